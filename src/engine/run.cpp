@@ -1,0 +1,221 @@
+#include "engine/run.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+
+#include "capacity/capacity.h"
+#include "engine/control.h"
+#include "model/input.h"
+#include "model/profile.h"
+#include "report/echo.h"
+#include "report/head.h"
+#include "report/layout.h"
+#include "report/tables.h"
+#include "settlement/settlement.h"
+
+namespace torva {
+
+namespace {
+
+void restore_zout(AnalysisState& st) {
+    st.ZOUT(1) = 0.0;
+    for (int j = 1; j <= st.NOUT - 1; ++j) st.ZOUT(j + 1) = j * st.DZ;
+}
+
+void assemble(AnalysisState& st, int method) {
+    st.METHOD = method;
+    ASSEMBLE_CAPACITY(st);
+}
+
+// Second group, after each assembly: restore the output grid, factor the tip
+// and form the ultimate capacity.
+void post_assembly(AnalysisState& st) {
+    restore_zout(st);
+    for (int j = 1; j <= st.NOUT; ++j) {
+        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(j);
+        st.ULT_OUT(j) = st.QS(j) + st.TIP_OUT(j);
+    }
+}
+
+void first_group_tip_factoring(AnalysisState& st) {
+    for (int j = 1; j <= st.NOUT; ++j) {
+        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(j);
+        st.TIP_FHWA(j) = st.TIP_FHWA(j) * st.LRFD_Q(j);
+        st.TIP_USACE(j) = st.TIP_USACE(j) * st.LRFD_Q(j);
+        st.TIP_LAMBDA(j) = st.TIP_OUT(j);
+        st.ULT_FHWA(j) = st.SKIN_FHWA(j) + st.TIP_FHWA(j);
+        st.ULT_USACE(j) = st.QS(j) + st.TIP_USACE(j);
+        st.ULT_LAMBDA(j) = st.SKIN_LAMBDA(j) + st.TIP_OUT(j);
+    }
+}
+
+// Number of result rows for the output interval NPRINT.
+void compute_nrows(AnalysisState& st) {
+    int q = static_cast<int>(st.L_EMB / st.DZ + 1e-6f);
+    st.NROWS = (q + st.NPRINT) / st.NPRINT;
+    if ((st.NROWS - 1) * st.NPRINT + 1 < q + 1) st.NROWS += 1;
+}
+
+bool any_user_values(AnalysisState& st) {
+    for (int j = 1; j <= st.NSEG; ++j)
+        if (st.USER_F(j) != 0.0 || st.USER_Q(j) != 0.0) return true;
+    return false;
+}
+
+void stop_message(AnalysisState& st, const std::string& message) {
+    std::cerr << "torva: " << message << std::endl;
+    if (st.REPORT) {
+        *st.REPORT << "\n ERROR - " << message << "\n";
+    }
+}
+
+}  // namespace
+
+void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
+    const int m = st.LT_METHOD;
+    if (st.NOUT <= 0 || m < 1 || m > 9) return;
+    for (int j = 1; j <= st.NOUT; ++j) {
+        st.QS(j) = st.QS_REC(j, m);
+        double tip = 0.0;
+        switch (m) {
+            case 1: tip = st.TIP_FHWA(j); break;
+            case 2: tip = st.TIP_USACE(j); break;
+            case 3: tip = st.TIP_LAMBDA(j); break;
+            case 5: tip = st.TIP_REC_USER(j); break;
+            default: tip = st.TIP_GENERAL(j); break;
+        }
+        st.TIP_OUT(j) = tip / st.LRFD_Q(j);
+        st.FS_TZ(j) = st.FS_REC(j, m);
+    }
+}
+
+void RUN_PASS(AnalysisState& st) {
+    PREPARE_PROFILE(st);
+    for (int m = 1; m <= 3; ++m) assemble(st, m);
+    compute_nrows(st);
+    restore_zout(st);
+
+    if (st.PASS == 1) {
+        WRITE_PLOT_HEADER(st);
+        // The user-specified method runs at most once, before the first group.
+        if (!st.USER_DONE && any_user_values(st)) {
+            st.USER_DONE = 1;
+            USER_SIDE_RESISTANCE(st);
+            if (st.LOAD_TYPE == 1) assemble(st, 9);
+            for (int j = 1; j <= st.NOUT; ++j) {
+                st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(j);
+                st.ULT_USER(j) = st.SKIN_GENERAL(j) + st.TIP_GENERAL(j);
+            }
+            restore_zout(st);
+            if (st.METHOD_ON(5) == 1) WRITE_METHOD_TABLE(st, 5);
+        }
+
+        FHWA_SIDE_RESISTANCE(st);
+        assemble(st, 1);
+        restore_zout(st);
+        USACE_SIDE_RESISTANCE(st);
+        assemble(st, 2);
+        restore_zout(st);
+        LAMBDA_SIDE_RESISTANCE(st);
+        assemble(st, 3);
+        restore_zout(st);
+        first_group_tip_factoring(st);
+        restore_zout(st);
+        for (int s = 1; s <= 3; ++s)
+            if (st.METHOD_ON(s) == 1) WRITE_METHOD_TABLE(st, s);
+        return;
+    }
+
+    // Pass 2: the first group is rebuilt from its unit values of pass 1.
+    first_group_tip_factoring(st);
+
+    API_SIDE_RESISTANCE(st);
+    assemble(st, 4);
+    post_assembly(st);
+    if (st.METHOD_ON(4) == 1) WRITE_METHOD_TABLE(st, 4);
+
+    if (st.CPT_METHODS == 1) {
+        struct Cpt {
+            void (*routine)(AnalysisState&);
+            int method;
+            int slot;
+        };
+        const Cpt cpt[] = {{NGI_SIDE_RESISTANCE, 5, 6},
+                           {ICP_SIDE_RESISTANCE, 6, 7},
+                           {FUGRO_SIDE_RESISTANCE, 7, 8},
+                           {UWA_SIDE_RESISTANCE, 8, 9}};
+        for (const Cpt& c : cpt) {
+            c.routine(st);
+            assemble(st, c.method);
+            post_assembly(st);
+            if (st.METHOD_ON(c.slot) == 1) WRITE_METHOD_TABLE(st, c.slot);
+        }
+    }
+
+    LOAD_TRANSFER_HANDOVER(st);
+    LOAD_SETTLEMENT_SECTION(st);
+    if (st.NTZ > 0) TZ_LISTING(st);
+}
+
+int32_t MAIN_RUN(AnalysisState& st) {
+    std::ofstream report, plot;
+    int32_t result = 0;
+    st.REPORT = nullptr;
+    st.PLOT = nullptr;
+    try {
+        st.WATER_TABLE = 99999.0;
+        st.TENSION_FACTOR = 1.0;
+        st.PHI_LAST_SET = 0;
+        st.USER_DONE = 0;
+
+        READ_CONTROL_FILE(st);
+
+        report.open(st.REPORT_FILE, std::ios::out | std::ios::trunc);
+        if (!report) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
+        st.REPORT = &report;
+        WRITE_REPORT_HEADER(st);
+
+        std::ifstream input(st.INPUT_FILE);
+        if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
+        plot.open(st.PLOT_FILE, std::ios::out | std::ios::trunc);
+        if (!plot) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        st.PLOT = &plot;
+        std::ifstream cpt(st.CPT_FILE);
+        if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
+
+        READ_INPUT_FILE(st, input, "input data file " + st.INPUT_FILE);
+        input.close();
+        SET_LABELS(st);
+        READ_CPT_FILE(st, cpt, "CPT data file " + st.CPT_FILE);
+        cpt.close();
+
+        if (!DEPTH_CHECKS(st)) {
+            result = 1;
+        } else {
+            WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
+            WRITE_INPUT_ECHO(st);
+            st.ULT_LAMBDA.fill(0.0);
+            st.ULT_USACE.fill(0.0);
+            if (!SEGMENT_COUNT(st)) {
+                result = 1;
+            } else {
+                for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
+                st.PASS = 2;
+            }
+        }
+    } catch (const RunStop& stop) {
+        stop_message(st, stop.message);
+        result = 1;
+    } catch (const std::exception& e) {
+        stop_message(st, std::string("internal error: ") + e.what());
+        result = 1;
+    }
+    st.REPORT = nullptr;
+    st.PLOT = nullptr;
+    if (report.is_open()) report.close();
+    if (plot.is_open()) plot.close();
+    return result;
+}
+
+}  // namespace torva

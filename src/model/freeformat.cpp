@@ -1,0 +1,151 @@
+#include "model/freeformat.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "model/state.h"
+
+namespace torva {
+
+FreeReader::FreeReader(std::istream& in, std::string file_label) : in_(in), label_(std::move(file_label)) {}
+
+bool FreeReader::next_line(std::string& line) {
+    if (!std::getline(in_, line)) return false;
+    ++line_no_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF files
+    return true;
+}
+
+bool FreeReader::at_end() { return in_.peek() == std::char_traits<char>::eof(); }
+
+void FreeReader::fail(const std::string& record, const std::string& item, const std::string& why) const {
+    std::string msg = label_ + ", " + record;
+    if (!item.empty()) msg += ", item " + item;
+    msg += ": " + why;
+    throw RunStop{msg};
+}
+
+std::string FreeReader::text_line(const std::string& record, std::size_t width) {
+    std::string line;
+    if (!next_line(line)) fail(record, "", "the file ends before this record");
+    if (line.size() >= width) return line.substr(0, width);
+    return line + std::string(width - line.size(), ' ');
+}
+
+bool parse_free_int(const std::string& tok, int32_t& out) {
+    std::size_t p = 0;
+    if (p < tok.size() && (tok[p] == '+' || tok[p] == '-')) ++p;
+    if (p >= tok.size()) return false;
+    for (std::size_t q = p; q < tok.size(); ++q)
+        if (!std::isdigit(static_cast<unsigned char>(tok[q]))) return false;
+    errno = 0;
+    long long v = std::strtoll(tok.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool parse_free_real(const std::string& tok, double& out) {
+    // [sign] digits [. digits] [exponent], with E, D or a bare sign as the
+    // exponent letter (1.5E+03, 1.5e3, 1.5D+03, 1.5+3).
+    std::string t;
+    std::size_t p = 0;
+    const std::size_t n = tok.size();
+    if (p < n && (tok[p] == '+' || tok[p] == '-')) t += tok[p++];
+    bool digits = false;
+    while (p < n && std::isdigit(static_cast<unsigned char>(tok[p]))) t += tok[p++], digits = true;
+    if (p < n && tok[p] == '.') {
+        t += tok[p++];
+        while (p < n && std::isdigit(static_cast<unsigned char>(tok[p]))) t += tok[p++], digits = true;
+    }
+    if (!digits) return false;
+    if (p < n) {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(tok[p])));
+        if (c == 'E' || c == 'D' || c == 'Q') {
+            ++p;
+        } else if (c != '+' && c != '-') {
+            return false;
+        }
+        t += 'E';
+        if (p < n && (tok[p] == '+' || tok[p] == '-')) t += tok[p++];
+        bool ed = false;
+        while (p < n && std::isdigit(static_cast<unsigned char>(tok[p]))) t += tok[p++], ed = true;
+        if (!ed || p != n) return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+void FreeReader::record(const std::string& record, const std::vector<FreeField>& fields) {
+    std::size_t k = 0;  // next field
+    bool at_start = true;
+    bool after_comma = false;
+    std::string line;
+
+    auto assign = [&](const std::string& tok) {
+        const FreeField& f = fields[k];
+        if (f.ip) {
+            if (!parse_free_int(tok, *f.ip)) fail(record, f.name, "cannot read '" + tok + "' as an integer");
+        } else {
+            double v = 0;
+            if (!parse_free_real(tok, v)) fail(record, f.name, "cannot read '" + tok + "' as a finite number");
+            *f.dp = v;
+        }
+        ++k;
+    };
+
+    while (k < fields.size()) {
+        if (!next_line(line)) fail(record, fields[k].name, "the file ends before this item");
+        std::size_t p = 0;
+        const std::size_t n = line.size();
+        while (k < fields.size()) {
+            while (p < n && (line[p] == ' ' || line[p] == '\t')) ++p;
+            if (p >= n) break;  // the record goes on on the next line
+            char c = line[p];
+            if (c == '/') return;  // the rest of the record stays unchanged
+            if (c == ',') {
+                ++p;
+                if (at_start || after_comma) ++k;  // an empty item: unchanged
+                at_start = false;
+                after_comma = true;
+                continue;
+            }
+            std::size_t q = p;
+            while (q < n && line[q] != ' ' && line[q] != '\t' && line[q] != ',' && line[q] != '/') ++q;
+            std::string tok = line.substr(p, q - p);
+            p = q;
+            at_start = false;
+            auto star = tok.find('*');
+            if (star != std::string::npos) {
+                int32_t r = 0;
+                if (!parse_free_int(tok.substr(0, star), r) || r < 1)
+                    fail(record, fields[k].name, "cannot read the repeat count of '" + tok + "'");
+                std::string v = tok.substr(star + 1);
+                for (int32_t j = 0; j < r && k < fields.size(); ++j) {
+                    if (v.empty()) {
+                        ++k;
+                    } else {
+                        assign(v);
+                    }
+                }
+            } else {
+                assign(tok);
+            }
+            while (p < n && (line[p] == ' ' || line[p] == '\t')) ++p;
+            after_comma = false;
+            if (p < n && line[p] == ',') {
+                ++p;
+                after_comma = true;
+            }
+        }
+    }
+}
+
+}  // namespace torva

@@ -1,0 +1,57 @@
+// Reader of the input files: text lines and free-format (list) records.
+//
+// A free-format record starts on a new line; values are separated by blanks,
+// a comma, or a comma with blanks; the record continues over the following
+// lines until all its items are read and what is left on its last line is
+// ignored. r*v repeats v r times, r* and an empty item between two commas
+// leave the item unchanged, and a slash ends the record leaving the items not
+// yet read unchanged.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace torva {
+
+struct FreeField {
+    std::string name;
+    int32_t* ip = nullptr;
+    double* dp = nullptr;
+};
+inline FreeField FI(std::string name, int32_t& v) { return FreeField{std::move(name), &v, nullptr}; }
+inline FreeField FR(std::string name, double& v) { return FreeField{std::move(name), nullptr, &v}; }
+
+class FreeReader {
+public:
+    // `file_label` names the file in messages, e.g. "input data file job.in".
+    FreeReader(std::istream& in, std::string file_label);
+
+    // The next line as a text of `width` characters: cut, or padded with blanks.
+    // Throws RunStop when the file has ended.
+    std::string text_line(const std::string& record, std::size_t width = 72);
+
+    // Reads one free-format record into the fields, in order. Throws RunStop
+    // naming the file, the record and the item when the file ends early or an
+    // item cannot be read as its type or is not a finite number.
+    void record(const std::string& record, const std::vector<FreeField>& fields);
+
+    // Whether another line exists (without consuming it).
+    bool at_end();
+
+private:
+    bool next_line(std::string& line);
+    [[noreturn]] void fail(const std::string& record, const std::string& item, const std::string& why) const;
+
+    std::istream& in_;
+    std::string label_;
+    int line_no_ = 0;
+};
+
+// Parses one item of a free-format record. Return false when the text is not
+// a value of the type.
+bool parse_free_int(const std::string& tok, int32_t& out);
+bool parse_free_real(const std::string& tok, double& out);
+
+}  // namespace torva

@@ -1,0 +1,21 @@
+// Reading of the input data file and the CPT data file.
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "model/state.h"
+
+namespace torva {
+
+// Reads records 1 to 15 of the input data file with the conversions and
+// completions made on reading. `label` names the file in messages.
+void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
+
+// Unit labels from NUNIT (LBL_MODULUS is set by the input echo).
+void SET_LABELS(AnalysisState& st);
+
+// Reads the CPT data file: the row count record and NCPT rows.
+void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
+
+}  // namespace torva

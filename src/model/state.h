@@ -1,0 +1,137 @@
+// The analysis state: every field shared between the steps of a run.
+// One static instance lives as long as the library; a run overwrites what it
+// reads or computes and leaves every other field as the previous run left it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "model/arrays.h"
+
+namespace torva {
+
+// Limits of the tables.
+constexpr int MAX_SOIL = 80;
+constexpr int MAX_SEG = 500;
+constexpr int MAX_OUT = 500;
+constexpr int MAX_AREA = 100;
+constexpr int MAX_TZ = 100;
+constexpr int MAX_CPT = 1000;
+constexpr int MAX_STA = 490;
+constexpr int MAX_CURVE_PTS = 90;
+
+using IVec = Arr1<int32_t, 501>;
+
+struct AnalysisState {
+    // ---- run control -------------------------------------------------
+    Arr1<int32_t, 9> METHOD_ON;  // switch order
+    int32_t METHOD = 0;          // method index of the method being assembled
+    int32_t PASS = 0;
+    int32_t LT_METHOD = 0;  // switch order
+    int32_t CPT_METHODS = 0;
+    int32_t LRFD_SWITCH = 0;
+    int32_t NPRINT = 0;
+    int32_t NROWS = 0;
+    std::string VERSION_LABEL = std::string(12, ' ');
+    std::string INPUT_FILE, REPORT_FILE, PLOT_FILE, CPT_FILE;
+
+    // ---- titles and labels ---------------------------------------------
+    std::string TITLE, DESIGNER, JOB_NUMBER;
+    std::string LBL_LEN = "   ", LBL_DIAM = "   ", LBL_FORCE = "   ", LBL_STRESS = "   ";
+    std::string LBL_UWT = "     ", LBL_AREA = "   ", LBL_MODULUS = "   ";
+
+    // ---- pile and options --------------------------------------------
+    int32_t NUNIT = 0;
+    int32_t CLOSED_END = 0;
+    int32_t PILE_TYPE = 0;
+    double OD = 0, ID = 0, PERIMETER = 0, TIP_AREA = 0, EPILE = 0;
+    double TL = 0;     // total pile length as read
+    double L_EMB = 0;  // TL until the echo, then TL - PSL
+    double PSL = 0, ZFL = 0, ENH_LEN = 0, ENH_ID = 0;
+    double BATTER = 0;  // degrees until the echo, radians afterwards
+    double TAPER_ANGLE = 0, DZ = 0, CROSS_AREA = 0;
+    int32_t AREA_MODE = 0, AREA_ROWS = 0;
+    Arr1<double, MAX_AREA> AREA_DIST, AREA_VAL;
+    double PROFILE_DEPTH = 0;
+    int32_t LOAD_TYPE = 0;
+    double TENSION_FACTOR = 1.0;
+    int32_t DRAINED = 0, PLUG_OPTION = 0, LONG_PILE = 0;
+    int32_t CRIT_DEPTH_OPTION = 0;
+    double CRIT_DEPTH = 0;
+    int32_t NTZ = 0;
+    Arr1<double, MAX_TZ> TZ_DEPTH;
+    double WATER_TABLE = 99999.0;
+
+    // ---- soil data points ----------------------------------------------
+    int32_t NSOIL = 0;
+    Arr1<double, MAX_SOIL> SOIL_Z;
+    Arr2<double, MAX_SOIL, 19> SOIL;
+    Arr1<int32_t, MAX_SOIL> FMAX_SET, QMAX_SET;
+    Arr1<double, MAX_SOIL> SOIL_PI_RAW, SOIL_QC_RAW;
+
+    // ---- CPT data --------------------------------------------------------
+    int32_t NCPT = 0;
+    Arr1<double, MAX_CPT> CPT_Z, CPT_QC;
+
+    // ---- prepared profile (segments) -------------------------------------
+    int32_t NSEG = 0;
+    double DZV = 0;
+    int32_t NOUT = 0;
+    Vec ZTOP, ZBOT, STYPE;
+    Vec KLAT, GAMMA, PHI, NQ, FMAX, QMAX, SU, SUR, NBLOW, PI, QC, LRFD_F, LRFD_Q;
+    Vec USER_F, USER_Q, TZ_PARM17, TZ_P17B;
+    Vec SEG_LEN;
+    Node SIGV, SIGV_CRIT;
+
+    // ---- unit end bearing -------------------------------------------------
+    Node QUNIT;
+
+    // ---- output points and method results --------------------------------
+    Vec ZOUT, QS, TIP_OUT, FS_TZ;
+    Vec TIP_FHWA, TIP_USACE, TIP_GENERAL;
+    Vec PLUG_LEN_FHWA, PLUG_LEN_USACE;
+    Vec FS_PT, QS_F, DQS, FS_LIM;
+    Node FS_SEG;
+    Vec FS_OUT_FHWA, FS_OUT_LAMBDA;
+    Vec ULT_FHWA, ULT_USACE, ULT_LAMBDA, ULT_USER, ULT_OUT;
+    Vec TIP_LAMBDA;
+    Vec SKIN_FHWA, SKIN_LAMBDA, SKIN_GENERAL;
+    Arr2<double, 501, 9> QS_REC, FS_REC;  // switch order
+    Vec TIP_REC_USER;
+    Node FS_FHWA, FS_USACE, FS_NGI, FS_ICP, FS_FUGRO, FS_UWA;
+    Vec PLUG_LEN;
+    Arr2<int32_t, 501, 9> PLUG_FLAG;  // method index
+
+    // ---- values carried between calls of one routine ---------------------
+    double FHWA_ALPHA = 0;       // last adhesion factor of the FHWA charts
+    double PHI_LAST = 0;         // friction angle most recently produced from a blow count
+    int32_t PHI_LAST_SET = 0;    // 1 once PHI_LAST holds a value in this run
+    int32_t USER_DONE = 0;       // 1 once the user-specified method ran in this run
+
+    // ---- load-settlement analysis ------------------------------------------
+    Arr1<double, MAX_STA> STA_DEPTH, STA_TMAX, STA_PHI;
+    Arr1<int32_t, MAX_STA> STA_KIND, STA_NPTS;
+    Arr2<double, MAX_CURVE_PTS, MAX_STA> TZ_T, TZ_Z;
+    Arr1<double, 10> QW_Q, QW_W;
+    Arr1<double, 13> TIP_W, TIP_Q, TOP_Q, TOP_W;
+    Arr1<double, MAX_AREA> AE_DIST, AE_VAL;
+    int32_t NA = 0;
+
+    // ---- output streams of the run (not part of the analysis data) ---------
+    std::ostream* REPORT = nullptr;   // report file, when open
+    std::ostream* PLOT = nullptr;     // plot data file, when open
+    std::ostream* CONSOLE = nullptr;  // console output; nullptr = standard output
+    std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
+};
+
+// The one instance of the library.
+AnalysisState& the_state();
+
+// A stop of the run on input that cannot be analysed: carries the one-line
+// message that goes to the report (when open) and to stderr.
+struct RunStop {
+    std::string message;
+};
+
+}  // namespace torva

@@ -1,0 +1,93 @@
+#include "report/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace torva;
+
+struct FCase {
+    double v;
+    int w, d;
+    const char* out;
+};
+
+TEST(LayoutWriter, FixedPointFields) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const FCase cases[] = {
+        {0.5, 10, 2, "      0.50"},      // leading zero when there is room
+        {0.5, 3, 2, ".50"},              // and none when there is not
+        {-0.5, 4, 2, "-.50"},
+        {-0.5, 5, 2, "-0.50"},
+        {-0.001, 6, 2, " -0.00"},        // sign kept on a value that rounds to zero
+        {0.125, 5, 2, " 0.12"},          // exact binary tie goes to even
+        {0.375, 5, 2, " 0.38"},
+        {12345.0, 7, 2, "*******"},      // too wide
+        {9999.994, 7, 2, "9999.99"},
+        {999999.96, 8, 1, "********"},
+        {80.0, 10, 2, "     80.00"},
+        {59.9999999, 10, 2, "     60.00"},
+        {3.0, 4, 0, "  3."},
+        {inf, 10, 2, "  Infinity"},
+        {-inf, 10, 2, " -Infinity"},
+        {-inf, 4, 2, "-Inf"},
+        {-inf, 3, 2, "***"},
+        {inf, 4, 2, " Inf"},
+        {std::nan(""), 10, 2, "       NaN"},
+        {std::nan(""), 2, 1, "**"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_F(c.v, c.w, c.d), c.out) << c.v << " F" << c.w << "." << c.d;
+}
+
+TEST(LayoutWriter, ExponentFields) {
+    const FCase cases[] = {
+        {9999999.0, 9, 2, " 0.10E+08"},
+        {29000.0, 10, 3, " 0.290E+05"},
+        {0.0, 10, 3, " 0.000E+00"},
+        {-0.0, 10, 3, "-0.000E+00"},
+        {0.1235, 10, 3, " 0.123E+00"},
+        {9.9996e5, 10, 3, " 0.100E+07"},  // rounding carries into the exponent
+        {1.2e100, 12, 3, "   0.120+101"},  // three-digit exponent drops the letter
+        {1e-100, 10, 3, " 0.100E-99"},
+        {1.5, 8, 3, ".150E+01"},
+        {-1.5, 8, 3, "********"},
+        {0.00001234567, 16, 4, "      0.1235E-04"},
+        {-2.5, 16, 4, "     -0.2500E+01"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_E(c.v, c.w, c.d), c.out) << c.v << " E" << c.w << "." << c.d;
+}
+
+TEST(LayoutWriter, IntegerAndTextFields) {
+    EXPECT_EQ(format_I(7, 2, 2), "07");
+    EXPECT_EQ(format_I(123, 2, 2), "**");
+    EXPECT_EQ(format_I(-100, 3), "***");
+    EXPECT_EQ(format_I(-12, 4), " -12");
+    EXPECT_EQ(format_I(526, 4), " 526");
+    EXPECT_EQ(format_A("FT.", 5), "  FT.");
+    EXPECT_EQ(format_A("ABCDEFG", 3), "ABC");
+}
+
+TEST(LayoutWriter, WholeLayouts) {
+    EXPECT_EQ(format_layout("5X, 73(\"=\")", {}), "     " + std::string(73, '=') + "\n");
+    // Leading, doubled and trailing slashes give empty lines.
+    EXPECT_EQ(format_layout("/, /, 10X, \"A\", /, \"B\", /", {}), "\n\n          A\nB\n\n");
+    EXPECT_EQ(format_layout("15X, \"Date:  March \", I2.2, \", \", I4, 5X, \"Time:  \", I2.2, \":\", I2.2, \":\", I2.2",
+                            {5, 2019, 9, 4, 7}),
+              "               Date:  March 05, 2019     Time:  09:04:07\n");
+    EXPECT_EQ(format_layout("E17.4, 3E16.4", {1.0, 2.0, 3.0, 4.0}),
+              "       0.1000E+01      0.2000E+01      0.3000E+01      0.4000E+01\n");
+    EXPECT_EQ(format_layout("11X, F7.2, 6X, F8.1, 6X, F8.1, A1, 3X, F9.1", {1.5, 0.1, 0.7, "*", 0.8}),
+              "              1.50           0.1           0.7*         0.8\n");
+    EXPECT_EQ(format_layout("10X, A", {"abc"}), "          abc\n");
+    // The write stops at the first field without a value.
+    EXPECT_EQ(format_layout("\"X=\", F5.1, \" end\"", {}), "X=\n");
+    EXPECT_THROW(format_layout("F5.1", {1.0, 2.0}), std::logic_error);
+    EXPECT_THROW(format_layout("Q5", {1.0}), std::logic_error);
+}
+
+TEST(LayoutWriter, ListRecordOfIntegers) {
+    std::ostringstream os;
+    WRITE_LIST(&os, {4, 55, 1, 4});
+    EXPECT_EQ(os.str(), "           4          55           1           4\n");
+}

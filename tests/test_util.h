@@ -1,0 +1,54 @@
+// Shared helpers of the tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "model/state.h"
+
+namespace torva_test {
+
+// A fresh analysis state on the heap (it is too large for the stack).
+inline std::unique_ptr<torva::AnalysisState> fresh_state() { return std::make_unique<torva::AnalysisState>(); }
+
+inline void write_file(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A temporary working directory for the lifetime of the object.
+class TempDir {
+public:
+    TempDir() {
+        old_ = std::filesystem::current_path();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "torva-test-XXXXXX").string();
+        char* d = mkdtemp(tmpl.data());
+        if (!d) std::abort();
+        path_ = d;
+        std::filesystem::current_path(path_);
+    }
+    ~TempDir() {
+        std::filesystem::current_path(old_);
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path old_, path_;
+};
+
+}  // namespace torva_test
