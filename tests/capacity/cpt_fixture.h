@@ -50,6 +50,10 @@ inline void make_clay(torva::AnalysisState& st, int i, double su, double sur, do
     st.NBLOW(i) = ysr;
 }
 
+// A single-precision literal widened, so that products of two literals are
+// formed in double as the engine forms them.
+inline double w(float x) { return x; }
+
 inline void expect_rel(double actual, double expected, const char* what = "") {
     EXPECT_NEAR(actual, expected, 1e-12 * std::fabs(expected) + 1e-300) << what;
 }
