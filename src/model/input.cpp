@@ -147,9 +147,7 @@ void SET_LABELS(AnalysisState& st) {
     st.LBL_STRESS = en ? "KSF" : "KPA";
     st.LBL_UWT = en ? "LB/CF" : "KN/CM";
     st.LBL_AREA = en ? "IN2" : "M2 ";
-    // The modulus label is set for the two known systems only.
-    if (st.NUNIT == 1) st.LBL_MODULUS = "PSI";
-    if (st.NUNIT == 2) st.LBL_MODULUS = "KPA";
+    // LBL_MODULUS is set by the input echo, for the two known systems only.
 }
 
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {

@@ -1,5 +1,7 @@
 #include "model/input.h"
 
+#include "model/profile.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,9 +129,8 @@ TEST(InputReader, UnknownUnitSystemConvertsNothingAndLabelsAreSi) {
     EXPECT_EQ(st->LBL_MODULUS, "XYZ");
     st->NUNIT = 1;
     SET_LABELS(*st);
-    EXPECT_EQ(st->LBL_LEN + st->LBL_DIAM + st->LBL_FORCE + st->LBL_STRESS + st->LBL_UWT + st->LBL_AREA +
-                  st->LBL_MODULUS,
-              "FT.IN.KIPKSFLB/CFIN2PSI");
+    EXPECT_EQ(st->LBL_LEN + st->LBL_DIAM + st->LBL_FORCE + st->LBL_STRESS + st->LBL_UWT + st->LBL_AREA,
+              "FT.IN.KIPKSFLB/CFIN2");
 }
 
 TEST(InputReader, NoncircularPileAndEnhancedSection) {
@@ -244,6 +245,19 @@ TEST(InputReader, ReferenceInputsRead) {
         std::ifstream in(e.path() / "job.in"), cpt(e.path() / "job.cpt");
         EXPECT_NO_THROW(READ_INPUT_FILE(*st, in, "input data file")) << e.path();
         EXPECT_NO_THROW(READ_CPT_FILE(*st, cpt, "CPT data file")) << e.path();
+        SET_LABELS(*st);
+        std::ostringstream report, console;
+        st->REPORT = &report;
+        st->CONSOLE = &console;
+        const bool shallow = e.path().filename() == "stop_shallow_profile_en";
+        EXPECT_EQ(DEPTH_CHECKS(*st), !shallow) << e.path();
+        if (!shallow) {
+            // the echo's completion of the pile data
+            st->L_EMB = st->TL - st->PSL;
+            st->BATTER = st->BATTER * 3.1415927f / 180;
+            EXPECT_TRUE(SEGMENT_COUNT(*st)) << e.path();
+            EXPECT_NO_THROW(PREPARE_PROFILE(*st)) << e.path();
+        }
         ++n;
     }
     EXPECT_EQ(n, 4);
