@@ -206,7 +206,7 @@ void PREPARE_PROFILE(AnalysisState& st) {
         st.LRFD_Q(j) = p(16);
         st.TZ_PARM17(j) = p(17);
         st.TZ_P17B(j) = p(17);
-        if (st.NUNIT == 1) {  // psf to ksf, reduced for tension
+        if (st.NUNIT == 1) {  // psf to ksf, reduced for tension; evaluated left to right (x*TF)/1000
             st.USER_F(j) = st.USER_F(j) * st.TENSION_FACTOR / 1000;
             st.USER_Q(j) = st.USER_Q(j) * st.TENSION_FACTOR / 1000;
         }
