@@ -35,7 +35,8 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st) {
             const double sig[2] = {st.SIGV(1, i), st.SIGV(2, i)};
             for (int k = 1; k <= 2; ++k) {
                 const double q1 = (qc / pa) / std::sqrt(std::max(sig[k - 1] / pa, static_cast<double>(1e-7f)));
-                const double g = 185 * qc / std::pow(q1, 0.75f);
+                // G grows like qc^0.25: without cone resistance it is 0, not 0/0.
+                const double g = q1 > 0 ? 185 * qc / std::pow(q1, 0.75f) : 0.0;
                 const double dsig = g * d_r4 / d;
                 double sig_f = sig_rc + dsig;
                 if (st.LOAD_TYPE == 1) sig_f = sig_f * 0.75f;

@@ -122,3 +122,10 @@ TEST(UwaSand, EnglishConeValuesAndSurfaceStress) {
     EXPECT_NEAR(st->FS_SEG(1, 1), sig_rc * tan_d, 1e-3 * sig_rc * tan_d);
     EXPECT_GT(st->FS_SEG(1, 1), sig_rc * tan_d);
 }
+
+TEST(UwaSand, NoConeResistanceGivesNoFrictionRatherThanNaN) {
+    auto st = cpt_pile(2, 40, 0.5, 15.0, 610, 0, 9.0);  // no QC, no table, NBLOW 0
+    UWA_SIDE_RESISTANCE(*st);
+    EXPECT_EQ(st->FS_SEG(1, 10), 0.0);
+    EXPECT_EQ(st->FS_SEG(2, 10), 0.0);
+}
