@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <functional>
+#include <fstream>
 #include <sstream>
 
+#include "model/input.h"
+#include "model/profile.h"
 #include "report/echo_fixtures.h"
 #include "test_util.h"
 
@@ -441,4 +444,78 @@ TEST(InputEcho, NoSoilPointsWritesHeadingsOnly) {
                                   "", "                   LRFD FACTOR  LRFD FACTOR    "}));
     EXPECT_TRUE(has_block(lines, {"            FT.      %                 KSF", "", "", "", "1"}));
     EXPECT_FALSE(has_line(lines, "          * MAXIMUM UNIT FRICTION AND/OR MAXIMUM UNIT BEARING "));
+}
+
+namespace {
+
+// Reads an input data file and its CPT file as the run does, up to the echo.
+// The outside diameter as given is taken from record 5 by hand until the
+// reader keeps it.
+bool read_job(AnalysisState& st, const std::filesystem::path& folder, double od_as_given) {
+    std::ifstream in(folder / "job.in"), cpt(folder / "job.cpt");
+    READ_INPUT_FILE(st, in, "input data file job.in");
+    SET_LABELS(st);
+    READ_CPT_FILE(st, cpt, "CPT data file job.cpt");
+    if (st.OD_INPUT == 0) st.OD_INPUT = od_as_given;
+    return DEPTH_CHECKS(st);
+}
+
+}  // namespace
+
+TEST(InputEcho, OfReferenceInputFilesAsRead) {
+    const struct {
+        const char* folder;
+        double od;
+        int first, last;
+    } cases[] = {
+        {"pipe_open_layered_en", 24.0, 22, 154},
+        {"pipe_batter_tension_api_en", 18.0, 22, 147},
+        {"concrete_square_clay_si", 400.0, 22, 139},
+    };
+    for (const auto& c : cases) {
+        auto st = fresh_state();
+        std::ostringstream console;
+        st->CONSOLE = &console;
+        ASSERT_TRUE(read_job(*st, std::filesystem::path(TORVA_GOLDEN_DIR) / c.folder, c.od)) << c.folder;
+        EXPECT_EQ(run_echo(*st), golden_lines(c.folder, c.first, c.last)) << c.folder;
+    }
+}
+
+// The example analyses read, pass the depth checks, stay within the segment
+// limit and are echoed with the choices they were written for.
+TEST(InputEcho, ExampleInputSets) {
+    const struct {
+        const char* folder;
+        double od;
+        int ncpt, nseg;
+        std::vector<std::string> block;
+    } cases[] = {
+        {"steel_pipe_english", 30.0, 0, 230,
+         {"          CIRCULAR PILE PROPERTIES : ", "          - OUTSIDE DIAMETER, OD      =     30.00 IN.",
+          "          - INTERNAL DIAMETER, ID     =     28.00 IN.",
+          "          - TOTAL PILE LENGTH, TL     =     95.00 FT."}},
+        {"concrete_square_si", 450.0, 10, 120,
+         {"          NONCIRCULAR PILE PROPERTIES : ", "          - TOTAL PILE LENGTH, TL     =     20.00 M. ",
+          "          - BATTER ANGLE              =      0.00 DEG",
+          "          - PILE STICKUP LENGTH, PSL  =      0.50 M. ",
+          "          - ZERO FRICTION LENGTH, ZFL =      0.00 M. ",
+          "          - PERIMETER OF PILE         =   1800.00 MM.",
+          "          - TIP AREA OF PILE          =      0.20 M2 "}},
+    };
+    for (const auto& c : cases) {
+        auto st = fresh_state();
+        std::ostringstream console;
+        st->CONSOLE = &console;
+        ASSERT_TRUE(read_job(*st, std::filesystem::path(TORVA_EXAMPLES_DIR) / c.folder, c.od)) << c.folder;
+        const auto lines = run_echo(*st);
+        EXPECT_EQ(st->NCPT, c.ncpt) << c.folder;
+        EXPECT_EQ(st->LT_METHOD, 4) << c.folder;
+        EXPECT_EQ(st->METHOD_ON(4), 1) << c.folder;
+        EXPECT_TRUE(has_line(lines, "          - API RP 2A (American Petroleum Institute)")) << c.folder;
+        EXPECT_TRUE(has_block(lines, c.block)) << c.folder << dump(lines);
+        std::ostringstream report;
+        st->REPORT = &report;
+        EXPECT_TRUE(SEGMENT_COUNT(*st)) << c.folder;
+        EXPECT_EQ(st->NSEG, c.nseg) << c.folder;
+    }
 }
