@@ -279,10 +279,11 @@ void UNIT_END_BEARING(AnalysisState& st) {
             }
             default:
                 // User-specified method: no end-bearing rule for sand. The
-                // nodes keep what the previous assembly call left in them, as
-                // the original engine does. The assembly runs this method only
-                // under tension, where the tip value is the self weight, so
-                // only the plug comparison sees these values.
+                // nodes deliberately keep what the previous assembly call left
+                // in them, which is deterministic. The assembly runs this
+                // method only under tension, where the tip value is the self
+                // weight, so only the plug comparison sees these values and
+                // the self-weight results do not depend on them.
                 break;
         }
     }
