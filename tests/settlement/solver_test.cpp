@@ -225,7 +225,11 @@ TEST(LoadSettlement, LargestAnalysisRunsWellUnderASecond) {
     LOAD_SETTLEMENT_SECTION(*st);
     TZ_LISTING(*st);
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+#ifdef NDEBUG
     EXPECT_LT(secs, 0.5);
+#else
+    EXPECT_LT(secs, 5.0);  // unoptimised and instrumented builds
+#endif
     EXPECT_GT(st->TOP_Q(13), st->TIP_Q(13));
     EXPECT_TRUE(std::isfinite(st->TOP_W(13)));
 }
