@@ -18,7 +18,7 @@ constexpr int MAX_OUT = 500;
 constexpr int MAX_AREA = 100;
 constexpr int MAX_TZ = 100;
 constexpr int MAX_CPT = 1000;
-constexpr int MAX_STA = 490;
+constexpr int MAX_STA = 500;  // one solver station per result row (NROWS <= NOUT <= 500)
 constexpr int MAX_CURVE_PTS = 90;
 
 using IVec = Arr1<int32_t, 501>;
