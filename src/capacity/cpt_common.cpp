@@ -1,5 +1,8 @@
 #include "capacity/cpt_common.h"
 
+#include "capacity/capacity.h"
+#include "capacity/end_bearing.h"
+
 namespace torva {
 
 double CPT_PA(const AnalysisState& st) { return CPT_ENGLISH(st) ? 2.0885546f : 100.0; }
@@ -17,28 +20,15 @@ double CPT_SEGMENT_TOP(const AnalysisState& st, int i) {
     return (i - 1) * st.DZ;
 }
 
-double CPT_TABLE_QC(const AnalysisState& st, double z) {
-    if (st.NCPT < 1) return 0.0;
-    if (z <= st.CPT_Z(1)) return st.CPT_QC(1);
-    for (int k = 2; k <= st.NCPT; ++k) {
-        if (z <= st.CPT_Z(k))
-            return st.CPT_QC(k) -
-                   (st.CPT_Z(k) - z) * (st.CPT_QC(k) - st.CPT_QC(k - 1)) / (st.CPT_Z(k) - st.CPT_Z(k - 1));
-    }
-    return st.CPT_QC(st.NCPT);
-}
-
 namespace {
 
 // Cone resistance of segment i and whether it came from the blow count.
 double segment_qc(const AnalysisState& st, int i, bool& from_blows) {
     from_blows = false;
     if (st.QC(i) >= 1e-5f) return st.QC(i);
-    if (st.NCPT > 0) return CPT_TABLE_QC(st, CPT_SEGMENT_TOP(st, i));
+    if (st.NCPT > 0) return INTERPOLATE_CPT(st, CPT_SEGMENT_TOP(st, i));
     from_blows = true;
-    // 2.8·pa formed from the single-precision factors.
-    const double k = CPT_ENGLISH(st) ? 5.847952838489789 : 279.9999952316284;
-    return k * st.NBLOW(i);
+    return SIDE_QC_PER_BLOW(st) * st.NBLOW(i);
 }
 
 }  // namespace

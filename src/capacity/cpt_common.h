@@ -22,16 +22,14 @@ bool CPT_IS_SAND(const AnalysisState& st, int i);
 double CPT_SEGMENT_TOP(const AnalysisState& st, int i);
 
 // Cone resistance of segment i as found (QC, then the CPT table at the
-// segment top, then 2.8 pa NBLOW), before any unit conversion.
+// segment top, then 2.8 pa NBLOW with the side-resistance pa), before any
+// unit conversion.
 double CPT_SEGMENT_QC(const AnalysisState& st, int i);
 
 // The same in the stress unit of the run: in English units a value taken
 // from QC or from the CPT table is in psf and is divided by 1000; the
 // blow-count fallback is already in ksf.
 double CPT_SEGMENT_QC_STRESS(const AnalysisState& st, int i);
-
-// Cone resistance from the CPT table at depth z (held at the end rows).
-double CPT_TABLE_QC(const AnalysisState& st, double z);
 
 // The pile counts as open-ended when an internal tip diameter is given
 // (ENH_ID > 1e-5); CLOSED_END is not consulted.
