@@ -89,6 +89,7 @@ void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& lab
     r.record("record 5", {FR("PERIMETER", st.PERIMETER), FR("TIP_AREA", st.TIP_AREA), FR("OD", st.OD),
                           FR("ID", st.ID), FR("EPILE", st.EPILE), FR("TL", st.TL), FR("PSL", st.PSL)});
     st.L_EMB = st.TL;  // the embedded length is formed when the pile data are echoed
+    st.OD_INPUT = st.OD;  // the echo shows the diameter as given
     if (st.NUNIT == 1) st.TIP_AREA = st.TIP_AREA / 144;  // in2 to ft2
     if (st.PERIMETER > 1e-10f) {                           // noncircular pile
         st.OD = st.PERIMETER / 3.1416f;
