@@ -52,6 +52,7 @@ void first_group_tip_factoring(AnalysisState& st) {
 
 // Number of result rows for the output interval NPRINT.
 void compute_nrows(AnalysisState& st) {
+    if (st.NPRINT < 1) st.NPRINT = 1;  // an output interval below 1 is taken as 1
     int q = static_cast<int>(st.L_EMB / st.DZ + 1e-6f);
     st.NROWS = (q + st.NPRINT) / st.NPRINT;
     if ((st.NROWS - 1) * st.NPRINT + 1 < q + 1) st.NROWS += 1;

@@ -1,0 +1,164 @@
+// The entry point, the control file and the file set.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/run.h"
+#include "test_util.h"
+
+extern "C" int32_t ITORVA(int32_t mode);
+
+using namespace torva;
+using torva_test::read_file;
+using torva_test::TempDir;
+using torva_test::write_file;
+
+namespace {
+
+// A small clay profile that every step can analyse.
+const char* kInput =
+    "SMALL CLAY TEST\n"
+    "TEST\n"
+    "T-1\n"
+    "1 5 2 1\n"
+    "0.0 0.0 12.0 0.0 4000000.0 20.0 0.0\n"
+    "0.0 0.0 0.0\n"
+    "0.0 1.0 3 0.0 4 0 0\n"
+    "0 0 0 1 0 0 0 0 0\n"
+    "40.0 0.0\n"
+    "0.0 2.0 1.0 110.0 0.0 0.0\n"
+    "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0\n"
+    "40.0 2.0 1.0 110.0 0.0 0.0\n"
+    "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0\n"
+    "0\n"
+    "0 1.0\n"
+    "0 0 0\n"
+    "0 0\n"
+    "0 0.0\n";
+
+void write_job(const std::string& names) {
+    write_file("names.dat", names);
+    write_file("job.in", kInput);
+    write_file("job.cpt", "1 0\n");
+}
+
+std::size_t files_in_cwd() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(".")) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Entry, WrongModeReturnsOneAndTouchesNoFile) {
+    TempDir dir;
+    for (int mode : {0, 1, 3, -2}) EXPECT_EQ(ITORVA(mode), 1) << mode;
+    EXPECT_EQ(files_in_cwd(), 0u);
+}
+
+TEST(Entry, MissingControlFileStopsWithMessage) {
+    TempDir dir;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ITORVA(2), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("names.dat"), std::string::npos) << err;
+    EXPECT_EQ(files_in_cwd(), 0u);
+}
+
+TEST(Entry, EightLineControlFileNamesTheFourFiles) {
+    TempDir dir;
+    write_file("names.dat", "2.0\nC:\\PILES\\\nEnglish units\n1\nin.dat  \nrep.txt\npl.txt\ncp.txt\n");
+    write_file("in.dat", kInput);
+    write_file("cp.txt", "1 0\n");
+    write_file("rep.txt", std::string(200000, 'x'));  // an older, longer report
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    st->CONSOLE = &console;
+    EXPECT_EQ(MAIN_RUN(*st), 0);
+    EXPECT_EQ(st->INPUT_FILE, "in.dat");
+    EXPECT_EQ(st->CPT_FILE, "cp.txt");
+    EXPECT_TRUE(std::filesystem::exists("pl.txt"));
+    EXPECT_EQ(read_file("rep.txt").find('x'), std::string::npos);  // rewritten from the start
+    EXPECT_EQ(console.str().find("ENTER"), std::string::npos);
+}
+
+TEST(Entry, ControlFileLinesAreCutAndCrLfIsRead) {
+    TempDir dir;
+    write_job("VERSION-12345678\r\na\r\nb\r\n1\r\njob.in\r\njob.out\r\njob.plt\r\njob.cpt\r\n");
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    st->CONSOLE = &console;
+    EXPECT_EQ(MAIN_RUN(*st), 0);
+    EXPECT_EQ(st->VERSION_LABEL, "VERSION-1234");
+    EXPECT_EQ(st->REPORT_FILE, "job.out");
+    EXPECT_EQ(st->CPT_FILE, "job.cpt");
+}
+
+TEST(Entry, SevenLineControlFileAsksForThreeNamesOnTheConsole) {
+    TempDir dir;
+    write_job("2.0\na\nb\n1\nnot-used.in\nnot-used.out\nnot-used.plt\n");
+    auto st = torva_test::fresh_state();
+    st->CPT_FILE = "job.cpt";  // kept from an earlier run
+    std::ostringstream console;
+    std::istringstream answers("job.in\r\njob.out\njob.plt\n");
+    st->CONSOLE = &console;
+    st->CONSOLE_IN = &answers;
+    EXPECT_EQ(MAIN_RUN(*st), 0);
+    const std::string prompts =
+        "\n\n       ENTER A FILE NAME FOR YOUR INPUT FILE.\n ENTER >\n"
+        "\n\n       ENTER A FILE NAME FOR YOUR OUTPUT FILE.\n ENTER >\n"
+        "\n\n       ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.\n ENTER >\n";
+    EXPECT_EQ(console.str().substr(0, prompts.size()), prompts);
+    EXPECT_EQ(st->INPUT_FILE, "job.in");
+    EXPECT_EQ(st->REPORT_FILE, "job.out");
+    EXPECT_EQ(st->PLOT_FILE, "job.plt");
+    EXPECT_EQ(st->CPT_FILE, "job.cpt");
+    EXPECT_TRUE(std::filesystem::exists("job.out"));
+    EXPECT_FALSE(std::filesystem::exists("not-used.out"));
+}
+
+TEST(Entry, BadControlFileOrFileSetStopsWithResultOne) {
+    struct Case {
+        const char* names;
+        const char* console;
+        const char* expect;
+    } cases[] = {
+        {"2.0\na\nb\n", "", "names.dat, line 4"},                         // short in its first four lines
+        {"2.0\na\nb\nx\njob.in\njob.out\njob.plt\njob.cpt\n", "", "line 4"},  // unreadable line 4
+        {"2.0\na\nb\n1\n", "job.in\n", "no file name"},                   // console gives no answer
+        {"2.0\na\nb\n1\nmissing.in\njob.out\njob.plt\njob.cpt\n", "", "missing.in"},
+        {"2.0\na\nb\n1\njob.in\njob.out\njob.plt\nmissing.cpt\n", "", "missing.cpt"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_job(c.names);
+        auto st = torva_test::fresh_state();
+        std::ostringstream console;
+        std::istringstream answers(c.console);
+        st->CONSOLE = &console;
+        st->CONSOLE_IN = &answers;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MAIN_RUN(*st), 1) << c.names;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(st->REPORT, nullptr);
+        if (std::filesystem::exists("job.out")) {
+            EXPECT_NE(read_file("job.out").find(c.expect), std::string::npos) << c.names;
+        }
+    }
+}
+
+TEST(Entry, SecondRunStartsFromPresetWaterTableAndTensionFactor) {
+    TempDir dir;
+    write_job("2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    st->CONSOLE = &console;
+    st->WATER_TABLE = 5.0;
+    st->TENSION_FACTOR = 0.3;
+    st->CRIT_DEPTH = 123.0;  // not read by this input: kept
+    EXPECT_EQ(MAIN_RUN(*st), 0);
+    EXPECT_EQ(st->WATER_TABLE, 99999.0);
+    EXPECT_EQ(st->TENSION_FACTOR, 1.0);
+}
