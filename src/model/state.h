@@ -18,7 +18,7 @@ constexpr int MAX_OUT = 500;
 constexpr int MAX_AREA = 100;
 constexpr int MAX_TZ = 100;
 constexpr int MAX_CPT = 1000;
-constexpr int MAX_STA = 490;
+constexpr int MAX_STA = 500;  // one solver station per result row (NROWS <= NOUT <= 500)
 constexpr int MAX_CURVE_PTS = 90;
 
 using IVec = Arr1<int32_t, 501>;
@@ -46,6 +46,7 @@ struct AnalysisState {
     int32_t CLOSED_END = 0;
     int32_t PILE_TYPE = 0;
     double OD = 0, ID = 0, PERIMETER = 0, TIP_AREA = 0, EPILE = 0;
+    double OD_INPUT = 0;  // outside diameter as given in the input
     double TL = 0;     // total pile length as read
     double L_EMB = 0;  // TL until the echo, then TL - PSL
     double PSL = 0, ZFL = 0, ENH_LEN = 0, ENH_ID = 0;

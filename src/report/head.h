@@ -19,4 +19,8 @@ SplitName SPLIT_FILE_NAME(const std::string& name);
 // date block to the report.
 void WRITE_REPORT_HEADER(AnalysisState& st);
 
+// The "Date: ... Time: ..." line of the date block for the given local time;
+// nothing is written for a month outside 1 to 12.
+void WRITE_DATE_LINE(AnalysisState& st, int year, int month, int day, int hour, int minute, int second);
+
 }  // namespace torva

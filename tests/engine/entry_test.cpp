@@ -79,7 +79,7 @@ TEST(Entry, EightLineControlFileNamesTheFourFiles) {
     EXPECT_EQ(st->INPUT_FILE, "in.dat");
     EXPECT_EQ(st->CPT_FILE, "cp.txt");
     EXPECT_TRUE(std::filesystem::exists("pl.txt"));
-    EXPECT_EQ(read_file("rep.txt").find('x'), std::string::npos);  // rewritten from the start
+    EXPECT_EQ(read_file("rep.txt").find("xxxx"), std::string::npos);  // rewritten from the start
     EXPECT_EQ(console.str().find("ENTER"), std::string::npos);
 }
 

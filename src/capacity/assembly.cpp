@@ -1,0 +1,288 @@
+// Capacity against penetration: tip resistance of the current method at every
+// output point, the soil-plug decision of open-ended pipe piles with the plug
+// length, and the self weight of the pile under tension.
+#include <algorithm>
+#include <cmath>
+
+#include "capacity/capacity.h"
+#include "capacity/end_bearing.h"
+
+namespace torva {
+
+namespace {
+
+// Working arrays of one call.
+Node QANN, FIN, QIN, QPLUG;
+Vec QLIM, QLIM_INT, QPLUG_INT;
+Vec ZPT, QIN_OUT, QIN_LOW, QIN_ENH, DQIN, QANN_OUT, QPLUG_OUT, PLUG_FRIC;
+
+double seg_len(const AnalysisState& st, int s) { return st.ZBOT(s) - st.ZTOP(s); }
+
+// Node array X at depth z, linear within the segment that holds z. The walk
+// stops at the deepest segment: the profile checks keep every depth asked
+// for above its bottom.
+double node_at(const AnalysisState& st, const Node& X, double z) {
+    const double l1 = seg_len(st, 1);
+    if (z - l1 <= 1e-6f) return X(1, 1) + (X(2, 1) - X(1, 1)) * z / l1;
+    double c = l1, cprev = 0;
+    int s = 1;
+    while (s < st.NSEG) {
+        ++s;
+        cprev = c;
+        c = c + seg_len(st, s);
+        if (z - c <= 1e-6f) break;
+    }
+    return X(1, s) + (X(2, s) - X(1, s)) * (z - cprev) / seg_len(st, s);
+}
+
+// Integrals of the plugged tip force and of its limit from the surface down
+// to depth z.
+void integrals_to(const AnalysisState& st, double z, double& iq, double& il) {
+    double sum_q = 0, sum_l = 0, cprev = 0;
+    int s = 1;
+    double c = st.SEG_LEN(1);
+    while (z - c > 1e-6f && s < st.NSEG) {
+        sum_q = sum_q + QPLUG_INT(s);
+        sum_l = sum_l + QLIM_INT(s);
+        ++s;
+        cprev = c;
+        c = c + st.SEG_LEN(s);
+    }
+    const double d = z - cprev;
+    const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st.SEG_LEN(s);
+    iq = sum_q + (QPLUG(1, s) + qz) / 2 * d;
+    il = sum_l + QLIM(s) * d;
+}
+
+const Node* plug_friction_of(const AnalysisState& st, int method) {
+    switch (method) {
+        case 1: return &st.FS_FHWA;
+        case 2: return &st.FS_USACE;
+        case 5: return &st.FS_NGI;
+        case 6: return &st.FS_ICP;
+        case 7: return &st.FS_FUGRO;
+        case 8: return &st.FS_UWA;
+        default: return nullptr;  // built-in rule
+    }
+}
+
+}  // namespace
+
+void ASSEMBLE_CAPACITY(AnalysisState& st) {
+    const int m = st.METHOD;
+    const int nseg = st.NSEG;
+    const int nu = st.NUNIT;
+
+    // Unit end bearing at the nodes.
+    UNIT_END_BEARING(st);
+
+    // Annulus tip force at the nodes. With an open tip the CPT-based methods
+    // put the steel annulus on the cone resistance of the segment below the node.
+    const double per_blow = TIP_QC_PER_BLOW(st);
+    for (int n = 1; n <= 2 * nseg; ++n) {
+        const int j = (n + 1) / 2;
+        const int k = n - 2 * (j - 1);
+        double q = st.QUNIT(k, j);
+        if (m >= 5 && st.ENH_ID > 1e-4f) {
+            const int s = n / 2 + 1;
+            q = SEGMENT_QC_STRESS(st, s, per_blow);
+        }
+        double qann;
+        if (st.TIP_AREA > 1e-4f) {
+            qann = q * st.TIP_AREA;
+        } else {
+            qann = 0.7853975f * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
+            qann = nu < 2 ? qann / 144 : qann / 1000000;
+        }
+        QANN(k, j) = qann;
+    }
+
+    // Inside friction of the soil plug, accumulated from the surface.
+    const Node* fs = plug_friction_of(st, m);
+    const double cdiam = nu < 2 ? 12.0 : 1000.0;
+    QIN(1, 1) = 0;
+    for (int j = 1; j <= nseg; ++j) {
+        if (st.STYPE(j) - 1 <= 1e-6f) {
+            const double delta = (st.PHI(j) - 5) / 57.2958f;
+            const double t = st.KLAT(j) * std::tan(delta);
+            FIN(1, j) = std::min(st.FMAX(j), st.SIGV(1, j) * t);
+            FIN(2, j) = std::min(st.FMAX(j), st.SIGV(2, j) * t);
+            if (fs) {
+                FIN(1, j) = (*fs)(1, j);
+                FIN(2, j) = (*fs)(2, j);
+            }
+        } else {
+            st.SIGV(2, j) = std::max(static_cast<double>(1e-10f), st.SIGV(2, j));
+            const double psi = std::max(static_cast<double>(1e-10f), st.SU(j) / st.SIGV(2, j));
+            double alpha = psi <= 1 ? 0.5f / std::sqrt(psi) : 0.5f / std::pow(psi, 0.25f);
+            alpha = std::min(1.0, alpha);
+            double f = alpha * st.SUR(j);
+            if (fs) f = (*fs)(1, j);
+            FIN(1, j) = FIN(2, j) = f;
+        }
+        QIN(2, j) = QIN(1, j) + (FIN(1, j) + FIN(2, j)) * (st.ZBOT(j) - st.ZTOP(j)) * (1.570795f * st.ENH_ID) / cdiam;
+        if (j < MAX_SEG) QIN(1, j + 1) = QIN(2, j);
+    }
+    if (st.PLUG_OPTION == 2) QIN.fill(0.0);
+
+    // Output points: vertical depth of the tip at each penetration.
+    st.NOUT = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    const int nout = st.NOUT;
+    for (int i = 1; i <= nout; ++i) ZPT(i) = static_cast<float>(i - 1) * st.DZV;
+
+    // Inside friction, its part within the enhanced end section and the
+    // annulus force at the output points.
+    QIN_OUT(1) = QIN(1, 1);
+    QIN_LOW(1) = 0;
+    QANN_OUT(1) = QANN(1, 1);
+    for (int i = 2; i <= nout; ++i) {
+        QIN_OUT(i) = node_at(st, QIN, ZPT(i));
+        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : node_at(st, QIN, ZPT(i) - st.ENH_LEN);
+        QANN_OUT(i) = node_at(st, QANN, ZPT(i));
+    }
+    for (int i = 1; i <= nout; ++i) QIN_ENH(i) = QIN_OUT(i) - QIN_LOW(i);
+    DQIN(1) = QIN_ENH(1);
+    for (int i = 2; i <= nout; ++i) DQIN(i) = QIN_ENH(i) - QIN_ENH(i - 1);
+    for (int i = 1; i <= nout; ++i) {
+        PLUG_FRIC(i) = 0;
+        st.PLUG_LEN(i) = 0;
+    }
+
+    // Plugged tip resistance averaged over 1.5 diameters above and below the
+    // tip, capped by the maximum unit bearing.
+    double dt = nu < 2 ? st.OD / 12 : st.OD / 1000;
+    if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(0.01745f * st.TAPER_ANGLE);
+    const double at = st.TIP_AREA > 1e-4f ? st.TIP_AREA : 0.7853975f * (dt * dt);
+    for (int j = 1; j <= nseg; ++j) {
+        st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
+        QLIM(j) = st.QMAX(j) * at;
+        QLIM_INT(j) = QLIM(j) * st.SEG_LEN(j);
+        for (int k = 1; k <= 2; ++k) {
+            QPLUG(k, j) = st.QUNIT(k, j) * at;
+            // The cone-based open-tip rule of ICP never bears less plugged
+            // than on the annulus alone.
+            if (m == 6) QPLUG(k, j) = std::max(QPLUG(k, j), QANN(k, j));
+        }
+        QPLUG_INT(j) = (QPLUG(1, j) + QPLUG(2, j)) / 2 * st.SEG_LEN(j);
+    }
+    const double h = nu < 2 ? 1.5f * st.OD / 12 : 1.5f * st.OD / 1000;
+    for (int i = 1; i <= nout; ++i) {
+        const double u = ZPT(i) - h;
+        const double l = ZPT(i) + h;
+        double iqu = 0, ilu = 0, iql, ill;
+        // Cut at the ground surface; the divisor stays the full zone width.
+        if (!(u < 1e-4f)) integrals_to(st, u, iqu, ilu);
+        integrals_to(st, l, iql, ill);
+        const double avg_q = (iql - iqu) / (2 * h);
+        const double avg_l = (ill - ilu) / (2 * h);
+        QPLUG_OUT(i) = avg_q - avg_l > 1e-6f ? avg_l : avg_q;
+    }
+
+    // Self weight of the pile under tension, buoyant below the water table.
+    if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
+    const double wt = st.WATER_TABLE;
+    double gamma;
+    if (nu == 1)
+        gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
+    else
+        gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
+    const double gamma_w = nu == 1 ? 0.0624f : 9.8f;
+    double a_full = 0, a_sec = 0;
+    if (nu == 1) {
+        a_full = 0.7853975f * (st.OD * st.OD) / 144;
+        a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 144;
+    } else if (nu == 2) {
+        a_full = 0.7853975f * (st.OD * st.OD) / 1000000;
+        a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+    }
+    if (st.CROSS_AREA > 1e-6f) {
+        if (nu == 1) a_sec = st.CROSS_AREA / 144;
+        else if (nu == 2) a_sec = st.CROSS_AREA;
+    }
+    const double w = gamma * a_sec;
+    const double w_buoy = (gamma - gamma_w) * a_sec;
+    const double w_stick = st.PSL * w;
+    const bool full_displacement =
+        ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
+        st.CROSS_AREA > 1e-5f;
+    auto self_weight = [&](double z, bool displacement) {
+        if (z <= wt) return w * z;
+        if (displacement) return w * z - gamma_w * a_full * (z - wt);
+        return gamma * a_sec * wt + w_buoy * (z - wt);
+    };
+
+    // Tip value and plug behaviour at each output point.
+    const bool tension = st.LOAD_TYPE == 1;
+    const bool no_plug = st.ID < 1e-10f || st.CLOSED_END == 1;
+    for (int i = 1; i <= nout; ++i) {
+        const double p = QPLUG_OUT(i);
+        double t;
+        int flag;
+        if (no_plug) {
+            t = p;
+            if (tension) {
+                t = self_weight(ZPT(i), full_displacement) + w_stick;
+                QPLUG_OUT(i) = t;
+            }
+            flag = 1;
+        } else {
+            const double un = i == 1 ? QANN_OUT(1) + PLUG_FRIC(1) : QANN_OUT(i) + PLUG_FRIC(i - 1) + DQIN(i);
+            if (un - p <= 1e-6f || st.PLUG_OPTION == 2) {
+                // The soil plug is pushed up: annulus plus plug friction.
+                t = un;
+                if (tension) {
+                    t = self_weight(ZPT(i), false) + w_stick;
+                    QPLUG_OUT(i) = t;
+                }
+                if (i > 1) {
+                    PLUG_FRIC(i) = PLUG_FRIC(i - 1) + DQIN(i);
+                    st.PLUG_LEN(i) = st.PLUG_LEN(i - 1) + (ZPT(i) - ZPT(i - 1));
+                }
+                if (st.PLUG_OPTION == 1) {
+                    t = QPLUG_OUT(i);
+                    flag = 1;
+                } else if (st.PLUG_OPTION == 2) {
+                    flag = 2;
+                } else {
+                    // An end section without an opening counts as plugged.
+                    flag = (st.ENH_ID < 1e-4f && st.ENH_LEN > 1e-4f) ? 1 : 2;
+                }
+            } else {
+                // Plugged: the plug grows only as far as its friction is needed.
+                t = p;
+                if (tension) {
+                    t = self_weight(ZPT(i), false) + w_stick;
+                    QPLUG_OUT(i) = t;
+                }
+                flag = 1;
+                if (i > 1) {
+                    const double r = t - PLUG_FRIC(i - 1) - QANN_OUT(i);
+                    if (r > 1e-6f) {
+                        PLUG_FRIC(i) = PLUG_FRIC(i - 1) + r;
+                        // In compression the friction increment always exceeds
+                        // r here. Under tension r is formed with the self
+                        // weight and may reach it (or the increment may be
+                        // zero); the plug then grows by the whole step, never
+                        // more.
+                        const double dz = ZPT(i) - ZPT(i - 1);
+                        st.PLUG_LEN(i) = DQIN(i) > r ? st.PLUG_LEN(i - 1) + dz * r / DQIN(i)
+                                                     : st.PLUG_LEN(i - 1) + dz;
+                    } else {
+                        PLUG_FRIC(i) = PLUG_FRIC(i - 1);
+                        st.PLUG_LEN(i) = st.PLUG_LEN(i - 1);
+                    }
+                }
+            }
+        }
+        st.TIP_OUT(i) = t;
+        if (m == 1) st.TIP_FHWA(i) = t;
+        if (m == 2) st.TIP_USACE(i) = t;
+        if (m == 9) st.TIP_GENERAL(i) = t;
+        st.PLUG_FLAG(i, m) = flag;
+        // Closed piles copy their zero plug length too.
+        if (m == 1) st.PLUG_LEN_FHWA(i) = st.PLUG_LEN(i);
+        if (m == 2) st.PLUG_LEN_USACE(i) = st.PLUG_LEN(i);
+    }
+}
+
+}  // namespace torva

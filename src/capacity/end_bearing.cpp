@@ -1,0 +1,292 @@
+// Unit end bearing at the top and bottom of every segment, by method, and the
+// cone resistance helpers it shares with the CPT-based methods.
+#include "capacity/end_bearing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "capacity/capacity.h"
+
+namespace torva {
+
+namespace {
+
+// Piecewise-linear lookup: the first value at or below xs[0], the last value
+// beyond xs[n-1], otherwise interpolated back from the first point at or
+// above x.
+template <int N>
+double lookup(const double (&xs)[N], const double (&ys)[N], double x) {
+    if (x <= xs[0]) return ys[0];
+    for (int k = 1; k < N; ++k) {
+        if (x <= xs[k]) return ys[k] - (xs[k] - x) * (ys[k] - ys[k - 1]) / (xs[k] - xs[k - 1]);
+    }
+    return ys[N - 1];
+}
+
+constexpr double NO_LIMIT = 9999999.0;
+
+}  // namespace
+
+double DEFAULT_NQ(double delta) {
+    static const double xs[] = {15, 20, 25, 30, 35};
+    static const double ys[] = {8, 12, 20, 40, 50};
+    return lookup(xs, ys, delta);
+}
+
+double USACE_NQ(double phi) {
+    static const double xs[] = {0, 5, 10, 15, 20, 30, 32, 36, 38, 39, 40, 45, 50};
+    static const double ys[] = {1.0f, 1.6f, 2.7f, 4.4f, 7.4f, 23, 30, 56, 68, 79, 88, 200, 415.1f};
+    return lookup(xs, ys, phi);
+}
+
+double FHWA_NQ(double phi) {
+    static const double xs[] = {15, 17.5f, 20, 22.5f, 25, 27.5f, 30, 32.5f, 35, 37.5f, 40, 42.5f, 45};
+    static const double ys[] = {4.8f, 6.2f, 8.2f, 12, 15, 21, 30, 43, 64, 98, 160, 265, 475};
+    return lookup(xs, ys, phi);
+}
+
+double FHWA_TIP_LIMIT(double phi) {
+    static const double xs[] = {30, 31.25f, 32.5f, 33.75f, 35, 36.25f, 37.5f, 38.75f, 40, 41.25f, 42.5f, 43.75f};
+    static const double ys[] = {6.66f, 11.25f, 20,     32.5f,  53.8f,  81.3f,
+                                117.5f, 159.5f, 208.8f, 262.5f, 318.8f, 368.8f};
+    return lookup(xs, ys, phi);
+}
+
+double FHWA_ALPHA_T(double phi, double x) {
+    static const double ph[] = {20, 20.5f, 22.5f, 25, 27.5f, 30, 32.5f, 35, 36.5f, 37.5f, 40, 42.5f, 45};
+    static const double c20[] = {0.365f, 0.375f, 0.416f, 0.47f, 0.525f, 0.58f, 0.637f,
+                                 0.68f,  0.7f,   0.715f, 0.75f, 0.78f,  0.8f};
+    static const double c30[] = {0.256f, 0.267f, 0.319f, 0.389f, 0.4f,  0.52f, 0.605f,
+                                 0.67f,  0.7f,   0.715f, 0.75f,  0.78f, 0.8f};
+    static const double c45[] = {0.177f, 0.19f, 0.242f, 0.318f, 0.4f,  0.49f, 0.578f,
+                                 0.66f,  0.7f,  0.715f, 0.75f,  0.78f, 0.8f};
+    const double a20 = lookup(ph, c20, phi);
+    const double a30 = lookup(ph, c30, phi);
+    const double a45 = lookup(ph, c45, phi);
+    if (x <= 20) return a20;
+    if (x < 30) return a30 - (30 - x) * (a30 - a20) / 10;
+    if (x < 45) return a45 - (45 - x) * (a45 - a30) / 15;
+    return a45;
+}
+
+double TIP_PA(const AnalysisState& st) {
+    if (st.NUNIT == 1) return 2.1168f;
+    if (st.NUNIT == 2) return 100.0;
+    return 0.0;
+}
+
+double TIP_QC_PER_BLOW(const AnalysisState& st) { return 2.8f * TIP_PA(st); }
+
+double SIDE_QC_PER_BLOW(const AnalysisState& st) {
+    return st.NUNIT == 1 ? 5.847952838489789 : 279.9999952316284;
+}
+
+bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j) { return st.QC(j) >= 1e-5f || st.NCPT > 0; }
+
+double SEGMENT_QC(const AnalysisState& st, int j, double per_blow) {
+    if (st.QC(j) >= 1e-5f) return st.QC(j);
+    if (st.NCPT > 0) return INTERPOLATE_CPT(st, st.ZOUT(j));
+    return per_blow * st.NBLOW(j);
+}
+
+double SEGMENT_QC(const AnalysisState& st, int j) { return SEGMENT_QC(st, j, SIDE_QC_PER_BLOW(st)); }
+
+double SEGMENT_QC_STRESS(const AnalysisState& st, int j, double per_blow) {
+    double qc = SEGMENT_QC(st, j, per_blow);
+    if (st.NUNIT == 1 && SEGMENT_QC_FROM_CONE(st, j)) qc = qc / 1000;
+    return qc;
+}
+
+double INTERPOLATE_CPT(const AnalysisState& st, double z) {
+    if (st.NCPT < 1) return 0.0;
+    if (z <= st.CPT_Z(1)) return st.CPT_QC(1);
+    for (int r = 2; r <= st.NCPT; ++r) {
+        if (z <= st.CPT_Z(r)) {
+            return st.CPT_QC(r) -
+                   (st.CPT_Z(r) - z) * (st.CPT_QC(r) - st.CPT_QC(r - 1)) / (st.CPT_Z(r) - st.CPT_Z(r - 1));
+        }
+    }
+    return st.CPT_QC(st.NCPT);
+}
+
+namespace {
+
+// Limit of the unit end bearing in sand for the Revised Lambda and API rules
+// when no maximum unit bearing was given, by friction angle.
+double sand_tip_limit(int nunit, double phi) {
+    if (nunit == 1) {
+        if (phi <= 20) return 40;
+        if (phi <= 25) return 40 + (phi - 20) * 20 / 5;
+        if (phi <= 30) return 60 + (phi - 25) * 40 / 5;
+        if (phi <= 35) return 100 + (phi - 30) * 100 / 5;
+        if (phi <= 40) return 200 + (phi - 35) * 50 / 5;
+        return 250;
+    }
+    if (phi <= 20) return 1900;
+    if (phi <= 25) return 1900 + (phi - 20) * 1000 / 5;
+    if (phi <= 30) return 2900 + (phi - 25) * 1900 / 5;
+    if (phi <= 35) return 4800 + (phi - 30) * 4800 / 5;
+    if (phi <= 40) return 9600 + (phi - 35) * 2400 / 5;
+    return 12000;
+}
+
+}  // namespace
+
+void UNIT_END_BEARING(AnalysisState& st) {
+    const int m = st.METHOD;
+    const double pa = TIP_PA(st);
+    const double per_blow = TIP_QC_PER_BLOW(st);
+    const double c = st.NUNIT == 1 ? 12.0 : 1000.0;
+
+    // Critical depths of the Corps rule: 10, 15 and 20 diameters plus one
+    // length unit, or the given critical depth.
+    double d10 = 10 * st.OD / c + 1.0f;
+    double d15 = 15 * st.OD / c + 1.0f;
+    double d20 = 20 * st.OD / c + 1.0f;
+    if (st.CRIT_DEPTH_OPTION > 0) d10 = d15 = d20 = st.CRIT_DEPTH;
+    // Stresses latched at the critical depth, shared by all segments of the call.
+    double pc = 0, l15 = 0, l20 = 0;
+
+    auto& Q = st.QUNIT;
+    auto qmax_cap = [&](int j) {
+        const double qm = st.QMAX(j);
+        if (qm != NO_LIMIT && !(qm <= 0.001f)) {
+            Q(1, j) = std::min(qm, Q(1, j));
+            Q(2, j) = std::min(qm, Q(2, j));
+        }
+    };
+
+    for (int j = 1; j <= st.NSEG; ++j) {
+        if (!(st.STYPE(j) - 1 <= 1e-6f)) {
+            // Cohesive segment.
+            Q(1, j) = Q(2, j) = 9 * st.SU(j);
+            if (m == 6 || m == 7 || m == 8) {
+                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+                const bool drained = st.DRAINED == 1;
+                double q = Q(1, j);
+                if (st.ENH_ID < 1e-6f || st.PLUG_OPTION == 1) {
+                    if (drained)
+                        q = st.PLUG_OPTION == 1 ? 0.65f * qc : 1.3f * qc;
+                    else
+                        q = st.PLUG_OPTION == 1 ? 0.4f * qc : 0.8f * qc;
+                } else if (st.PLUG_OPTION == 2) {
+                    q = drained ? 1.6f * qc : qc;
+                }
+                Q(1, j) = Q(2, j) = q;
+            }
+            if (st.QMAX(j) != NO_LIMIT) {
+                Q(1, j) = std::min(st.QMAX(j), Q(1, j));
+                Q(2, j) = std::min(st.QMAX(j), Q(2, j));
+            }
+            continue;
+        }
+
+        // Cohesionless segment.
+        if (st.NQ(j) == 0) st.NQ(j) = DEFAULT_NQ(st.PHI(j) - 5);
+        const double phi = st.PHI(j);
+        switch (m) {
+            case 1: {
+                const double d = st.OD / c;
+                const double x = st.L_EMB / d;
+                const double n = FHWA_ALPHA_T(phi, x) * FHWA_NQ(phi);
+                const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * 47.88f);
+                const double lim = std::min(st.QMAX(j), ql);
+                Q(1, j) = std::min(lim, n * st.SIGV(1, j));
+                Q(2, j) = std::min(lim, n * st.SIGV(2, j));
+                break;
+            }
+            case 2: {
+                const double n = USACE_NQ(phi);
+                const double z = st.ZOUT(j);
+                if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
+                if (phi > 33 && z > d15) {
+                    if (phi <= 36 && l15 < 1e-5f) l15 = st.SIGV_CRIT(2, j);
+                    pc = l15;
+                }
+                if (phi > 36 && z > d20) {
+                    if (l20 < 1e-5f) l20 = st.SIGV_CRIT(2, j);
+                    pc = l20;
+                }
+                double q1 = n * st.SIGV(1, j);
+                double q2 = n * st.SIGV(2, j);
+                if (st.SIGV(2, j) > pc && pc > 1e-5f) q1 = q2 = n * pc;
+                Q(1, j) = q1;
+                Q(2, j) = q2;
+                qmax_cap(j);
+                break;
+            }
+            case 3:
+            case 4: {
+                const double qlim = st.QMAX(j) == NO_LIMIT ? sand_tip_limit(st.NUNIT, phi) : st.QMAX(j);
+                Q(1, j) = std::min(qlim, st.NQ(j) * st.SIGV(1, j));
+                Q(2, j) = std::min(qlim, st.NQ(j) * st.SIGV(2, j));
+                break;
+            }
+            case 5: {
+                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+                for (int k = 1; k <= 2; ++k) {
+                    // A cone resistance of zero (or less) bears nothing; the
+                    // logarithm of the relative density is not formed for it.
+                    if (!(qc > 0)) {
+                        Q(k, j) = 0;
+                        continue;
+                    }
+                    const double dr = 0.4f * std::log(qc / (22 * std::sqrt(pa * st.SIGV(k, j))));
+                    Q(k, j) = st.ENH_ID <= 1e-4f ? 0.8f * qc / (1 + dr * dr) : 0.7f * qc / (1 + 3 * (dr * dr));
+                }
+                qmax_cap(j);
+                break;
+            }
+            case 6: {
+                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+                const double d = st.NUNIT == 1 ? 25.4f * st.OD : st.OD;
+                const double r = d / 36;
+                double q;
+                if (st.ENH_ID < 1e-4f) {
+                    q = (1 - 0.5f * std::log10(r)) * qc;
+                    if (d > 900) q = std::max(q, 0.3f * qc);
+                } else {
+                    q = (0.5f - 0.25f * std::log10(r)) * qc;
+                    if (d > 900) q = std::max(q, 0.15f * qc);
+                    if (st.PLUG_OPTION == 2) q = qc;
+                }
+                Q(1, j) = Q(2, j) = q;
+                qmax_cap(j);
+                break;
+            }
+            case 7: {
+                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+                const double ratio = st.ENH_ID / st.OD;
+                const double ar = 1 - ratio * ratio;
+                Q(1, j) = Q(2, j) = 8.5f * pa * std::pow(ar, 0.25f) * std::sqrt(qc / pa);
+                qmax_cap(j);
+                break;
+            }
+            case 8: {
+                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+                const double di = st.NUNIT == 1 ? 0.0254f * st.ENH_ID : st.ENH_ID / 1000;
+                const double ffr = std::min(1.0, std::pow(di / 1.5f, 0.2f));
+                const double ratio = st.ENH_ID / st.OD;
+                const double arb = 1 - ffr * (ratio * ratio);
+                double q = (0.15f + 0.45f * arb) * qc;
+                if (st.ENH_ID < 1e-4f || st.PLUG_OPTION == 1)
+                    q = std::max(q, 0.3f * qc);
+                else
+                    q = std::max(q, 0.15f * qc);
+                Q(1, j) = Q(2, j) = q;
+                qmax_cap(j);
+                break;
+            }
+            default:
+                // User-specified method: no end-bearing rule for sand. The
+                // nodes deliberately keep what the previous assembly call left
+                // in them, which is deterministic. The assembly runs this
+                // method only under tension, where the tip value is the self
+                // weight, so only the plug comparison sees these values and
+                // the self-weight results do not depend on them.
+                break;
+        }
+    }
+}
+
+}  // namespace torva

@@ -1,0 +1,44 @@
+// Unit end bearing: lookup tables and the cone resistance of a segment,
+// shared with the CPT-based side-resistance methods.
+#pragma once
+
+#include "model/state.h"
+
+namespace torva {
+
+// Default bearing capacity factor against delta = PHI - 5 (degrees).
+double DEFAULT_NQ(double delta);
+// Bearing capacity factor of the Corps of Engineers chart against PHI.
+double USACE_NQ(double phi);
+// Bearing capacity factor Nq' of the highway chart against PHI.
+double FHWA_NQ(double phi);
+// Limiting unit tip resistance of the highway chart (tsf) against PHI.
+double FHWA_TIP_LIMIT(double phi);
+// Tip coefficient alpha_t of the highway chart against PHI and the
+// embedment ratio x = L/D.
+double FHWA_ALPHA_T(double phi, double x);
+
+// Atmospheric pressure of the end-bearing rules: 2.1168 ksf, 100 kPa, and 0
+// for any other unit flag.
+double TIP_PA(const AnalysisState& st);
+
+// Cone resistance per blow of the blow-count fallback (2.8 pa):
+// end bearing, 2.8 x 2.1168 ksf or 2.8 x 100 kPa ...
+double TIP_QC_PER_BLOW(const AnalysisState& st);
+// ... and side resistance of the CPT-based methods, with their own pa.
+double SIDE_QC_PER_BLOW(const AnalysisState& st);
+
+// Cone resistance of segment j before any unit conversion: QC(j) when given
+// (at least 1e-5), else the CPT table at the segment top ZOUT(j) when a
+// table exists, else per_blow * NBLOW(j).
+double SEGMENT_QC(const AnalysisState& st, int j, double per_blow);
+// The same with the side-resistance fallback SIDE_QC_PER_BLOW.
+double SEGMENT_QC(const AnalysisState& st, int j);
+// True when SEGMENT_QC(j) comes from QC or the CPT table (held in psf with
+// English units), false for the blow-count fallback (already ksf / kPa).
+bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j);
+// SEGMENT_QC in stress units: cone values divided by 1000 with English units,
+// the blow-count fallback as it is.
+double SEGMENT_QC_STRESS(const AnalysisState& st, int j, double per_blow);
+
+}  // namespace torva

@@ -1,0 +1,141 @@
+// USACE (Army Corps) side resistance: unit side friction on the segments from
+// a lateral pressure coefficient and an interface friction angle in sand, an
+// adhesion factor in clay, both in silt; then the unit friction at the output
+// points and the total skin friction against penetration.
+#include <algorithm>
+#include <cmath>
+
+#include "capacity/capacity.h"
+
+namespace torva {
+
+namespace {
+
+// Interface friction angle (degrees) between pile and sand, by pile material.
+double interface_angle(int pile_type, double phi) {
+    switch (pile_type) {
+        case 1: return 0.75f * phi;               // steel pipe
+        case 2: return 0.9f * phi;                // timber
+        case 3: return 0.95f * phi;               // precast concrete
+        case 4: case 5: case 7: return 0.75f * phi;  // tapered piles
+        case 6: return (phi + 0.75f * phi) / 2;   // H-pile: mean of phi and 0.75 phi
+        default: return phi - 5;
+    }
+}
+
+// Adhesion factor from the undrained shear strength (ksf or kPa).
+double adhesion_factor(int nunit, double su) {
+    if (nunit == 1) {
+        if (su <= 0.5f) return 1.0f;
+        if (su <= 1.5f) return 1 - (su - 0.5f) * 0.5f;
+        return 0.5f;
+    }
+    if (su <= 24) return 1.0f;
+    if (su <= 72) return 1 - ((su - 24) / 48) * 0.5f;
+    return 0.5f;
+}
+
+}  // namespace
+
+void USACE_SIDE_RESISTANCE(AnalysisState& st) {
+    // Unit system 1 is English; every other code is taken as SI here.
+    const bool english = st.NUNIT == 1;
+    const double D = english ? st.OD / 12 : st.OD / 1000;
+    const double P = 3.14159f * D;
+
+    // The critical depth by stress is found again on every call.
+    if (st.CRIT_DEPTH_OPTION == 1) st.CRIT_DEPTH = 0.0;
+    // Default lateral pressure coefficient: 0.6 in tension, 1.25 in compression.
+    const double Kd = st.LOAD_TYPE == 1 ? 0.6f : 1.25f;
+    const double sigv_limit = english ? 3.5f : 168.0f;
+
+    for (int j = 1; j <= st.NSEG; ++j) {
+        const bool silt = st.STYPE(j) == 3.0;
+        double f1 = 0.0, f2 = 0.0;
+
+        // Frictional part (sand, and silt).
+        if (silt || st.STYPE(j) - 1 <= 1e-6f) {
+            const double delta = interface_angle(st.PILE_TYPE, st.PHI(j));
+            double K = st.KLAT(j);
+            if (st.METHOD_ON(4) == 1 || st.KLAT(j) == 0.0) K = Kd;
+            const double t = std::tan(delta / 57.2958f);
+            // A batter correction of the form f*cos(a) + SIGV_CRIT*tan(delta)*sin(a)
+            // was foreseen for battered piles, but with the angle taken as 0 it
+            // leaves f unchanged; batter is therefore ignored here.
+            f1 = K * st.SIGV_CRIT(1, j) * t;
+            f2 = K * st.SIGV_CRIT(2, j) * t;
+            st.FS_SEG(1, j) = f1;
+            st.FS_USACE(1, j) = f1;
+            if (!silt) {
+                st.FS_SEG(2, j) = f2;
+                st.FS_USACE(2, j) = f2;
+            }
+            if (st.CRIT_DEPTH_OPTION == 1 && st.SIGV(2, j) > sigv_limit && st.CRIT_DEPTH < 1e-5f)
+                st.CRIT_DEPTH = st.ZBOT(j);
+        }
+
+        // Adhesion part (clay, and silt on top of its frictional part).
+        if (st.STYPE(j) - 1 > 1e-6f) {
+            const double alpha = adhesion_factor(st.NUNIT, st.SU(j));
+            if (silt) {
+                st.FS_SEG(1, j) = alpha * st.SU(j) + f1;
+                st.FS_SEG(2, j) = alpha * st.SU(j) + f2;
+            } else {
+                st.FS_SEG(1, j) = alpha * st.SU(j);
+                st.FS_SEG(2, j) = alpha * st.SU(j);
+            }
+            // Inside the soil plug the remolded strength governs, adhesion only.
+            st.FS_USACE(1, j) = alpha * st.SUR(j);
+            st.FS_USACE(2, j) = alpha * st.SUR(j);
+        }
+    }
+
+    // Unit friction at the output points (vertical depth (i-1)*DZV).
+    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    st.ZOUT(1) = 0.0;
+    for (int i = 1; i <= nout; ++i) {
+        const double z = st.ZOUT(i);
+        if (z - st.ZFL <= -1e-6f) {
+            st.FS_PT(i) = 0.0;  // within the zero friction length
+        } else if (z - st.SEG_LEN(1) <= 1e-6f) {
+            // Linear within the segment holding z, in the same form as the
+            // shared side-resistance integration.
+            st.FS_PT(i) = st.FS_SEG(1, 1) + (st.FS_SEG(2, 1) - st.FS_SEG(1, 1)) / st.SEG_LEN(1) * z;
+        } else {
+            int k = 1;
+            double c = st.SEG_LEN(1);
+            while (z - c > 1e-6f && k < st.NSEG) {
+                ++k;
+                c += st.SEG_LEN(k);
+            }
+            st.FS_PT(i) = st.FS_SEG(1, k) +
+                          (st.FS_SEG(2, k) - st.FS_SEG(1, k)) / st.SEG_LEN(k) * (z - c + st.SEG_LEN(k));
+        }
+        st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
+    }
+
+    // Total skin friction by the trapezoid rule, with the tension factor, the
+    // maximum unit friction of the segment starting at each point and the
+    // LRFD friction factor of the lower point of each step.
+    auto FLIM = [&st](int i) { return st.FMAX(i); };
+    st.DQS(1) = 0.0;
+    st.QS(1) = 0.0;
+    st.QS_F(1) = 0.0;
+    for (int i = 1; i <= nout - 1; ++i) {
+        if (st.LOAD_TYPE == 1) st.FS_PT(i + 1) = st.FS_PT(i + 1) * st.TENSION_FACTOR;
+        st.DQS(i + 1) = (st.FS_PT(i) + st.FS_PT(i + 1)) * (st.DZ / 2) * P;
+        st.FS_PT(i + 1) = std::min(st.FS_PT(i + 1), FLIM(i + 1));
+        const double dq_lim = (FLIM(i) + FLIM(i + 1)) * (st.DZ / 2) * P;
+        if (st.DQS(i + 1) - dq_lim > 1e-6f) st.DQS(i + 1) = dq_lim;
+        st.QS(i + 1) = st.QS(i) + st.DQS(i + 1);
+        st.QS_F(i + 1) = st.QS_F(i) + st.DQS(i + 1) * st.LRFD_F(i + 1);
+        // Record for the load transfer: unfactored or factored by the switch;
+        // any other switch value leaves the record as it was.
+        if (st.LRFD_SWITCH == 0) st.QS_REC(i + 1, 2) = st.QS(i + 1);
+        if (st.LRFD_SWITCH == 1) st.QS_REC(i + 1, 2) = st.QS_F(i + 1);
+    }
+    // The printed skin friction carries the LRFD friction factors.
+    for (int i = 2; i <= nout; ++i) st.QS(i) = st.QS_F(i);
+}
+
+}  // namespace torva

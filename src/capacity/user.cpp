@@ -1,0 +1,48 @@
+// User-specified load transfer: the user's unit side friction and unit end
+// bearing, interpolated to the segments, summed along the pile into the skin
+// friction and the tip resistance at every output point. No soil model, no
+// zero friction length, no friction limit and no tension factor apply.
+#include "capacity/capacity.h"
+
+namespace torva {
+
+void USER_SIDE_RESISTANCE(AnalysisState& st) {
+    // Unit system 1 is English; every other code is taken as SI here.
+    const bool english = st.NUNIT == 1;
+    const double D = english ? st.OD / 12 : st.OD / 1000;
+    const double P = 3.14159f * D;
+    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+
+    // Tip area: the steel annulus when the pile is taken as unplugged, the
+    // full section otherwise; a given tip area (noncircular pile) wins.
+    double A;
+    if (st.PLUG_OPTION == 2)
+        A = 0.7853975f * (st.OD * st.OD - st.ENH_ID * st.ENH_ID) / (english ? 144.0 : 1000000.0);
+    else
+        A = 0.7853975f * (D * D);
+    if (st.TIP_AREA > 1e-4f) A = st.TIP_AREA;
+
+    // Ground surface.
+    st.ZOUT(1) = 0.0;
+    st.ZOUT(2) = st.DZV;
+    st.TIP_GENERAL(1) = st.USER_Q(1) * A;
+    st.SKIN_GENERAL(1) = 0.0;
+
+    for (int j = 2; j <= nout; ++j) {
+        const double z = st.ZOUT(j);
+        // Segment that ends at (or just below) z: the step between points j-1 and j.
+        int u = 1;
+        if (z - st.SEG_LEN(1) > 1e-6f) {
+            double c = st.SEG_LEN(1);
+            while (z - c > 1e-6f && u < st.NSEG) {
+                ++u;
+                c += st.SEG_LEN(u);
+            }
+        }
+        st.TIP_GENERAL(j) = st.USER_Q(u) * A;
+        st.SKIN_GENERAL(j) = st.SKIN_GENERAL(j - 1) + st.LRFD_F(j) * st.DZ * P * st.USER_F(u);
+        st.ZOUT(j + 1) = static_cast<float>(j) * st.DZV;
+    }
+}
+
+}  // namespace torva

@@ -1,0 +1,103 @@
+// t-z curve verification listing at the depths the user asks for.
+#include "report/layout.h"
+#include "settlement/curves.h"
+#include "settlement/settlement.h"
+
+namespace torva {
+
+namespace {
+
+int soil_code(const AnalysisState& st, int i) { return static_cast<int>(st.SOIL(i, 1)); }
+
+struct Deciding {
+    int kind;
+    double phi;
+};
+
+// Curve kind and friction angle of a listing depth d (ft or m): the first
+// input pair at least 0.11 thick whose lower point is not above d decides:
+// cohesionless when both points are sand. The friction angle is the upper
+// point's. A depth below every such pair takes the nearest (the deepest) one;
+// a profile with no such pair at all takes its last pair.
+Deciding decide(const AnalysisState& st, double d) {
+    const int n = st.NSOIL;
+    if (n < 2) return {2, n >= 1 ? st.SOIL(1, 4) : 0.0};
+    int chosen = 0, last = 0;
+    for (int u = 1; u < n; ++u) {
+        if (st.SOIL_Z(u + 1) - st.SOIL_Z(u) < 0.11f) continue;
+        last = u;
+        if (d <= st.SOIL_Z(u + 1)) {
+            chosen = u;
+            break;
+        }
+    }
+    if (chosen == 0) chosen = last != 0 ? last : n - 1;
+    const int kind = soil_code(st, chosen) == 1 && soil_code(st, chosen + 1) == 1 ? 1 : 2;
+    return {kind, st.SOIL(chosen, 4)};
+}
+
+}  // namespace
+
+void TZ_LISTING(AnalysisState& st) {
+    WRITE_REPORT(st,
+                 "/, /, 16X, 49(\"*\"), /, 16X, \"* COMPUTE INTERNALLY-GENERATED LOAD-TRANSFER    *\", /, 16X, "
+                 "\"* (t-z) CURVES FOR VERIFICATION                 *\", /, 16X, 49(\"*\"), /, /");
+    SET_SETTLEMENT_LABELS(st);
+    const bool eng = st.NUNIT == 1;
+    const int ntz = st.NTZ;
+    const double deepest = st.NSOIL >= 1 ? st.SOIL_Z(st.NSOIL) : 0.0;
+
+    Arr1<int32_t, MAX_TZ> in_range;
+    int count = 0;
+    for (int k = 1; k <= ntz; ++k) {
+        const double d = st.TZ_DEPTH(k);
+        in_range(k) = d >= 0 && d <= deepest ? 1 : 0;
+        count += in_range(k);
+    }
+
+    for (int k = 1; k <= ntz; ++k) {
+        st.STA_NPTS(k) = 10;
+        if (in_range(k) == 0) {
+            // Not listed: no curve is generated for it.
+            st.STA_KIND(k) = 0;
+            st.STA_TMAX(k) = 0.0;
+            continue;
+        }
+        const double d = st.TZ_DEPTH(k);
+        const Deciding dec = decide(st, d);
+        const double z = eng ? d * 12 : d;  // working unit
+        st.STA_DEPTH(k) = z;
+        st.STA_KIND(k) = dec.kind;
+        st.STA_PHI(k) = dec.phi;
+        st.STA_TMAX(k) = TZ_TMAX_AT(st, z);
+        const double zpk = TZ_ZPEAK_AT(st, z);
+        const double r = TZ_RESIDUAL_AT(st, z);
+        if (dec.kind == 1)
+            TZ_CURVE_COHESIONLESS(st, k, zpk);
+        else
+            TZ_CURVE_COHESIVE(st, k, r, zpk);
+    }
+
+    WRITE_REPORT(st, "8X, \"T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD \", \"TRANSFER   PILE MOVEMENT\"");
+    WRITE_REPORT(st, "11X, \"NO.\", 6X, \"POINTS\", 8X, A3, 14X, A3, 13X, A3, /",
+                 {eng ? "FT." : "M. ", eng ? "PSI" : "KPA", eng ? "IN." : "M. "});
+    WRITE_PLOT_LIST(st, {count});
+
+    const char* head = "8X, I5, I11, E16.4";
+    const char* point = "40X, E17.4, E16.4";
+    for (int k = 1; k <= ntz; ++k) {
+        const double d = st.TZ_DEPTH(k);
+        WRITE_REPORT(st, head, {k, 10, d});
+        if (in_range(k) == 0) {
+            WRITE_REPORT(st, "15X, \"CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE\"");
+            continue;
+        }
+        WRITE_PLOT(st, head, {k, 10, d});
+        for (int p = 1; p <= 10; ++p) {
+            WRITE_REPORT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
+            WRITE_PLOT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
+        }
+    }
+}
+
+}  // namespace torva

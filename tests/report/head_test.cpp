@@ -1,0 +1,112 @@
+#include "report/head.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+
+#include "report/echo_fixtures.h"
+#include "report/layout.h"
+#include "test_util.h"
+
+using namespace torva;
+using namespace torva_test;
+
+namespace {
+
+std::string cwd_dir() { return std::filesystem::current_path().lexically_normal().generic_string() + "/"; }
+
+}  // namespace
+
+TEST(ReportHead, BannerFileNamesAndDateBlockMatchTheReference) {
+    TempDir dir;
+    auto st = fresh_state();
+    st->VERSION_LABEL = "2.0";  // shorter than its 12 columns
+    st->INPUT_FILE = "job.in";
+    st->REPORT_FILE = "job.out";
+    st->PLOT_FILE = "job.plt";
+    std::ostringstream report, console;
+    st->REPORT = &report;
+    st->CONSOLE = &console;
+    WRITE_REPORT_HEADER(*st);
+
+    auto want = golden_lines("stop_shallow_profile_en", 1, 21);
+    ASSERT_EQ(want.size(), 21u);
+    want[11] = "     Path to file locations      : " + cwd_dir();  // placeholder in the reference
+    const auto got = split_lines(report.str());
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(got[k], want[k]) << "line " << k + 1;
+    EXPECT_TRUE(std::regex_match(got[20], std::regex(R"( {15}Date:  [A-Z][a-z]+ \d\d, \d{4} {5}Time:  \d\d:\d\d:\d\d)")))
+        << got[20];
+
+    // The console gets the banner alone.
+    const auto banner = golden_lines("stop_shallow_profile_en", 1, 11);
+    EXPECT_EQ(split_lines(console.str()), banner);
+}
+
+TEST(ReportHead, DateLine) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+        const char* line;  // nullptr: no line
+    };
+    const Case cases[] = {
+        {2019, 3, 5, 9, 4, 7, "               Date:  March 05, 2019     Time:  09:04:07"},
+        {2024, 1, 31, 23, 59, 0, "               Date:  January 31, 2024     Time:  23:59:00"},
+        {2000, 9, 1, 0, 0, 0, "               Date:  September 01, 2000     Time:  00:00:00"},
+        {2021, 12, 24, 18, 30, 5, "               Date:  December 24, 2021     Time:  18:30:05"},
+        {2021, 0, 24, 18, 30, 5, nullptr},
+        {2021, 13, 24, 18, 30, 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto st = fresh_state();
+        std::ostringstream report;
+        st->REPORT = &report;
+        WRITE_DATE_LINE(*st, c.year, c.month, c.day, c.hour, c.minute, c.second);
+        EXPECT_EQ(report.str(), c.line ? std::string(c.line) + "\n" : std::string()) << "month " << c.month;
+    }
+}
+
+TEST(ReportHead, SplitFileName) {
+    TempDir dir;
+    const std::string cwd = cwd_dir();
+    const std::string long_dir(270, 'd');
+    struct Case {
+        std::string name, directory, base, extension;
+    };
+    const Case cases[] = {
+        {"job.in", cwd, "job", ".in"},
+        {"sub/../data/run.output", cwd + "data/", "run", ".outp"},  // extension cut to five characters
+        {"/srv/piles/archive.tar.gz", "/srv/piles/", "archive.tar", ".gz"},
+        {"/srv/piles/README", "/srv/piles/", "README", ""},
+        {"", "", "", ""},                           // no absolute form: blank parts
+        {"/" + long_dir + "/job.in", "", "", ""},  // longer than an absolute name may be
+    };
+    for (const auto& c : cases) {
+        const SplitName s = SPLIT_FILE_NAME(c.name);
+        EXPECT_EQ(s.drive, "   ") << c.name;
+        EXPECT_EQ(s.directory, pad_to(c.directory, 256)) << c.name;
+        EXPECT_EQ(s.base, pad_to(c.base, 256)) << c.name;
+        EXPECT_EQ(s.extension, pad_to(c.extension, 5)) << c.name;
+    }
+}
+
+TEST(ReportHead, FileNameLinesShowTrimmedParts) {
+    TempDir dir;
+    auto st = fresh_state();
+    st->VERSION_LABEL = "VERSION-2.0-LONG";  // the banner shows 12 columns
+    st->INPUT_FILE = "/data/piles/site.input";
+    st->REPORT_FILE = "out/site.report";
+    st->PLOT_FILE = "";
+    std::ostringstream report, console;
+    st->REPORT = &report;
+    st->CONSOLE = &console;
+    WRITE_REPORT_HEADER(*st);
+    const auto got = split_lines(report.str());
+    ASSERT_GE(got.size(), 16u);
+    EXPECT_EQ(got[2], "                      TORVA for Windows, Version VERSION-2.0-");
+    EXPECT_EQ(got[11], "     Path to file locations      : /data/piles/");
+    EXPECT_EQ(got[12], "     Name of input data file     : site.inpu");
+    EXPECT_EQ(got[13], "     Name of output file         : site.repo");
+    EXPECT_EQ(got[14], "     Name of plot output file    : ");
+    EXPECT_EQ(got[15], "");
+}

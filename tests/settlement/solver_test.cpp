@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "pile_fixture.h"
+#include "settlement/curves.h"
+#include "settlement/settlement.h"
+#include "test_util.h"
+
+using namespace torva;
+
+namespace {
+
+double area(const AnalysisState& st) { return st.CROSS_AREA; }
+
+}  // namespace
+
+TEST(LoadSettlement, PileWithoutSoilResistanceCarriesTheTipLoadToTheTop) {
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 20, 0.0);
+    torva_test::Outputs out;
+    out.attach(*st);
+    LOAD_SETTLEMENT_SECTION(*st);
+    const double ltot = 480, ae = st->EPILE * area(*st);
+    for (int i = 1; i <= 13; ++i) {
+        EXPECT_EQ(st->TOP_Q(i), st->TIP_Q(i)) << i;
+        EXPECT_NEAR(st->TOP_W(i), st->TIP_W(i) + ltot * st->TIP_Q(i) / ae, 1e-12) << i;
+    }
+    // Tip loads come from the tip curve: 0.0001 in lies on its first branch
+    // (0 to 0.006 in, 0 to 6250 lb).
+    EXPECT_NEAR(st->TIP_Q(1), 6250 * 0.0001 / 0.006, 1e-4);
+}
+
+TEST(LoadSettlement, ZeroFrictionLengthCarriesNoSideLoad) {
+    auto st = torva_test::fresh_state();
+    for (double zfl : {0.0, 10.0}) {
+        torva_test::simple_pile(*st, 10, 0.144);  // 1 psi everywhere
+        for (int i = 1; i <= 4; ++i) {
+            st->SOIL(i, 1) = 1;        // sand: no softening
+            st->SOIL(i, 18) = 0.001;   // full transfer from 0.001 in
+        }
+        st->ZFL = zfl;
+        torva_test::Outputs out;
+        out.attach(*st);
+        LOAD_SETTLEMENT_SECTION(*st);
+        // Ten 48 in segments, midpoints 24, 72, 120, ... in below the head;
+        // within 120 in only the top two carry nothing.
+        const double sa = static_cast<double>(3.1416f) * 12 * 48;
+        const int loaded = zfl > 0 ? 8 : 10;
+        EXPECT_NEAR(st->TOP_Q(13) - st->TIP_Q(13), loaded * sa * 1.0, 1e-6) << zfl;
+    }
+}
+
+TEST(LoadSettlement, StiffnessTableVariesLinearlyAndHoldsBeyondItsEnd) {
+    auto st = torva_test::fresh_state();
+    const double a1 = 10, a2 = 30, e = 29e6;
+    struct Case {
+        int rows;
+        double d2_ft;  // distance of the second row
+        double expected_flex;  // integral of dx / AE over the pile, per unit load
+    };
+    const double l = 480;
+    const Case cases[] = {
+        {2, 40, l / (e * (a2 - a1)) * std::log(a2 / a1)},
+        {2, 20, (l / 2) / (e * (a2 - a1)) * std::log(a2 / a1) + (l / 2) / (e * a2)},
+        {1, 0, l / (e * a1)},
+    };
+    for (const auto& c : cases) {
+        torva_test::simple_pile(*st, 100, 0.0);
+        st->AREA_MODE = 2;
+        st->AREA_ROWS = c.rows;
+        st->AREA_DIST(1) = 0;
+        st->AREA_VAL(1) = a1;
+        st->AREA_DIST(2) = c.d2_ft;
+        st->AREA_VAL(2) = a2;
+        torva_test::Outputs out;
+        out.attach(*st);
+        LOAD_SETTLEMENT_SECTION(*st);
+        EXPECT_EQ(st->NA, c.rows);
+        const int i = 10;
+        const double shortening = st->TOP_W(i) - st->TIP_W(i);
+        EXPECT_NEAR(shortening / (st->TIP_Q(i) * c.expected_flex), 1.0, 1e-4) << c.rows << " " << c.d2_ft;
+    }
+}
+
+TEST(LoadSettlement, EmptyAreaTableStopsTheRun) {
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 5, 0.5);
+    st->AREA_MODE = 2;
+    st->AREA_ROWS = 0;
+    torva_test::Outputs out;
+    out.attach(*st);
+    EXPECT_THROW(LOAD_SETTLEMENT_SECTION(*st), RunStop);
+}
+
+TEST(LoadSettlement, SideLoadTapersToZeroOverTheStickup) {
+    // With a stickup the ground-surface station carries nothing, so the top
+    // load of a fully mobilised pile is below tip + full shaft.
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 10, 0.144);
+    for (int i = 1; i <= 4; ++i) {
+        st->SOIL(i, 1) = 1;
+        st->SOIL(i, 18) = 0.001;
+    }
+    st->PSL = 10;
+    torva_test::Outputs out;
+    out.attach(*st);
+    LOAD_SETTLEMENT_SECTION(*st);
+    // 600 in, ten 60 in segments; stations every 480/9 in from 120 in down,
+    // station 1 (at 120 in) without transfer. Midpoints at 30 and 90 in lie
+    // in the stickup above station 1: zero there. Midpoint 150 in lies
+    // between station 1 (0) and station 2 (1 psi).
+    const double sa = static_cast<double>(3.1416f) * 12 * 60;
+    const double gap = 480.0 / 9;
+    double expected = 0;
+    for (int s = 1; s <= 10; ++s) {
+        const double y = 600 - 30 - (s - 1) * 60.0;
+        double t = 0;
+        if (y >= 120 + gap)
+            t = 1;
+        else if (y > 120)
+            t = (y - 120) / gap;
+        expected += sa * t;
+    }
+    EXPECT_NEAR(st->TOP_Q(13) - st->TIP_Q(13), expected, 1e-6);
+}
+
+TEST(LoadSettlement, SectionWritesItsReportAndPlotRecords) {
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 6, 0.5);
+    st->LOAD_TYPE = 1;
+    torva_test::Outputs out;
+    out.attach(*st);
+    LOAD_SETTLEMENT_SECTION(*st);
+    const auto rep = torva_test::lines_of(out.report.str());
+    ASSERT_GT(rep.size(), 30u);
+    const std::vector<std::string> head = {
+        "",
+        "",
+        "            NOTES:",
+        "            - AN ASTERISK IS PLACED IN THE END-BEARING COLUMN",
+        "              IF THE TIP RESISTANCE IS CONTROLLED BY THE FRICTION",
+        "              OF SOIL PLUG INSIDE AN OPEN-ENDED PIPE PILE.",
+        "",
+        "",
+        "            - A NEGATIVE SELF-WEIGHT VALUE IS DUE TO THE",
+        "              BOUYANCY EFFECT.",
+        "",
+        "",
+        "",
+        "                *************************************************",
+        "                * COMPUTE LOAD-DISTRIBUTION AND LOAD-SETTLEMENT *",
+        "                * CURVES FOR AXIAL LOADING                      *",
+        "                *************************************************",
+        "",
+        "",
+        "        T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD TRANSFER   PILE MOVEMENT",
+        "           NO.      POINTS        FT.              PSI             IN.",
+        "",
+        "            1         10      0.0000E+00",
+    };
+    for (size_t i = 0; i < head.size(); ++i) EXPECT_EQ(rep[i], head[i]) << i;
+
+    const std::string tail[] = {
+        "                      LOAD VERSUS SETTLEMENT CURVE",
+        "                      ****************************",
+        "",
+        "",
+        "",
+        "        TOP  LOAD     TOP MOVEMENT       TIP  LOAD      TIP MOVEMENT",
+        "           KIP             IN.              KIP            IN.",
+    };
+    const size_t t0 = rep.size() - 13 - 7;
+    for (size_t i = 0; i < 7; ++i) EXPECT_EQ(rep[t0 + i], tail[i]);
+
+    // Plot: station count, 6 printed stations of 11 lines, 10 tip lines, 13,
+    // 13 x 6 segment lines, 13 load-settlement lines.
+    const auto plt = torva_test::lines_of(out.plot.str());
+    ASSERT_EQ(plt.size(), 1u + 6 * 11 + 10 + 1 + 13 * 6 + 13);
+    EXPECT_EQ(plt[0], "           6");
+    EXPECT_EQ(plt[1 + 66 + 10], "          13");
+    // The last 13 lines repeat the report's table.
+    for (size_t i = 0; i < 13; ++i) EXPECT_EQ(plt[plt.size() - 13 + i], rep[rep.size() - 13 + i]);
+}
+
+TEST(LoadSettlement, SiDiametersBecomeMetresAndLabelsAreReset) {
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 5, 20);
+    st->NUNIT = 2;
+    st->OD = 400;
+    st->ID = 380;
+    st->EPILE = 2e8;
+    st->CROSS_AREA = 0.0122;
+    st->LBL_LEN = "XX.";
+    torva_test::Outputs out;
+    out.attach(*st);
+    LOAD_SETTLEMENT_SECTION(*st);
+    EXPECT_DOUBLE_EQ(st->OD, 0.4);
+    EXPECT_DOUBLE_EQ(st->ID, 0.38);
+    EXPECT_EQ(st->LBL_LEN, "M. ");
+    EXPECT_EQ(st->LBL_FORCE, "KN.");
+    EXPECT_NE(out.report.str().find("           NO.      POINTS        M.               KPA             M. \n"),
+              std::string::npos);
+    EXPECT_NEAR(st->TIP_W(13), 2 / static_cast<double>(39.37f), 1e-12);
+}
+
+TEST(LoadSettlement, LargestAnalysisRunsWellUnderASecond) {
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 500, 0);
+    st->L_EMB = 99.8;
+    st->DZ = 0.2;
+    st->NOUT = 500;
+    for (int j = 1; j <= 500; ++j) {
+        st->ZOUT(j) = (j - 1) * 0.2;
+        st->FS_TZ(j) = 0.02 * j;
+    }
+    st->TIP_OUT(500) = 300;
+    st->SOIL_Z(4) = 120;
+    st->NTZ = 100;
+    for (int k = 1; k <= 100; ++k) st->TZ_DEPTH(k) = k;
+    torva_test::Outputs out;
+    out.attach(*st);
+    const auto t0 = std::chrono::steady_clock::now();
+    LOAD_SETTLEMENT_SECTION(*st);
+    TZ_LISTING(*st);
+    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+#ifdef NDEBUG
+    EXPECT_LT(secs, 0.5);
+#else
+    EXPECT_LT(secs, 5.0);  // unoptimised and instrumented builds
+#endif
+    EXPECT_GT(st->TOP_Q(13), st->TIP_Q(13));
+    EXPECT_TRUE(std::isfinite(st->TOP_W(13)));
+}
+
+TEST(LoadSettlement, MidpointIterationThatNeverSettlesStopsAndSaysSoOnce) {
+    // A very soft pile in strongly softening clay: the midpoint movement jumps
+    // between the peak and the residual branch of the curves.
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 5, 2.0);
+    for (int i = 1; i <= 4; ++i) {
+        st->SOIL(i, 1) = 2;
+        st->SOIL(i, 19) = 0.3;
+    }
+    st->EPILE = 1e5;
+    torva_test::Outputs out;
+    out.attach(*st);
+    testing::internal::CaptureStderr();
+    LOAD_SETTLEMENT_SECTION(*st);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("did not settle"), std::string::npos);
+    EXPECT_EQ(err.find("did not settle"), err.rfind("did not settle"));
+    EXPECT_TRUE(std::isfinite(st->TOP_W(13)));
+    EXPECT_EQ(torva_test::lines_of(out.plot.str()).size(), 1u + 6 * 11 + 10 + 1 + 13 * 5 + 13);
+}
