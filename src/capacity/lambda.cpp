@@ -1,0 +1,162 @@
+// Revised Lambda method: total skin friction at each penetration from the mean
+// effective vertical stress and the mean segment strength down to the tip,
+// with lambda read from the pile-soil stiffness ratio. The unit friction of
+// each step is derived from the difference of successive totals.
+#include <algorithm>
+#include <cmath>
+
+#include "capacity/capacity.h"
+
+namespace torva {
+
+namespace {
+
+// Working arrays of one call: segment strength and the stress and strength
+// integrals over each segment, the friction limit at each output point.
+Vec S_SEG, SA, SB, FLIM;
+
+}  // namespace
+
+void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
+    // English units when NUNIT = 1; every other value is worked in SI.
+    const bool english = st.NUNIT == 1;
+    const int nseg = st.NSEG;
+
+    // Segment strength: frictional resistance in sand, undrained strength otherwise.
+    for (int j = 1; j <= nseg; ++j) {
+        if (st.KLAT(j) == 0.0) st.KLAT(j) = 1.0;
+        if (st.STYPE(j) - 1 <= 0)
+            S_SEG(j) = st.KLAT(j) * 0.5f * (st.SIGV(1, j) + st.SIGV(2, j)) * std::tan(st.PHI(j) / 57.2958f);
+        else
+            S_SEG(j) = st.SU(j);
+    }
+
+    // Zero-friction length: segments whose bottom lies at or above it lose
+    // their strength; a segment straddling it keeps all of it.
+    {
+        double c = 0.0;
+        for (int j = 1; j <= nseg; ++j) {
+            c += st.SEG_LEN(j);
+            if (std::fabs(st.ZFL - c) <= 1e-6f) {
+                S_SEG(j) = 0.0;
+                break;
+            }
+            if (st.ZFL - c < -1e-6f) break;
+            S_SEG(j) = 0.0;
+        }
+    }
+
+    for (int j = 1; j <= nseg; ++j) {
+        SA(j) = st.SEG_LEN(j) * (st.SIGV(1, j) + st.SIGV(2, j)) / 2;
+        SB(j) = S_SEG(j) * st.SEG_LEN(j);
+    }
+
+    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    st.ZOUT(1) = 0.0;
+    for (int i = 1; i <= nout; ++i) {
+        FLIM(i) = st.FMAX(i);
+        st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
+    }
+    st.SKIN_LAMBDA(1) = 0.0;
+
+    const double P = english ? 3.14159f * st.OD / 12 : 3.14159f * st.OD / 1000;
+    const double tf = st.TENSION_FACTOR;
+    const bool tension = st.LOAD_TYPE == 1;
+
+    // Pile area of the stiffness ratio, in in2 or mm2.
+    double A = 0.7853975f * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
+    if (st.TIP_AREA > 1e-4f) A = english ? st.TIP_AREA * 144 : st.TIP_AREA * 1000000;
+
+    // Under tension the running total is kept unfactored and the tension factor
+    // is applied to each stored total. Carrying the already factored total into
+    // the next step would apply the factor once more at every step cut by the
+    // friction limit, so the total would shrink with penetration.
+    double run_total = 0.0;  // unfactored running total
+    double f_prev = 0.0;     // unfactored unit friction of the previous step
+
+    for (int i = 1; i <= nout; ++i) {
+        const double z = st.ZOUT(i);
+
+        // Averages of stress and strength down to z.
+        double sig_bar, s_bar;
+        if (z - st.SEG_LEN(1) <= 1e-6f) {
+            const double sz = st.SIGV(1, 1) + (st.SIGV(2, 1) - st.SIGV(1, 1)) * z / st.SEG_LEN(1);
+            sig_bar = (sz + st.SIGV(1, 1)) / 2;
+            s_bar = S_SEG(1);
+        } else {
+            double c = st.SEG_LEN(1);
+            double sum_sa = 0.0, sum_sb = 0.0;
+            int k = 1;
+            while (k < nseg) {
+                sum_sa += SA(k);
+                sum_sb += SB(k);
+                ++k;
+                c += st.SEG_LEN(k);
+                if (z - c <= 1e-6f) break;
+            }
+            const double d = z - (c - st.SEG_LEN(k));
+            const double sz = st.SIGV(1, k) + (st.SIGV(2, k) - st.SIGV(1, k)) * d / st.SEG_LEN(k);
+            sig_bar = (sum_sa + (sz + st.SIGV(1, k)) / 2 * d) / z;
+            s_bar = (sum_sb + S_SEG(k) * d) / z;
+        }
+
+        // Stiffness ratio: pi D z^2 (s/0.1 in) / (A E) in one consistent unit set.
+        double mu;
+        if (english)
+            mu = (3.14159f * 1000.0f) * st.OD * (z * z) * s_bar / (A * 0.1f * st.EPILE);
+        else
+            mu = (3.14159f * 1000000.0f) * st.OD * (z * z) * s_bar / (A * 2.54f * st.EPILE);
+
+        double lambda = 0.0;
+        if (mu != 0.0) {
+            if (s_bar / sig_bar < 0.4f)
+                lambda = 0.178f - 0.016f * std::log(mu);
+            else
+                lambda = 0.232f - 0.032f * std::log(mu);
+            lambda = std::max(static_cast<double>(0.14f), lambda);
+        }
+
+        const double Q = (2 * s_bar + sig_bar) * P * z * lambda;
+
+        // Unit friction of the step ending at point i.
+        double f;
+        if (i == 1) {
+            f = (Q / P) / st.DZ;
+        } else {
+            const double before = tension ? run_total : st.SKIN_LAMBDA(i - 1);
+            f = ((Q - before) / P) / st.DZ;
+            if (f < 1e-7f) f = tension ? f_prev : st.FS_OUT_LAMBDA(i - 1);
+        }
+        f = std::min(f, FLIM(i));
+
+        if (!tension) {
+            const double T = i == 1 ? st.DZ * P * f : st.SKIN_LAMBDA(i - 1) + st.DZ * P * f;
+            st.SKIN_LAMBDA(i) = T;
+            st.QS_REC(i, 3) = T;
+            st.FS_OUT_LAMBDA(i) = f;
+        } else {
+            run_total = i == 1 ? st.DZ * P * f : run_total + st.DZ * P * f;
+            f_prev = f;
+            st.SKIN_LAMBDA(i) = tf * run_total;
+            st.QS_REC(i, 3) = st.SKIN_LAMBDA(i);
+            if (i == 1) {
+                st.FS_OUT_LAMBDA(1) = (st.SKIN_LAMBDA(1) / P) / st.DZ;
+            } else {
+                const double fo = ((st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) / P) / st.DZ;
+                st.FS_OUT_LAMBDA(i) = fo < 1e-7f ? st.FS_OUT_LAMBDA(i - 1) : fo;
+            }
+        }
+        st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
+    }
+
+    // LRFD factoring with the factor of the lower point of each step.
+    st.QS_F(1) = st.LRFD_F(1) * st.SKIN_LAMBDA(1);
+    for (int i = 2; i <= nout; ++i)
+        st.QS_F(i) = st.QS_F(i - 1) + (st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) * st.LRFD_F(i);
+    for (int i = 1; i <= nout; ++i) st.SKIN_LAMBDA(i) = st.QS_F(i);
+
+    if (st.LRFD_SWITCH == 1)
+        for (int i = 1; i <= nout; ++i) st.QS_REC(i, 3) = st.SKIN_LAMBDA(i);
+}
+
+}  // namespace torva

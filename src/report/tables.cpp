@@ -1,0 +1,204 @@
+// Capacity tables: one table of capacity against penetration per selected
+// method, the matching capacity rows of the plot data file, and the per-method
+// records that the load-transfer hand-over reads.
+#include "report/tables.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "report/layout.h"
+
+namespace torva {
+
+namespace {
+
+// What one method's table shows: the heading box and the arrays it reads.
+struct MethodTable {
+    int method;  // method index (for the plug flag)
+    int k, n;    // indent and width of the heading box
+    const char* title;
+    const Vec* skin;
+    const Vec* tip;
+    const Vec* ult;
+    const Vec* plug;   // plug length; nullptr = no plug column
+    const Vec* fifth;  // unit side friction of the plot row and of FS_REC
+};
+
+MethodTable method_table(const AnalysisState& st, int slot) {
+    switch (slot) {
+        case 1:
+            return {1, 28, 22, "*  FED. HWY. METHOD  *", &st.SKIN_FHWA, &st.TIP_FHWA, &st.ULT_FHWA, &st.PLUG_LEN_FHWA,
+                    &st.FS_OUT_FHWA};
+        case 2:
+            return {2, 28, 22, "* ARMY CORPS METHOD  *", &st.QS, &st.TIP_USACE, &st.ULT_USACE, &st.PLUG_LEN_USACE,
+                    &st.FS_PT};
+        case 3:
+            return {3, 28, 22, "*  LAMBDA 2 METHOD   *", &st.SKIN_LAMBDA, &st.TIP_LAMBDA, &st.ULT_LAMBDA, &st.PLUG_LEN,
+                    &st.FS_OUT_LAMBDA};
+        case 4:
+            return {4, 28, 22, "*  API RP-2A (2010)  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT, &st.PLUG_LEN, &st.FS_TZ};
+        case 5:
+            return {9, 29, 18, "* GENERAL METHOD *", &st.SKIN_GENERAL, &st.TIP_GENERAL, &st.ULT_USER, nullptr,
+                    &st.USER_F};
+        case 6:
+            return {5, 10, 52, "*  NORWEIGIAN GEOTECHNICAL INSTITUTE (NGI) METHOD  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT,
+                    &st.PLUG_LEN, &st.FS_TZ};
+        case 7:
+            return {6, 20, 35, "*  IMPERIAL COLLEGE (MTD) METHOD  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT, &st.PLUG_LEN,
+                    &st.FS_TZ};
+        case 8:
+            return {7, 20, 35, "*    FUGRO 2004 (FUGRO) METHOD    *", &st.QS, &st.TIP_OUT, &st.ULT_OUT, &st.PLUG_LEN,
+                    &st.FS_TZ};
+        case 9:
+            return {8, 13, 45, "*  UNIV. OF WESTERN AUSTRALIA (UWA) METHOD  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT,
+                    &st.PLUG_LEN, &st.FS_TZ};
+        default:
+            throw std::logic_error("capacity table for an unknown method slot " + std::to_string(slot));
+    }
+}
+
+// Column headings of the six table variants.
+constexpr const char* H_LD =
+    "10X, \"PILE LENGTH      DEPTH      TOTAL SKIN       END       ULTIMATE\", /, "
+    "10X, \"BELOW GND.    BELOW GND.    FRICTION       BEARING     CAPACITY\", /, "
+    "10X, 4X, A3, 10X, A3, 10X, A3, 11X, A3, 10X, A3";
+constexpr const char* H_LD_USER =
+    "10X, \"PILE LENGTH      DEPTH      TOTAL SKIN       END       ULTIMATE\", /, "
+    "10X, \"BELOW GND.    BELOW GND.    FRICTION        BEARING    CAPACITY\", /, "
+    "10X, 4X, A3, 10X, A3, 10X, A3, 11X, A3, 10X, A3";
+constexpr const char* H_LD_PLUG =
+    "10X, \"PILE LENGTH      DEPTH      TOTAL SKIN       END       ULTIMATE\", 8X, \"PLUG\", /, "
+    "10X, \"BELOW GND.    BELOW GND.    FRICTION       BEARING     CAPACITY\", 7X, \"LENGTH\", /, "
+    "10X, 4X, A3, 10X, A3, 10X, A3, 11X, A3, 10X, A3, 10X, A3";
+constexpr const char* H_P =
+    "10X, \"   PILE       TOTAL SKIN       END       ULTIMATE\", /, "
+    "10X, \"PENETRATION   FRICTION       BEARING     CAPACITY\", /, "
+    "10X, 4X, A3, 10X, A3, 11X, A3, 10X, A3";
+constexpr const char* H_P_PLUG =
+    "10X, \"   PILE       TOTAL SKIN       END       ULTIMATE\", 8X, \"PLUG\", /, "
+    "10X, \"PENETRATION   FRICTION       BEARING     CAPACITY\", 7X, \"LENGTH\", /, "
+    "10X, 4X, A3, 10X, A3, 11X, A3, 10X, A3, 10X, A3";
+constexpr const char* H_T_LD =
+    "10X, \"PILE LENGTH      DEPTH      TOTAL SKIN       SELF      ULTIMATE\", /, "
+    "10X, \"BELOW GND.    BELOW GND.    FRICTION        WEIGHT     CAPACITY\", /, "
+    "10X, 4X, A3, 10X, A3, 10X, A3, 11X, A3, 10X, A3";
+constexpr const char* H_T_P =
+    "10X, \"   PILE       TOTAL SKIN       SELF      ULTIMATE\", /, "
+    "10X, \"PENETRATION   FRICTION        WEIGHT     CAPACITY\", /, "
+    "10X, 4X, A3, 10X, A3, 11X, A3, 10X, A3";
+
+// Row layouts.
+constexpr const char* R_LD = "11X, F7.2, 6X, F7.2, 6X, F8.1, 6X, F8.1, 4X, F9.1";
+constexpr const char* R_LD_PLUG = "11X, F7.2, 6X, F7.2, 6X, F8.1, 6X, F8.1, A1, 3X, F9.1, 3X, F9.2";
+constexpr const char* R_P = "11X, F7.2, 6X, F8.1, 6X, F8.1, 4X, F9.1";
+constexpr const char* R_P_PLUG = "11X, F7.2, 6X, F8.1, 6X, F8.1, A1, 3X, F9.1, 3X, F9.2";
+
+// Capacity row of the plot data file.
+constexpr const char* PLOT_ROW = "2X, F7.2, 2X, F8.1, 2X, F8.1, 2X, F9.1, 2X, F9.3";
+
+// The heading box: three empty lines, the title framed by two rows of n stars
+// indented k, one empty line; the column headings follow in the same write.
+std::string heading_layout(const MethodTable& t, const char* columns) {
+    const std::string k = std::to_string(t.k) + "X, ";
+    const std::string stars = std::to_string(t.n) + "(\"*\")";
+    return "/, /, /, " + k + stars + ", /, " + k + "\"" + t.title + "\", /, " + k + stars + ", /, /, " + columns;
+}
+
+}  // namespace
+
+void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
+    const MethodTable t = method_table(st, slot);
+    const bool user = slot == 5;
+    const bool second_group = slot == 4 || slot >= 6;
+    // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
+    const bool tension = st.LOAD_TYPE == 1;
+    const bool battered = st.BATTER != 0.0;
+    const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
+    // An output interval below 1 is taken as 1: every point is printed.
+    const int nprint = st.NPRINT < 1 ? 1 : st.NPRINT;
+
+    const std::string& L = st.LBL_LEN;
+    const std::string& F = st.LBL_FORCE;
+    if (tension) {
+        if (battered)
+            WRITE_REPORT(st, heading_layout(t, H_T_LD), {L, L, F, F, F});
+        else
+            WRITE_REPORT(st, heading_layout(t, H_T_P), {L, F, F, F});
+    } else if (battered) {
+        if (plug)
+            WRITE_REPORT(st, heading_layout(t, H_LD_PLUG), {L, L, F, F, F, L});
+        else
+            WRITE_REPORT(st, heading_layout(t, user ? H_LD_USER : H_LD), {L, L, F, F, F});
+    } else {
+        if (plug)
+            WRITE_REPORT(st, heading_layout(t, H_P_PLUG), {L, F, F, F, L});
+        else
+            WRITE_REPORT(st, heading_layout(t, H_P), {L, F, F, F});
+    }
+
+    auto write_row = [&](int i) {
+        if (second_group && st.LT_METHOD == slot) {
+            st.SKIN_GENERAL(i) = st.QS(i);
+            st.TIP_GENERAL(i) = st.TIP_OUT(i);
+        }
+        const double len = st.ZOUT(i);
+        const double skin = (*t.skin)(i);
+        const double tip = (*t.tip)(i);
+        const double ult = (*t.ult)(i);
+        if (battered) {
+            const double depth = st.ZOUT(i) * std::cos(st.BATTER);
+            if (plug) {
+                const char* flag = st.PLUG_FLAG(i, t.method) == 2 ? "*" : " ";
+                WRITE_REPORT(st, R_LD_PLUG, {len, depth, skin, tip, flag, ult, (*t.plug)(i)});
+            } else {
+                WRITE_REPORT(st, R_LD, {len, depth, skin, tip, ult});
+            }
+        } else if (plug) {
+            const char* flag = st.PLUG_FLAG(i, t.method) == 2 ? "*" : " ";
+            WRITE_REPORT(st, R_P_PLUG, {len, skin, tip, flag, ult, (*t.plug)(i)});
+        } else {
+            WRITE_REPORT(st, R_P, {len, skin, tip, ult});
+        }
+        WRITE_PLOT(st, PLOT_ROW, {len, skin, tip, ult, (*t.fifth)(i)});
+        if (user) {
+            st.QS_REC(i, 5) = skin;
+            st.TIP_REC_USER(i) = tip;
+        }
+    };
+
+    if (user) {
+        // Points 1, 1 + NPRINT, ... and then the last point when it is off that grid.
+        const int count = (st.NOUT + nprint - 1) / nprint;
+        int last = 0;
+        for (int r = 1; r <= count; ++r) {
+            last = 1 + (r - 1) * nprint;
+            write_row(last);
+        }
+        if (last < st.NOUT) write_row(st.NOUT);
+    } else {
+        int counter = nprint - 1;
+        for (int i = 1; i <= st.NOUT; ++i) {
+            ++counter;
+            if (counter == nprint || i == st.NOUT) {
+                counter = 0;
+                write_row(i);
+            }
+        }
+    }
+
+    // The unit side friction record is kept at every output point.
+    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (*t.fifth)(i);
+}
+
+void WRITE_PLOT_HEADER(AnalysisState& st) {
+    int nmeth = 0;
+    for (int s = 1; s <= 5; ++s)
+        if (st.METHOD_ON(s) == 1) ++nmeth;
+    if (st.CPT_METHODS == 1)
+        for (int s = 6; s <= 9; ++s)
+            if (st.METHOD_ON(s) == 1) ++nmeth;
+    WRITE_PLOT_LIST(st, {nmeth, st.NROWS, st.NUNIT, st.LT_METHOD});
+}
+
+}  // namespace torva
