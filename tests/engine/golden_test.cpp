@@ -89,8 +89,8 @@ TEST_P(GoldenAnalysis, ReportAndPlotFileMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, GoldenAnalysis,
-                         testing::Values(Golden{"pipe_open_layered_en", 0, false},
-                                         Golden{"concrete_square_clay_si", 0, false},
+                         testing::Values(Golden{"pipe_open_layered_en", 0, true},
+                                         Golden{"concrete_square_clay_si", 0, true},
                                          Golden{"pipe_batter_tension_api_en", 0, true},
                                          Golden{"stop_shallow_profile_en", 1, true}),
                          [](const testing::TestParamInfo<Golden>& info) { return std::string(info.param.folder); });
