@@ -1,0 +1,55 @@
+#include "capacity/cpt_common.h"
+
+#include "capacity/capacity.h"
+#include "capacity/end_bearing.h"
+
+namespace torva {
+
+double CPT_PA(const AnalysisState& st) { return CPT_ENGLISH(st) ? 2.0885546f : 100.0; }
+
+bool CPT_IS_SAND(const AnalysisState& st, int i) {
+    if (CPT_ENGLISH(st)) return st.STYPE(i) - 1 <= 0.0;
+    return st.STYPE(i) - 1 <= 1e-6f;
+}
+
+double CPT_SEGMENT_TOP(const AnalysisState& st, int i) {
+    // The run leaves the output grid (j - 1)·DZ in ZOUT(1..NOUT); segments
+    // below the last output point continue that grid rather than reading
+    // whatever an earlier step left in the unused tail of ZOUT.
+    if (i <= st.NOUT) return st.ZOUT(i);
+    return (i - 1) * st.DZ;
+}
+
+namespace {
+
+// Cone resistance of segment i and whether it came from the blow count.
+double segment_qc(const AnalysisState& st, int i, bool& from_blows) {
+    from_blows = false;
+    if (st.QC(i) >= 1e-5f) return st.QC(i);
+    if (st.NCPT > 0) return INTERPOLATE_CPT(st, CPT_SEGMENT_TOP(st, i));
+    from_blows = true;
+    return SIDE_QC_PER_BLOW(st) * st.NBLOW(i);
+}
+
+}  // namespace
+
+double CPT_SEGMENT_QC(const AnalysisState& st, int i) {
+    bool from_blows = false;
+    return segment_qc(st, i, from_blows);
+}
+
+double CPT_SEGMENT_QC_STRESS(const AnalysisState& st, int i) {
+    bool from_blows = false;
+    double qc = segment_qc(st, i, from_blows);
+    if (CPT_ENGLISH(st) && !from_blows) qc = qc / 1000;
+    return qc;
+}
+
+bool OPEN_ENDED(const AnalysisState& st) { return st.ENH_ID > 1e-5f; }
+
+double CPT_TIP_DISTANCE(const AnalysisState& st, int i) {
+    const double h = st.L_EMB - CPT_SEGMENT_TOP(st, i);
+    return CPT_ENGLISH(st) ? h * 12 : h * 1000;
+}
+
+}  // namespace torva

@@ -1,0 +1,48 @@
+// Shared frame of the side-resistance methods based on the cone penetration
+// test (NGI-05, ICP-05, Fugro-04, UWA-05): soil class, cone resistance of a
+// segment, reference pressure, open-ended test, distance to the tip and the
+// ICP-05 rule for cohesive soil that three of the methods share.
+#pragma once
+
+#include "model/state.h"
+
+namespace torva {
+
+// True for the English unit system (ft, in, kip, ksf).
+inline bool CPT_ENGLISH(const AnalysisState& st) { return st.NUNIT == 1; }
+
+// Reference (atmospheric) pressure of these methods: ksf or kPa.
+double CPT_PA(const AnalysisState& st);
+
+// Cohesionless segment: STYPE - 1 <= 0 in English units, <= 1e-6 otherwise.
+bool CPT_IS_SAND(const AnalysisState& st, int i);
+
+// Position of the top of segment i on the output grid that the run leaves
+// in ZOUT (pile length below ground).
+double CPT_SEGMENT_TOP(const AnalysisState& st, int i);
+
+// Cone resistance of segment i as found (QC, then the CPT table at the
+// segment top, then 2.8 pa NBLOW with the side-resistance pa), before any
+// unit conversion.
+double CPT_SEGMENT_QC(const AnalysisState& st, int i);
+
+// The same in the stress unit of the run: in English units a value taken
+// from QC or from the CPT table is in psf and is divided by 1000; the
+// blow-count fallback is already in ksf.
+double CPT_SEGMENT_QC_STRESS(const AnalysisState& st, int i);
+
+// The pile counts as open-ended when an internal tip diameter is given
+// (ENH_ID > 1e-5); CLOSED_END is not consulted.
+bool OPEN_ENDED(const AnalysisState& st);
+
+// Distance from the top of segment i to the pile tip in the diameter unit
+// (in or mm), without a floor.
+double CPT_TIP_DISTANCE(const AnalysisState& st, int i);
+
+// ICP-05 unit side resistance of cohesive segment i (clay and silt): fills
+// FS_SEG(1..2, i), raises SIGV(2, i) to 1e-10 and writes the plasticity-index
+// error and the h/R warning to the report. Shared by ICP-05, Fugro-04 and
+// UWA-05.
+void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i);
+
+}  // namespace torva

@@ -1,0 +1,95 @@
+// ICP-05 (Imperial College) unit side resistance of driven piles, and the
+// ICP-05 rule for cohesive soil shared with Fugro-04 and UWA-05.
+#include <algorithm>
+#include <cmath>
+
+#include "capacity/capacity.h"
+#include "capacity/cpt_common.h"
+#include "report/layout.h"
+
+namespace torva {
+
+namespace {
+
+// Interface friction angle of clay (degrees) against plasticity index (%).
+double interface_angle_from_pi(double pi) {
+    static const double PI_K[] = {0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80};
+    static const double DELTA_K[] = {34,    32,    29,    27,   24.5f, 22.5f, 20,   18.5f, 17,
+                                     15.2f, 14.7f, 13,    12.3f, 11.5f, 10,   9.2f, 8.5f};
+    constexpr int n = 17;
+    if (pi <= PI_K[0]) return DELTA_K[0];
+    if (pi > PI_K[n - 1]) return DELTA_K[n - 1];
+    int k = 1;
+    while (pi > PI_K[k]) ++k;
+    return DELTA_K[k] - (PI_K[k] - pi) * (DELTA_K[k] - DELTA_K[k - 1]) / (PI_K[k] - PI_K[k - 1]);
+}
+
+}  // namespace
+
+void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
+    // Equivalent radius of the pile, in the diameter unit.
+    const double r_star = std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4);
+    const double h = CPT_TIP_DISTANCE(st, i);
+
+    const double sig_b = std::max(st.SIGV(2, i), static_cast<double>(1e-10f));
+    st.SIGV(2, i) = sig_b;
+    if (st.PI(i) < 0) WRITE_REPORT(st, "1X, \"ERROR - NO DATA FOUND FOR PLASTIC INDEX.\"");
+    const double delta = interface_angle_from_pi(st.PI(i));
+
+    double h_r = h / r_star;
+    if (h_r < 8) {
+        WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
+        h_r = 8;
+    }
+    // NBLOW holds the yield stress ratio for clay in these methods.
+    const double k_c = (2 - 0.625f * std::log10(st.SU(i) / st.SUR(i))) * std::pow(st.NBLOW(i), 0.42f) *
+                       std::pow(h_r, -0.2f);
+    const double tan_d = std::tan(delta / 57.2958f);
+    st.FS_SEG(1, i) = 0.8f * k_c * st.SIGV(1, i) * tan_d;
+    st.FS_SEG(2, i) = 0.8f * k_c * sig_b * tan_d;
+}
+
+void ICP_SIDE_RESISTANCE(AnalysisState& st) {
+    const bool english = CPT_ENGLISH(st);
+    const double pa = CPT_PA(st);
+    const double r = st.OD / 2;
+    const double r_star = std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4);
+    // Radial displacement of the interface, 0.02 mm.
+    const double d_r = english ? 0.0007874016f : 0.02f;
+    const bool open = OPEN_ENDED(st);
+
+    for (int i = 1; i <= st.NSEG; ++i) {
+        if (!CPT_IS_SAND(st, i)) {
+            ICP_COHESIVE_SIDE_RESISTANCE(st, i);
+        } else {
+            const double qc = CPT_SEGMENT_QC_STRESS(st, i);
+            const double h = CPT_TIP_DISTANCE(st, i);
+            const double h_r = std::max(8.0, std::max(h, static_cast<double>(1e-5f)) / r_star);
+            const double f_h = std::pow(h_r, -0.38f);
+
+            const double sig_b = st.SIGV(2, i);
+            const double eta = qc / std::sqrt(pa * sig_b);
+            const double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+            const double dsig = 2 * g * d_r / r;
+
+            const double tan_df = std::tan((st.PHI(i) - 5) / 57.2958f);
+            const double sig[2] = {st.SIGV(1, i), sig_b};
+            for (int k = 1; k <= 2; ++k) {
+                const double sig_rc = 0.029f * qc * std::pow(sig[k - 1] / pa, 0.13f) * f_h;
+                double sig_f;
+                if (st.LOAD_TYPE == 1) {
+                    sig_f = 0.8f * sig_rc + dsig;
+                    if (open) sig_f = sig_f * 0.9f;
+                } else {
+                    sig_f = sig_rc + dsig;
+                }
+                st.FS_SEG(k, i) = sig_f * tan_df;
+            }
+        }
+        st.FS_ICP(1, i) = st.FS_SEG(1, i);
+        st.FS_ICP(2, i) = st.FS_SEG(2, i);
+    }
+    SIDE_RESISTANCE_INTEGRATION(st, 7, false, false);
+}
+
+}  // namespace torva
