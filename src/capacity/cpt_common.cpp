@@ -13,11 +13,11 @@ bool CPT_IS_SAND(const AnalysisState& st, int i) {
 }
 
 double CPT_SEGMENT_TOP(const AnalysisState& st, int i) {
-    // The run leaves the output grid (j - 1)·DZ in ZOUT(1..NOUT); segments
-    // below the last output point continue that grid rather than reading
-    // whatever an earlier step left in the unused tail of ZOUT.
-    if (i <= st.NOUT) return st.ZOUT(i);
-    return (i - 1) * st.DZ;
+    // The segment top is read from the output grid as the run leaves it,
+    // (j - 1)·DZ at the output points; below the deepest output point ZOUT
+    // holds what the earlier steps left there, as it always has, so clay
+    // segments below the tip do not all raise the h/R warning.
+    return st.ZOUT(i);
 }
 
 namespace {

@@ -48,12 +48,15 @@ TEST(CptCommon, BlowCountFallbackUsesTheDoubleConstants) {
     EXPECT_EQ(CPT_SEGMENT_QC_STRESS(*st, 2), 279.9999952316284 * 20);
 }
 
-TEST(CptCommon, SegmentBelowTheTipContinuesTheOutputGrid) {
+TEST(CptCommon, SegmentTopIsReadFromTheOutputGridAsLeft) {
     auto st = cpt_pile(1, 30, 0.5, 5.0, 24, 0, 0.06);  // NOUT = 11
-    st->ZOUT(25) = 0.0;  // stale working value beyond the output points
+    st->ZOUT(12) = 5.5;  // left by the previous integration, one point past the tip
+    st->ZOUT(25) = 0.0;  // never written in this run
     EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 11), 5.0);
-    EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 25), 12.0);
-    EXPECT_DOUBLE_EQ(CPT_TIP_DISTANCE(*st, 25), -84.0);  // inches
+    EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 12), 5.5);
+    EXPECT_DOUBLE_EQ(CPT_TIP_DISTANCE(*st, 12), -6.0);  // inches
+    EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 25), 0.0);
+    EXPECT_DOUBLE_EQ(CPT_TIP_DISTANCE(*st, 25), 60.0);
 }
 
 TEST(CptCommon, OpenEndedFollowsTheTipDiameterNotTheClosedFlag) {

@@ -96,10 +96,11 @@ TEST(UwaSand, AreaRatioFromTheInnerDiameter) {
 TEST(UwaSand, NearTheTipHeightOverDiameterIsHeldAtTwo) {
     auto st = cpt_pile(2, 40, 0.5, 15.0, 610, 0, 9.0);
     st->QC(29) = 15000;  // top at 14 m: 1 m above the tip, h/D = 1.64
-    st->QC(35) = 15000;  // below the tip
+    st->QC(32) = 15000;  // the segment just below the tip
+    st->ZOUT(32) = 15.5;  // as the previous integration leaves it
     UWA_SIDE_RESISTANCE(*st);
     expect_rel(st->FS_SEG(2, 29), uwa_sand(15000, 130.5, 2 * 610, 610, 1.0, false, 35));
-    expect_rel(st->FS_SEG(2, 35), uwa_sand(15000, 157.5, 2 * 610, 610, 1.0, false, 35));
+    expect_rel(st->FS_SEG(2, 32), uwa_sand(15000, 144.0, 2 * 610, 610, 1.0, false, 35));
 }
 
 TEST(UwaSand, TensionTakesThreeQuartersAtBothEnds) {
