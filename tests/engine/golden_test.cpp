@@ -59,7 +59,6 @@ std::string compare(const std::string& name, const std::string& expected, const 
 struct Golden {
     const char* folder;
     int result;
-    bool enforced;  // false while the steps it needs are still being written
 };
 
 class GoldenAnalysis : public testing::TestWithParam<Golden> {};
@@ -78,21 +77,15 @@ TEST_P(GoldenAnalysis, ReportAndPlotFileMatch) {
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string report = compare("job.out", read_file(src / "job.out"), read_file("job.out"), false);
     const std::string plot = compare("job.plt", read_file(src / "job.plt"), read_file("job.plt"), true);
-    if (!g.enforced) {
-        if (result != g.result || !report.empty() || !plot.empty())
-            GTEST_SKIP() << "not enforced yet: result " << result << "\n" << report << "\n" << plot;
-        ADD_FAILURE() << g.folder << " matches now: enforce it";
-    }
     EXPECT_EQ(result, g.result) << err;
     EXPECT_EQ(report, "");
     EXPECT_EQ(plot, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reference, GoldenAnalysis,
-                         testing::Values(Golden{"pipe_open_layered_en", 0, true},
-                                         Golden{"concrete_square_clay_si", 0, true},
-                                         Golden{"pipe_batter_tension_api_en", 0, true},
-                                         Golden{"stop_shallow_profile_en", 1, true}),
+                         testing::Values(Golden{"pipe_open_layered_en", 0}, Golden{"concrete_square_clay_si", 0},
+                                         Golden{"pipe_batter_tension_api_en", 0},
+                                         Golden{"stop_shallow_profile_en", 1}),
                          [](const testing::TestParamInfo<Golden>& info) { return std::string(info.param.folder); });
 
 }  // namespace
