@@ -81,23 +81,6 @@ double STICKUP_WORKING(const AnalysisState& st) {
     return english(st) ? 12 * sv : sv;
 }
 
-void SET_SETTLEMENT_LABELS(AnalysisState& st) {
-    if (english(st)) {
-        st.LBL_LEN = "FT.";
-        st.LBL_DIAM = "IN.";
-        st.LBL_FORCE = "KIP";
-        st.LBL_STRESS = "KSF";
-        st.LBL_UWT = "LB/CF";
-        st.LBL_AREA = "IN2";
-    } else {
-        st.LBL_LEN = "M. ";
-        st.LBL_DIAM = "MM.";
-        st.LBL_FORCE = "KN.";
-        st.LBL_STRESS = "KPA";
-        st.LBL_UWT = "KN/CM";
-        st.LBL_AREA = "M2 ";
-    }
-}
 
 double TZ_TMAX_AT(const AnalysisState& st, double z) {
     const int n = st.NOUT;

@@ -44,7 +44,5 @@ int SOLVER_STATIONS(AnalysisState& st);
 // TOP_Q, TOP_W), writing one plot line per converged segment.
 void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves);
 
-// Unit labels of the load-settlement section and the t-z listing.
-void SET_SETTLEMENT_LABELS(AnalysisState& st);
 
 }  // namespace torva

@@ -1,5 +1,6 @@
 // t-z curve verification listing at the depths the user asks for.
 #include "report/layout.h"
+#include "model/input.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
 
@@ -42,7 +43,7 @@ void TZ_LISTING(AnalysisState& st) {
     WRITE_REPORT(st,
                  "/, /, 16X, 49(\"*\"), /, 16X, \"* COMPUTE INTERNALLY-GENERATED LOAD-TRANSFER    *\", /, 16X, "
                  "\"* (t-z) CURVES FOR VERIFICATION                 *\", /, 16X, 49(\"*\"), /, /");
-    SET_SETTLEMENT_LABELS(st);
+    SET_LABELS(st);  // the unit labels are set again for this section
     const bool eng = st.NUNIT == 1;
     const int ntz = st.NTZ;
     const double deepest = st.NSOIL >= 1 ? st.SOIL_Z(st.NSOIL) : 0.0;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "report/layout.h"
+#include "model/input.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
 
@@ -211,7 +212,7 @@ void LOAD_SETTLEMENT_SECTION(AnalysisState& st) {
         st.OD = st.OD / 1000;
         st.ID = st.ID / 1000;
     }
-    SET_SETTLEMENT_LABELS(st);
+    SET_LABELS(st);  // the unit labels are set again for this section
     const bool eng = english(st);
 
     WRITE_REPORT(st,
