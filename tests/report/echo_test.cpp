@@ -65,6 +65,7 @@ struct GoldenEcho {
 };
 
 TEST(InputEcho, MatchesReferenceReports) {
+    TORVA_SKIP_WITHOUT_REFERENCE();
     const GoldenEcho cases[] = {
         {"pipe_open_layered_en", open_pipe_layered, 22, 154},
         {"pipe_batter_tension_api_en", batter_pipe_tension, 22, 147},
@@ -463,6 +464,7 @@ bool read_job(AnalysisState& st, const std::filesystem::path& folder, double od_
 }  // namespace
 
 TEST(InputEcho, OfReferenceInputFilesAsRead) {
+    TORVA_SKIP_WITHOUT_REFERENCE();
     const struct {
         const char* folder;
         double od;

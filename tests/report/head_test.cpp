@@ -19,6 +19,7 @@ std::string cwd_dir() { return std::filesystem::current_path().lexically_normal(
 }  // namespace
 
 TEST(ReportHead, BannerFileNamesAndDateBlockMatchTheReference) {
+    TORVA_SKIP_WITHOUT_REFERENCE();
     TempDir dir;
     auto st = fresh_state();
     st->VERSION_LABEL = "2.0";  // shorter than its 12 columns
