@@ -162,3 +162,57 @@ TEST(Entry, SecondRunStartsFromPresetWaterTableAndTensionFactor) {
     EXPECT_EQ(st->WATER_TABLE, 99999.0);
     EXPECT_EQ(st->TENSION_FACTOR, 1.0);
 }
+
+namespace {
+
+// kInput with line `line` (1-based) replaced.
+std::string input_with(int line, const std::string& text) {
+    std::istringstream in(kInput);
+    std::string out, l;
+    for (int n = 1; std::getline(in, l); ++n) out += (n == line ? text : l) + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(Entry, BadInputStopsWithMessageInReportAndEmptyPlotFile) {
+    struct Case {
+        std::string input;
+        std::string cpt;
+        const char* expect;  // in the report and on stderr
+        bool echoed;         // the stop comes after the input echo
+    } cases[] = {
+        {input_with(4, "1 5 81 1"), "1 0\n", "record 4, item NSOIL", false},
+        {input_with(7, "0.0 0.0 3 0.0 4 0 0"), "1 0\n", "record 7, item DZ", false},
+        {input_with(5, "0.0 0.0 12.0 0.0 abc 20.0 0.0"), "1 0\n", "record 5, item EPILE", false},
+        {input_with(12, "40.0 2.0 1.0 1e999 0.0 0.0"), "1 0\n", "soil point 2, item SOIL(2, 3)", false},
+        {std::string(kInput).substr(0, 200), "1 0\n", "input data file job.in", false},
+        {kInput, "1 1001\n", "item NCPT", false},
+        {kInput, "1 2\n1.0 100.0\n", "CPT data file job.cpt", false},
+        {input_with(7, "0.0 0.05 3 0.0 4 0 0"), "1 0\n", "", true},  // 800 segments
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file("names.dat", "2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
+        write_file("job.in", c.input);
+        write_file("job.cpt", c.cpt);
+        auto st = torva_test::fresh_state();
+        std::ostringstream console;
+        st->CONSOLE = &console;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MAIN_RUN(*st), 1) << c.expect;
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string report = read_file("job.out");
+        EXPECT_EQ(read_file("job.plt"), "") << c.expect;
+        EXPECT_NE(report.find("TORVA for Windows"), std::string::npos);
+        EXPECT_EQ(report.find("INPUT INFORMATION") != std::string::npos, c.echoed) << c.expect;
+        if (c.echoed) {
+            EXPECT_NE(report.find("YOUR NUMBERS OF SEGMENT  800 IS LARGER THAN"), std::string::npos);
+            EXPECT_NE(console.str().find("YOUR NUMBERS OF SEGMENT  800 IS LARGER THAN"), std::string::npos);
+        } else {
+            EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+            EXPECT_NE(report.find("ERROR - "), std::string::npos) << report;
+            EXPECT_NE(report.find(c.expect), std::string::npos) << report;
+        }
+    }
+}
