@@ -87,10 +87,10 @@ std::string format_E(double v, int w, int d) {
 }
 
 std::string format_I(int64_t v, int w, int m) {
-    std::string digits = std::to_string(v < 0 ? -v : v);
-    if (m == 0 && v == 0) digits = w > 0 ? "0" : "";
-    if (static_cast<int>(digits.size()) < m) digits = std::string(m - digits.size(), '0') + digits;
-    if (v < 0) digits = "-" + digits;
+    const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    std::string digits = std::to_string(mag);
+    if (static_cast<int>(digits.size()) < m) digits.insert(0, m - digits.size(), '0');
+    if (v < 0) digits.insert(digits.begin(), '-');
     return right(digits, w);
 }
 
