@@ -85,7 +85,14 @@ bool SEGMENT_COUNT(AnalysisState& st) {
         }
     }
 
-    st.NSEG = static_cast<int>(st.PROFILE_DEPTH / st.DZ + 1e-6f);
+    // Counts far beyond the limits are held at the largest integer, so that
+    // they are refused below instead of wrapping round.
+    auto count = [](double ratio) {
+        if (!(ratio < 2147483647.0)) return 2147483647;
+        if (!(ratio > -2147483647.0)) return -2147483647;
+        return static_cast<int>(ratio);
+    };
+    st.NSEG = count(st.PROFILE_DEPTH / st.DZ + 1e-6f);
     if (st.NSEG > MAX_SEG) {
         static constexpr const char* msg =
             "/, /, 1X, \"YOUR NUMBERS OF SEGMENT \", I4, \" IS LARGER THAN\", /, 1X, "
@@ -98,10 +105,12 @@ bool SEGMENT_COUNT(AnalysisState& st) {
 
     // The per-point result arrays hold 500 output points; a battered pile
     // longer than its vertical profile can need more.
-    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
-    if (nout > MAX_OUT)
-        throw RunStop{"the pile needs " + std::to_string(nout) + " output points; at most " +
-                      std::to_string(MAX_OUT) + " are allowed"};
+    const int increments = count(st.L_EMB / st.DZ + 1e-6f);
+    if (increments < 0 || st.NSEG < 1)
+        throw RunStop{"the embedded length TL - PSL and the profile depth must be positive"};
+    if (increments >= MAX_OUT)
+        throw RunStop{"the pile needs " + std::to_string(static_cast<long long>(increments) + 1) +
+                      " output points; at most " + std::to_string(MAX_OUT) + " are allowed"};
 
     st.DZV = st.DZ * std::cos(st.BATTER);
 

@@ -216,3 +216,28 @@ TEST(Entry, BadInputStopsWithMessageInReportAndEmptyPlotFile) {
         }
     }
 }
+
+TEST(Entry, CountsFarBeyondTheLimitsAreRefused) {
+    struct Case {
+        int line;
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {9, "1e12 0.0", "YOUR NUMBERS OF SEGMENT **** IS LARGER THAN"},
+        {5, "0.0 0.0 12.0 0.0 4000000.0 1e12 0.0", "COMPUTATION DOES NOT PROCEED"},
+        {5, "0.0 0.0 12.0 0.0 4000000.0 20.0 25.0", "embedded length TL - PSL"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        write_file("names.dat", "2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
+        write_file("job.in", input_with(c.line, c.text));
+        write_file("job.cpt", "1 0\n");
+        auto st = torva_test::fresh_state();
+        std::ostringstream console;
+        st->CONSOLE = &console;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MAIN_RUN(*st), 1) << c.text;
+        testing::internal::GetCapturedStderr();
+        EXPECT_NE(read_file("job.out").find(c.expect), std::string::npos) << c.text;
+    }
+}
