@@ -134,9 +134,11 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
         WRITE_REPORT(st, "11X, \"NO.\", 6X, \"POINTS\", 8X, A3, 14X, A3, 13X, A3, /",
                      {eng ? "FT." : "M. ", eng ? "PSI" : "KPA", eng ? "IN." : "M. "});
         WRITE_PLOT_LIST(st, {nc - first + 1});
+        // Depth below ground: English inches / 12 less the stickup in feet.
+        const double sv = st.PSL * std::cos(st.BATTER);
         for (int c = first; c <= nc; ++c) {
-            const double z = st.STA_DEPTH(c) - s;
-            write_station(st, c - first + 1, c, eng ? z / 12 : z, true, true);
+            const double depth = eng ? st.STA_DEPTH(c) / 12 - sv : st.STA_DEPTH(c) - s;
+            write_station(st, c - first + 1, c, depth, true, true);
         }
     }
 

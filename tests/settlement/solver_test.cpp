@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -253,4 +254,23 @@ TEST(LoadSettlement, MidpointIterationThatNeverSettlesStopsAndSaysSoOnce) {
     EXPECT_EQ(err.find("did not settle"), err.rfind("did not settle"));
     EXPECT_TRUE(std::isfinite(st->TOP_W(13)));
     EXPECT_EQ(torva_test::lines_of(out.plot.str()).size(), 1u + 6 * 11 + 10 + 1 + 13 * 5 + 13);
+}
+
+TEST(LoadSettlement, PrintedCurveDepthIsFeetLessTheVerticalStickup) {
+    // The printed depth is the station depth in inches over 12, less the
+    // stickup in feet; 1.0035 ft sits on a rounding edge of the E16.4 field,
+    // so subtracting the stickup in inches first prints 0.1004E+01.
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 5, 0.5);
+    st->PSL = 5;
+    const double z[4] = {0, 1.0035, 1.0035, 60};
+    for (int i = 1; i <= 4; ++i) st->SOIL_Z(i) = z[i - 1];
+    torva_test::Outputs out;
+    out.attach(*st);
+    LOAD_SETTLEMENT_SECTION(*st);
+    const auto rep = torva_test::lines_of(out.report.str());
+    const auto it = std::find_if(rep.begin(), rep.end(),
+                                 [](const std::string& l) { return l.rfind("            4         10", 0) == 0; });
+    ASSERT_NE(it, rep.end());
+    EXPECT_EQ(*it, "            4         10      0.1003E+01");
 }
