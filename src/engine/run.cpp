@@ -108,6 +108,9 @@ void RUN_PASS(AnalysisState& st) {
                 st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(j);
                 st.ULT_USER(j) = st.SKIN_GENERAL(j) + st.TIP_GENERAL(j);
             }
+            // The user method leaves vertical depths in ZOUT; the table prints
+            // pile lengths, so the grid is put back first as for every table
+            // (only a battered pile sees the difference).
             restore_zout(st);
             if (st.METHOD_ON(5) == 1) WRITE_METHOD_TABLE(st, 5);
         }
