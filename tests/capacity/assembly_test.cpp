@@ -247,3 +247,99 @@ TEST(Assembly, MethodCopiesOfTipAndPlugLength) {
         EXPECT_EQ(st->PLUG_FLAG(5, c.method), 2);
     }
 }
+
+TEST(Assembly, ConeMethodsPutTheOpenAnnulusOnTheConeBelowEachNode) {
+    // Cone resistance rising 10 ksf per segment; unplugged, the tip is the
+    // annulus on the cone value of the segment below each node, whatever the
+    // method's own end bearing is.
+    for (int m : {5, 7, 8}) {
+        auto st = sand_pile(11);
+        for (int j = 1; j <= 41; ++j) st->QC(j) = 10000.0 * j;  // psf
+        st->METHOD = m;
+        st->PLUG_OPTION = 2;
+        ASSEMBLE_CAPACITY(*st);
+        for (int i : {1, 2, 11, 31}) expect_rel(st->TIP_OUT(i), 10.0 * i * AANN_11, "tip", i);
+    }
+    // The API rule keeps its own bearing on the annulus.
+    auto st = sand_pile(11);
+    for (int j = 1; j <= 41; ++j) st->QC(j) = 10000.0 * j;
+    st->PLUG_OPTION = 2;
+    ASSEMBLE_CAPACITY(*st);
+    expect_rel(st->TIP_OUT(11), K * 10 * AANN_11, "tip", 11);
+}
+
+TEST(Assembly, GivenTipAreaAndTaperedTip) {
+    struct Case {
+        double tip_area, taper_angle, psl;
+        double area;  // plugged tip area, ft2
+    };
+    const double dt = 1 - 2 * (5 + 30) * std::tan(static_cast<double>(0.01745f) * 0.25);  // tip of a 0.25 deg taper
+    const Case cases[] = {{0, 0, 0, AT}, {0.5, 0, 0, 0.5}, {0.5, 0.25f, 5, 0.5}, {0, 0.25f, 5, AT * dt * dt}};
+    for (const auto& c : cases) {
+        auto st = sand_pile(0);
+        st->TIP_AREA = c.tip_area;
+        st->TAPER_ANGLE = c.taper_angle;
+        st->PSL = c.psl;
+        ASSEMBLE_CAPACITY(*st);
+        // The zone stays 1.5 outside diameters (1.5 ft) on either side.
+        expect_rel(st->TIP_OUT(2), c.area * K * 2.5 * 2.5 / 2 / 3, "tip", 2);
+        expect_rel(st->TIP_OUT(21), c.area * K * 20, "tip", 21);
+    }
+    // Unplugged, a given tip area is also the annulus area.
+    auto st = sand_pile(11);
+    st->TIP_AREA = 0.5;
+    st->PLUG_OPTION = 2;
+    ASSEMBLE_CAPACITY(*st);
+    expect_rel(st->TIP_OUT(21), 0.5 * K * 20, "tip", 21);
+}
+
+TEST(Assembly, OpenEndSectionWithoutOpeningCountsAsPlugged) {
+    // Open pipe whose enhanced end section is closed: no inside friction, and
+    // where the annulus (the full tip) governs the flag is still 1.
+    auto st = sand_pile(11);
+    st->ENH_ID = 0;
+    st->ENH_LEN = 5;
+    ASSEMBLE_CAPACITY(*st);
+    for (int i = 3; i <= 31; ++i) {
+        expect_rel(st->TIP_OUT(i), AT * K * (i - 1), "tip", i);
+        EXPECT_EQ(st->PLUG_FLAG(i, 4), 1) << i;
+    }
+}
+
+TEST(Assembly, TensionSelfWeightByPileMaterialAndUnits) {
+    // Solid section in dry ground (water table deeper than the pile), no stickup.
+    struct Case {
+        int nunit, pile_type;
+        double od, gamma, area;
+    };
+    const Case cases[] = {
+        {1, 2, 12, 0.05f, AT},
+        {1, 3, 12, 0.15f, AT},
+        {1, 6, 12, 0.49f, AT},
+        {2, 2, 1000, 7.8543506f, AT},
+        {2, 3, 1000, 23.563051f, AT},
+        {2, 1, 1000, 76.97263f, AT},
+    };
+    for (const auto& c : cases) {
+        auto st = sand_pile(0);
+        st->NUNIT = c.nunit;
+        st->OD = c.od;
+        st->PILE_TYPE = c.pile_type;
+        st->LOAD_TYPE = 1;
+        st->WATER_TABLE = 100;
+        ASSEMBLE_CAPACITY(*st);
+        for (int i : {2, 31}) expect_rel(st->TIP_OUT(i), c.gamma * c.area * (i - 1), "self weight", i);
+    }
+    // A given cross-section area: in in2 with English units, in m2 with SI.
+    for (int nunit : {1, 2}) {
+        auto st = sand_pile(0);
+        st->NUNIT = nunit;
+        st->CLOSED_END = 0;  // solid, not a closed pipe: no full displacement
+        st->CROSS_AREA = nunit == 1 ? 72 : 0.5;
+        st->LOAD_TYPE = 1;
+        st->WATER_TABLE = 100;
+        ASSEMBLE_CAPACITY(*st);
+        const double g = nunit == 1 ? 0.49f : 76.97263f;
+        expect_rel(st->TIP_OUT(31), g * 0.5 * 30, "self weight", 31);
+    }
+}

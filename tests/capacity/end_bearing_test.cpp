@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "capacity/capacity.h"
 #include "profile_fixture.h"
 #include "test_util.h"
@@ -240,4 +242,56 @@ TEST(UnitEndBearing, UserMethodLeavesSandNodesUntouched) {
     EXPECT_EQ(st->QUNIT(1, 2), 123.0);
     EXPECT_EQ(st->QUNIT(2, 5), 123.0);
     EXPECT_NEAR(st->QUNIT(1, 7), 18.0, TOL);
+}
+
+TEST(UnitEndBearing, SandRulesInSiUnits) {
+    // Sand in kPa; segment 5 sits at 100 kPa at both nodes (1000 kPa for the
+    // highway rule), with a bearing factor high enough for the limits to govern.
+    struct Case {
+        int method;
+        double od, enh_id, phi, qc, qmax;
+        int plug_option;
+        double expected;  // both nodes, kPa
+    };
+    const double sq = std::sqrt(15.0 / 16.0);  // opening leaving 1/16 of the tip
+    const Case cases[] = {
+        // Highway rule: the tsf limit times 2 x 47.88 (53.8 tsf at 35 deg).
+        {1, 300, 0, 35, 0, 9999999, 0, 5151.888},
+        // Revised Lambda / API limits by friction angle.
+        {3, 300, 0, 27.5, 0, 9999999, 0, 3850},
+        {4, 300, 0, 32.5, 0, 9999999, 0, 7200},
+        {4, 300, 0, 45, 0, 9999999, 0, 12000},
+        // NGI with zero relative density (qc = 22 sqrt(pa 100 kPa)).
+        {5, 300, 0, 35, 2200, 9999999, 0, 0.8 * 2200},
+        {5, 300, 250, 35, 2200, 9999999, 0, 0.7 * 2200},
+        // A maximum of 0.001 or less is no limit.
+        {5, 300, 0, 35, 2200, 0.001, 0, 0.8 * 2200},
+        {5, 300, 0, 35, 2200, 1000, 0, 1000},
+        // Fugro: 8.5 pa Ar^0.25 sqrt(qc / pa).
+        {7, 1000, 0, 35, 10000, 9999999, 0, 8500},
+        {7, 1000, 1000 * sq, 35, 10000, 9999999, 0, 4250},
+        // UWA: closed 0.6 qc; 2000 x 1500 mm full filling ratio; 1600 x 1500
+        // mm raised to 0.3 qc only when the plug is forced.
+        {8, 1000, 0, 35, 10000, 9999999, 0, 6000},
+        {8, 2000, 1500, 35, 10000, 9999999, 0, 3468.75},
+        {8, 1600, 1500, 35, 10000, 9999999, 0, 2044.921875},
+        {8, 1600, 1500, 35, 10000, 9999999, 1, 3000},
+    };
+    for (const auto& c : cases) {
+        auto st = torva_test::fresh_state();
+        torva_test::uniform_sand(*st, 10, 1.0, 100, c.phi, 20, 5);
+        st->NUNIT = 2;
+        st->OD = c.od;
+        st->ENH_ID = c.enh_id;
+        st->PLUG_OPTION = c.plug_option;
+        st->METHOD = c.method;
+        st->QC(5) = c.qc;
+        st->QMAX(5) = c.qmax;
+        st->SIGV(1, 5) = st->SIGV(2, 5) = c.method == 1 ? 1000 : 100;
+        st->NQ(5) = 1000;
+        UNIT_END_BEARING(*st);
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_NEAR(st->QUNIT(k, 5), c.expected, 1e-5 * c.expected) << c.method << " " << c.od << " " << c.enh_id;
+        }
+    }
 }
