@@ -157,6 +157,13 @@ TEST(UsaceSideResistance, CriticalDepthByStressOption) {
     torva::USACE_SIDE_RESISTANCE(*st);
     EXPECT_EQ(st->CRIT_DEPTH, 6.0);
 
+    // SI: the threshold is 168 kPa, exceeded strictly.
+    st->NUNIT = 2;
+    st->OD = 300.0;
+    for (int j = 1; j <= 10; ++j) st->SIGV(2, j) = j * 24.0;  // 168 kPa at the bottom of segment 7
+    torva::USACE_SIDE_RESISTANCE(*st);
+    EXPECT_EQ(st->CRIT_DEPTH, 8.0);
+
     // Other options keep the given depth.
     st->CRIT_DEPTH_OPTION = 2;
     st->CRIT_DEPTH = 7.0;
