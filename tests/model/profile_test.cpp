@@ -288,3 +288,66 @@ TEST(ProfilePreparation, CriticalDepth) {
     EXPECT_NEAR(given->SIGV_CRIT(2, 5), 0.5, 1e-12);
     EXPECT_NEAR(given->SIGV_CRIT(2, 20), 0.5, 1e-12);
 }
+
+// SI and unknown unit systems: kN/m3 times m gives kPa without the /1000,
+// the blow-count stress in psi is kPa/6.8948, the stress criterion is
+// 167.58 kPa, diameters are in mm, and an unknown system keeps the plain
+// stress below the critical depth and has no depth check.
+TEST(ProfilePreparation, OtherUnitSystems) {
+    struct Case {
+        int nunit;
+        int crit_option;
+        double phi;              // friction angle given for both points (0 = from N = 20)
+        double crit_depth;       // expected CRIT_DEPTH after the preparation
+        double sigv_crit_2_last;  // expected SIGV_CRIT(2, 10)
+        double sigv_crit_2_2;     // expected SIGV_CRIT(2, 2)
+    } cases[] = {
+        {2, 1, 30, 9.0, 180.0, 40.0},    // 200 kPa at 10 m; first bottom above 167.58 kPa at 9 m
+        {3, 1, 30, 9.0, 200.0, 40.0},    // same critical depth, plain stress kept
+        {2, 0, 30, 0.0, 50.0, 40.0},     // 10 diameters of 250 mm = 2.5 m
+        {3, 0, 30, 0.0, 200.0, 40.0},
+        {2, 2, 30, 4.5, 90.0, 40.0},     // given depth 4.5 m
+    };
+    for (const auto& c : cases) {
+        auto st = profile({{0, 1, 20, c.phi, 20}, {20, 1, 20, c.phi, 20}}, 10, 1, 5);
+        st->NUNIT = c.nunit;
+        st->OD = 250.0;
+        st->CRIT_DEPTH_OPTION = c.crit_option;
+        st->CRIT_DEPTH = c.crit_option == 2 ? 4.5 : 0.0;
+        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        PREPARE_PROFILE(*st);
+        EXPECT_DOUBLE_EQ(st->SIGV(2, 10), 200.0) << c.nunit;
+        EXPECT_DOUBLE_EQ(st->CRIT_DEPTH, c.crit_depth) << c.nunit << " " << c.crit_option;
+        EXPECT_NEAR(st->SIGV_CRIT(2, 10), c.sigv_crit_2_last, 1e-9) << c.nunit << " " << c.crit_option;
+        EXPECT_NEAR(st->SIGV_CRIT(2, 2), c.sigv_crit_2_2, 1e-9) << c.nunit << " " << c.crit_option;
+    }
+
+    // Friction angle from the blow count with the stress in psi from kPa:
+    // s = 20/6.8948 at the first segment's bottom, N = 20.
+    auto si = profile({{0, 1, 20, 0, 20}, {20, 1, 20, 0, 20}}, 10, 1, 5);
+    si->NUNIT = 2;
+    si->OD = 250.0;
+    ASSERT_TRUE(SEGMENT_COUNT(*si));
+    si->PHI_LAST_SET = 0;
+    PREPARE_PROFILE(*si);
+    const double s = 20.0 / static_cast<double>(6.8948f);
+    EXPECT_NEAR(si->PHI(1), std::min(36 + 9 * (20 - s) / 20, 37.5 - 5 * s / 40), 1e-12);
+
+    // Tip plus two diameters: diameters in mm for SI, no check for another system.
+    struct Depth {
+        int nunit;
+        bool ok;
+    } depths[] = {{2, true}, {3, true}};
+    for (const auto& d : depths) {
+        auto st = profile({{0, 2, 20, 0, 0}, {5.4, 2, 20, 0, 0}}, 5.4, 1, 5);
+        st->NUNIT = d.nunit;
+        st->OD = 250.0;
+        st->LBL_LEN = "M. ";
+        std::ostringstream report, console;
+        st->REPORT = &report;
+        st->CONSOLE = &console;
+        // SI: 5 m + 0.5 m is below the 5.4 m profile -> stop; other systems: depth 0.
+        EXPECT_EQ(DEPTH_CHECKS(*st), d.nunit != 2) << d.nunit;
+        EXPECT_EQ(console.str().empty(), d.nunit != 2) << d.nunit;
+    }
+}

@@ -352,6 +352,13 @@ TEST(InputEcho, MethodAndLoadingOptions) {
           "              At User-Specified Critical Depth =     22.50 FT.",
           "          - ICP/MTD (Imperial College of London)",
           "            # Use Undrained Condition for Clay", "", "", "          TYPE OF LOADING : "}},
+        {"critical depth from the density",
+         [](AnalysisState& st) {
+             set_switches(st, {0, 1, 0, 0, 0, 0, 0, 0, 0});
+             st.CRIT_DEPTH_OPTION = 0;
+         },
+         {"          - USACE (U.S. Army Corps of Engineers)", "            # Critical Depth Method for Sand:",
+          "              10 to 20 Pile Diameter based on the Density", "", "", "          TYPE OF LOADING : "}},
         {"unknown critical-depth option writes no option lines",
          [](AnalysisState& st) {
              set_switches(st, {0, 1, 0, 0, 0, 0, 0, 0, 0});
