@@ -75,7 +75,11 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st) {
 
             const double sig_b = st.SIGV(2, i);
             const double eta = qc / std::sqrt(pa * sig_b);
-            const double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+            double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+            // Without effective stress at the segment bottom the normalised
+            // cone resistance is infinite and the modulus undefined; it is
+            // taken as its limit, 0, so that the segment carries no dilation.
+            if (!std::isfinite(g)) g = 0.0;
             const double dsig = 2 * g * d_r / r;
 
             const double tan_df = std::tan((st.PHI(i) - 5) / 57.2958f);
