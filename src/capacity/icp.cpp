@@ -42,8 +42,14 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
         h_r = 8;
     }
     // NBLOW holds the yield stress ratio for clay in these methods.
-    const double k_c = (2 - 0.625f * std::log10(st.SU(i) / st.SUR(i))) * std::pow(st.NBLOW(i), 0.42f) *
-                       std::pow(h_r, -0.2f);
+    double k_c = (2 - 0.625f * std::log10(st.SU(i) / st.SUR(i))) * std::pow(st.NBLOW(i), 0.42f) *
+                 std::pow(h_r, -0.2f);
+    // A clay without a remolded (or undisturbed) strength has no finite
+    // sensitivity and the coefficient above becomes infinite or undefined.
+    // Such a segment carries no side resistance: K_c = 0 is the value the
+    // coefficient reaches, held at zero, as the sensitivity grows without
+    // bound, and the conservative one.
+    if (!std::isfinite(k_c)) k_c = 0.0;
     const double tan_d = std::tan(delta / 57.2958f);
     st.FS_SEG(1, i) = 0.8f * k_c * st.SIGV(1, i) * tan_d;
     st.FS_SEG(2, i) = 0.8f * k_c * sig_b * tan_d;
@@ -69,7 +75,11 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st) {
 
             const double sig_b = st.SIGV(2, i);
             const double eta = qc / std::sqrt(pa * sig_b);
-            const double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+            double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+            // Without effective stress at the segment bottom the normalised
+            // cone resistance is infinite and the modulus undefined; it is
+            // taken as its limit, 0, so that the segment carries no dilation.
+            if (!std::isfinite(g)) g = 0.0;
             const double dsig = 2 * g * d_r / r;
 
             const double tan_df = std::tan((st.PHI(i) - 5) / 57.2958f);

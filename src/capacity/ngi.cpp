@@ -36,7 +36,11 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
                 st.SIGV(1, i) = std::max(st.SIGV(1, i), static_cast<double>(1e-8f));
                 double sig = st.SIGV(2, i);
                 double qn = 22 * std::sqrt(sig * pa);
-                dr = std::max(0.4f * std::log(qc / qn), static_cast<double>(0.200001f));
+                // A bottom without effective stress (a weightless layer) has no
+                // reference resistance: as in SI the last relative density is
+                // kept, and the stress factor makes the friction there 0.
+                if (qn > 0) dr = 0.4f * std::log(qc / qn);
+                dr = std::max(dr, static_cast<double>(0.200001f));
                 double f_dr = 2.1f * std::pow(dr - 0.1f, 1.7f);
                 double f_sig = std::pow(sig / pa, 0.25f);
                 st.FS_SEG(2, i) = pa * f_dr * f_sig * z_l * f_tip * f_load * f_mat;

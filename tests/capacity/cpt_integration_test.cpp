@@ -51,3 +51,33 @@ TEST(CptIntegration, EachMethodFillsItsOwnRecordSlot) {
         }
     }
 }
+
+// A weightless sand layer (zero effective stress) with a cone resistance
+// from the blow count: no method may hand an undefined value to the
+// integration; where the stress is zero the sand carries no friction in
+// NGI-05 and ICP-05.
+TEST(CptIntegration, ZeroEffectiveStressInSandStaysFinite) {
+    struct Case {
+        void (*routine)(AnalysisState&);
+        int slot;
+        bool zero_at_zero_stress;
+    };
+    const Case cases[] = {{NGI_SIDE_RESISTANCE, 6, true}, {ICP_SIDE_RESISTANCE, 7, true},
+                          {FUGRO_SIDE_RESISTANCE, 8, true}, {UWA_SIDE_RESISTANCE, 9, false}};
+    for (int nunit : {1, 2}) {
+        for (const auto& c : cases) {
+            auto st = cpt_pile(nunit, 40, 1.0, 30.0, 24, 22, 0.06);
+            for (int i = 1; i <= 40; ++i) st->NBLOW(i) = 20;
+            for (int i = 1; i <= 8; ++i) st->SIGV(1, i) = st->SIGV(2, i) = 0.0;
+            c.routine(*st);
+            for (int k = 1; k <= 2; ++k) {
+                EXPECT_TRUE(std::isfinite(st->FS_SEG(k, 5))) << nunit << " slot " << c.slot;
+                if (c.zero_at_zero_stress) {
+                    EXPECT_EQ(st->FS_SEG(2, 5), 0.0) << nunit << " slot " << c.slot;
+                }
+            }
+            EXPECT_TRUE(std::isfinite(st->QS_REC(31, c.slot))) << nunit << " slot " << c.slot;
+            EXPECT_GT(st->QS_REC(31, c.slot), 0.0) << nunit << " slot " << c.slot;
+        }
+    }
+}

@@ -139,3 +139,33 @@ TEST(CptClay, FugroAndUwaShareTheIcpRuleAndItsMessages) {
         EXPECT_EQ(fs[m][1], fs[0][1]);
     }
 }
+
+// Without a remolded (or an undisturbed) strength the sensitivity is not
+// finite; the clay segment then carries no side resistance in the three
+// methods that share the rule, and the cumulative side resistance stays a
+// number.
+TEST(CptClay, MissingStrengthGivesNoFrictionRatherThanInfinity) {
+    struct Case {
+        double su, sur, ysr;
+    };
+    const Case cases[] = {{1.0, 0.0, 1.5}, {1.0, 0.0, 0.0}, {0.0, 0.5, 1.5}, {0.0, 0.0, 1.5}};
+    void (*routines[3])(AnalysisState&) = {ICP_SIDE_RESISTANCE, FUGRO_SIDE_RESISTANCE, UWA_SIDE_RESISTANCE};
+    const int slots[3] = {7, 8, 9};
+    for (const auto& c : cases) {
+        for (int m = 0; m < 3; ++m) {
+            auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
+            for (int i = 1; i <= 40; ++i) st->QC(i) = 150000;
+            make_clay(*st, 1, c.su, c.sur, 30, c.ysr);  // zero stress at its top
+            make_clay(*st, 12, c.su, c.sur, 30, c.ysr);
+            make_clay(*st, 13, 1.0, 0.5, 30, 1.5);      // a regular clay below
+            routines[m](*st);
+            for (int i : {1, 12}) {
+                EXPECT_EQ(st->FS_SEG(1, i), 0.0) << c.su << " " << c.sur << " m" << m;
+                EXPECT_EQ(st->FS_SEG(2, i), 0.0) << c.su << " " << c.sur << " m" << m;
+            }
+            EXPECT_GT(st->FS_SEG(2, 13), 0.0);
+            EXPECT_TRUE(std::isfinite(st->QS_REC(31, slots[m])));
+            EXPECT_GT(st->QS_REC(31, slots[m]), 0.0);
+        }
+    }
+}
