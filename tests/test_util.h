@@ -53,10 +53,10 @@ private:
 
 }  // namespace torva_test
 
-// Tests that read the reference analyses skip when that folder is absent
-// (it lies beside the project, not in it).
+// The reference analyses live in the project (tests/golden); a missing folder
+// is a broken checkout, not a reason to skip.
 #define TORVA_SKIP_WITHOUT_REFERENCE()                                                          \
     do {                                                                                        \
         if (!std::filesystem::exists(TORVA_GOLDEN_DIR))                                         \
-            GTEST_SKIP() << "reference analyses not found at " << TORVA_GOLDEN_DIR;             \
+            FAIL() << "reference analyses not found at " << TORVA_GOLDEN_DIR;                   \
     } while (0)

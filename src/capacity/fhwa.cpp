@@ -316,7 +316,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // Maximum unit friction of the segment with the same index as the point.
-    static Vec FLIM;
+    Vec FLIM;
     for (int i = 1; i <= nout; ++i) FLIM(i) = st.FMAX(i);
 
     // Skin friction step by step along the pile (per pile length DZ).

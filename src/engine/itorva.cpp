@@ -1,17 +1,12 @@
 // The exported entry point of the engine.
 #include <cstdint>
+#include <memory>
 
 #include "engine/run.h"
 #include "model/arrays.h"
 #include "model/state.h"
 
 namespace torva {
-
-AnalysisState& the_state() {
-    // Lives as long as the library: fields carry over between calls.
-    static AnalysisState* state = new AnalysisState();
-    return *state;
-}
 
 void index_out_of_range(const char* what, int i, int n) {
     throw std::out_of_range(std::string(what) + " index " + std::to_string(i) + " outside 1.." + std::to_string(n));
@@ -21,5 +16,12 @@ void index_out_of_range(const char* what, int i, int n) {
 
 extern "C" __attribute__((visibility("default"))) int32_t ITORVA(int32_t mode) {
     if (mode != 2) return 1;
-    return torva::MAIN_RUN(torva::the_state());
+    // Every call analyses from the state of a fresh process: nothing of an
+    // earlier analysis in the same host may change this one's results.
+    try {
+        auto st = std::make_unique<torva::AnalysisState>();
+        return torva::MAIN_RUN(*st);
+    } catch (...) {
+        return 1;  // nothing may leave the library: the host may be a GUI
+    }
 }

@@ -1,6 +1,5 @@
 // The analysis state: every field shared between the steps of a run.
-// One static instance lives as long as the library; a run overwrites what it
-// reads or computes and leaves every other field as the previous run left it.
+// Each analysis owns a fresh instance; nothing carries over between runs.
 #pragma once
 
 #include <cstdint>
@@ -125,9 +124,6 @@ struct AnalysisState {
     std::ostream* CONSOLE = nullptr;  // console output; nullptr = standard output
     std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
 };
-
-// The one instance of the library.
-AnalysisState& the_state();
 
 // A stop of the run on input that cannot be analysed: carries the one-line
 // message that goes to the report (when open) and to stderr.

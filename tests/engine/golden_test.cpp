@@ -66,7 +66,7 @@ class GoldenAnalysis : public testing::TestWithParam<Golden> {};
 TEST_P(GoldenAnalysis, ReportAndPlotFileMatch) {
     const Golden g = GetParam();
     const fs::path src = fs::path(TORVA_GOLDEN_DIR) / g.folder;
-    if (!fs::exists(src)) GTEST_SKIP() << "reference analyses not found at " << src;
+    ASSERT_TRUE(fs::exists(src)) << "reference analysis not found at " << src;
     torva_test::TempDir dir;
     for (const char* f : {"names.dat", "job.in", "job.cpt"}) fs::copy_file(src / f, dir.path() / f);
     auto st = torva_test::fresh_state();

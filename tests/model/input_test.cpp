@@ -237,7 +237,7 @@ TEST(CptReader, RowsStoredAsReadAndCountChecked) {
 
 TEST(InputReader, ReferenceInputsRead) {
     const std::filesystem::path dir = TORVA_GOLDEN_DIR;
-    if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no reference outputs";
+    ASSERT_TRUE(std::filesystem::exists(dir)) << "no reference outputs";
     int n = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir)) {
         if (!e.is_directory()) continue;
@@ -260,5 +260,5 @@ TEST(InputReader, ReferenceInputsRead) {
         }
         ++n;
     }
-    EXPECT_EQ(n, 4);
+    EXPECT_EQ(n, 6);
 }
