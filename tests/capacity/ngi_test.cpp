@@ -116,7 +116,7 @@ TEST(NgiClay, PsiQuarterWithPlasticityIndex30) {
     const Case cases[] = {
         {1, 0, 1.0},                              // closed
         {1, 22, 0.8f + 0.2f * std::sqrt(0.25)},   // open, English: 0.9
-        {2, 22, 1.0},                             // the open factor is not used in SI
+        {2, 22, 0.8f + 0.2f * std::sqrt(0.25)},   // open, SI: the same factor
     };
     for (const auto& c : cases) {
         auto st = cpt_pile(c.nunit, 40, 1.0, 30.0, 24, c.enh_id, 0.06);

@@ -123,7 +123,7 @@ TEST(ProfilePreparation, InterpolationStepsUserValuesAndDefaults) {
     EXPECT_EQ(st->KLAT(11), 1.0);
     EXPECT_EQ(st->GAMMA(11), 60.0);
     EXPECT_NEAR(st->SU(5), 2.0, 1e-12);
-    EXPECT_NEAR(st->USER_F(5), 1.5 * 0.8 / 1000, 1e-15);
+    EXPECT_NEAR(st->USER_F(5), 1.5 / 1000, 1e-15);  // compression: no tension factor
     EXPECT_EQ(st->TZ_PARM17(3), 0.25);
     EXPECT_EQ(st->TZ_P17B(3), 0.25);
     EXPECT_NEAR(st->SIGV(2, 10), 1.0, 1e-12);
@@ -243,14 +243,16 @@ TEST(ProfilePreparation, TooShallowProfileStops) {
 }
 
 TEST(ProfilePreparation, CriticalDepth) {
-    // Option 1, stress never above 3.5 ksf: no critical depth, limited stress 0.
+    // Option 1, stress never above 3.5 ksf: no critical depth, stress not limited.
     auto low = profile({{0, 1, 60, 30, 0}, {30, 1, 60, 30, 0}}, 20, 1);
     low->CRIT_DEPTH_OPTION = 1;
     low->CRIT_DEPTH = 7.0;  // cleared on every pass
     ASSERT_TRUE(SEGMENT_COUNT(*low));
     PREPARE_PROFILE(*low);
     EXPECT_EQ(low->CRIT_DEPTH, 0.0);
-    for (int j = 2; j <= low->NSEG; ++j) EXPECT_EQ(low->SIGV_CRIT(2, j), 0.0) << j;
+    // 60 pcf * 20 ft = 1.2 ksf at the deepest segment bottom, not 0.
+    EXPECT_NEAR(low->SIGV_CRIT(2, 20), 1.2, 1e-12);
+    for (int j = 2; j <= low->NSEG; ++j) EXPECT_EQ(low->SIGV_CRIT(2, j), low->SIGV(2, j)) << j;
     EXPECT_NEAR(low->SIGV_CRIT(2, 1), 0.06, 1e-12);
 
     // Option 1 reached: the first segment bottom above 3.5 ksf (0.12 ksf/ft -> 30 ft).
@@ -263,11 +265,12 @@ TEST(ProfilePreparation, CriticalDepth) {
     EXPECT_NEAR(deep->SIGV_CRIT(2, 45), 3.6, 1e-12);
     EXPECT_NEAR(deep->SIGV_CRIT(1, 45), 3.6, 1e-12);
 
-    // Option 0 without sand: zc = 0.
+    // Option 0 without sand: no critical depth, stress not limited.
     auto clay = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
     ASSERT_TRUE(SEGMENT_COUNT(*clay));
     PREPARE_PROFILE(*clay);
-    for (int j = 2; j <= clay->NSEG; ++j) EXPECT_EQ(clay->SIGV_CRIT(2, j), 0.0) << j;
+    EXPECT_NEAR(clay->SIGV_CRIT(2, 20), 2.0, 1e-12);  // 100 pcf * 20 ft
+    for (int j = 2; j <= clay->NSEG; ++j) EXPECT_EQ(clay->SIGV_CRIT(2, j), clay->SIGV(2, j)) << j;
 
     // Option 0, clay over sand (phi 30, OD 12 in): above the first sand segment
     // the deepest sand value 10 diameters = 10 ft holds.

@@ -122,14 +122,18 @@ TEST(TipCurve, UsaceSandTipExponentFollowsTheDeepestSolverStation) {
     torva_test::simple_pile(*st, 5, 0);
     st->LT_METHOD = 2;
     for (int i = 1; i <= 4; ++i) st->SOIL(i, 1) = 1;  // all sand
+    // Default movement at failure wc = 0.05 * 12 in = 0.6 in; at w = 0.2 in the
+    // load is 100000 (1/3)^p: p = 0.5 -> 57735.03, p = 0.333 -> 69361.52,
+    // p = 0.25 -> 75983.57 lb. Beyond wc the curve holds at the capacity.
     struct Case {
-        double phi, p;
-    } cases[] = {{31, 0.5}, {35, 0.333f}, {38.5, 0.25}};
+        double phi, q7;
+    } cases[] = {{31, 57735.03}, {35, 69361.52}, {38.5, 75983.57}};
     for (const auto& c : cases) {
         st->STA_PHI(st->NROWS - 1) = c.phi;
         QW_CURVE(*st);
-        const double wc = 0.05f * 12.0;  // default movement at failure
-        EXPECT_NEAR(st->QW_Q(10), 100000 * std::pow(2.0 / wc, c.p), 1e-6) << c.phi;  // no cap
+        EXPECT_NEAR(st->QW_Q(7), c.q7, 0.05) << c.phi;
+        EXPECT_EQ(st->QW_Q(9), 100000) << c.phi;
+        EXPECT_EQ(st->QW_Q(10), 100000) << c.phi;
     }
     st->TZ_PARM17(st->NOUT) = 1.0;  // given movement at failure
     st->STA_PHI(st->NROWS - 1) = 30;
