@@ -117,6 +117,42 @@ TEST(TipCurve, UsaceClayTipReachesCapacityAtFortyPercentOfTheDiameter) {
     EXPECT_NEAR(st->QW_Q(7), 0.5 * qmax * std::sqrt(0.2 / 0.12), 0.01);
 }
 
+TEST(TipCurve, UsaceTipUnderTensionNeverExceedsItsCapacity) {
+    // Tip capacity -61 kip (tension), clay at the tip, 12 in pile: 0.01 OD =
+    // 0.12 in. Q = 0.5 * (-61000) * sqrt(w / 0.12): w = 0.05 in -> -19687.7,
+    // w = 0.2 in -> -39375.3 lb; from w = 0.5 in (-62257.9) on it holds at
+    // -61000 lb.
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 5, 0);
+    st->LT_METHOD = 2;
+    st->LOAD_TYPE = 1;
+    st->TIP_OUT(st->NOUT) = -61;
+    QW_CURVE(*st);
+    EXPECT_NEAR(st->QW_Q(5), -19687.7, 0.05);
+    EXPECT_NEAR(st->QW_Q(7), -39375.3, 0.05);
+    for (int k = 8; k <= 10; ++k) EXPECT_EQ(st->QW_Q(k), -61000) << k;
+
+    // Both branches, both signs: never beyond the capacity in magnitude, and
+    // a tension curve mirrors the compression one.
+    for (double sand : {0.0, 1.0}) {
+        double q[2][11];
+        for (int sign = 0; sign < 2; ++sign) {
+            auto s2 = torva_test::fresh_state();
+            torva_test::simple_pile(*s2, 5, 0);
+            s2->LT_METHOD = 2;
+            if (sand > 0)
+                for (int i = 1; i <= 4; ++i) s2->SOIL(i, 1) = 1;
+            s2->TIP_OUT(s2->NOUT) = sign == 0 ? 61 : -61;
+            QW_CURVE(*s2);
+            for (int k = 1; k <= 10; ++k) {
+                q[sign][k] = s2->QW_Q(k);
+                EXPECT_LE(std::fabs(q[sign][k]), 61000) << sand << " " << k;
+            }
+        }
+        for (int k = 1; k <= 10; ++k) EXPECT_EQ(q[1][k], -q[0][k]) << sand << " " << k;
+    }
+}
+
 TEST(TipCurve, UsaceSandTipExponentFollowsTheDeepestSolverStation) {
     auto st = torva_test::fresh_state();
     torva_test::simple_pile(*st, 5, 0);
