@@ -146,6 +146,9 @@ void UNIT_END_BEARING(AnalysisState& st) {
     if (st.CRIT_DEPTH_OPTION > 0) d10 = d15 = d20 = st.CRIT_DEPTH;
     // Stresses latched at the critical depth, shared by all segments of the call.
     double pc = 0, l15 = 0, l20 = 0;
+    // A given or stress-found critical depth of zero means none was found:
+    // nothing is latched and the end bearing stays unlimited.
+    const bool latch = !(st.CRIT_DEPTH_OPTION > 0 && st.CRIT_DEPTH < 0.00001f);
 
     auto& Q = st.QUNIT;
     auto qmax_cap = [&](int j) {
@@ -198,14 +201,16 @@ void UNIT_END_BEARING(AnalysisState& st) {
             case 2: {
                 const double n = USACE_NQ(phi);
                 const double z = st.ZOUT(j);
-                if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
-                if (phi > 33 && z > d15) {
-                    if (phi <= 36 && l15 < 1e-5f) l15 = st.SIGV_CRIT(2, j);
-                    pc = l15;
-                }
-                if (phi > 36 && z > d20) {
-                    if (l20 < 1e-5f) l20 = st.SIGV_CRIT(2, j);
-                    pc = l20;
+                if (latch) {
+                    if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
+                    if (phi > 33 && z > d15) {
+                        if (phi <= 36 && l15 < 1e-5f) l15 = st.SIGV_CRIT(2, j);
+                        pc = l15;
+                    }
+                    if (phi > 36 && z > d20) {
+                        if (l20 < 1e-5f) l20 = st.SIGV_CRIT(2, j);
+                        pc = l20;
+                    }
                 }
                 double q1 = n * st.SIGV(1, j);
                 double q2 = n * st.SIGV(2, j);

@@ -243,8 +243,15 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
                 else
                     icase = 2;
             }
-            // The user's chart choice overrides the soil above, on every cohesive segment.
-            if (st.TZ_P17B(j) > 1e-6f) icase = static_cast<int>(st.TZ_P17B(j));
+            // The user's chart choice overrides the soil above, on every cohesive
+            // segment. The column also holds the tip movement at failure, so only
+            // a chart number 1, 2 or 3 as written (SI values were divided by 1000
+            // on reading) selects a chart; any other value is ignored.
+            {
+                const double written = st.NUNIT == 2 ? 1000 * st.TZ_P17B(j) : st.TZ_P17B(j);
+                for (int chart = 1; chart <= 3; ++chart)
+                    if (std::abs(written - chart) <= 1e-6f) icase = chart;
+            }
 
             const double alpha = FHWA_ADHESION(st, icase, st.SU(j), R);
             FO(1, j) = alpha * st.SU(j);

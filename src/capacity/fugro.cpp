@@ -27,8 +27,9 @@ void FUGRO_SIDE_RESISTANCE(AnalysisState& st) {
                 if (st.LOAD_TYPE == 1) {
                     tau = 0.045f * qc * std::pow(sig[k - 1] / pa, 0.15f) * std::pow(std::max(4.0, r_h), -0.85f);
                 } else {
-                    tau = 0.08f * qc * std::pow(sig[k - 1] / pa, 0.05f) * std::pow(r_h, -0.9f);
-                    // Within four equivalent radii of the tip the friction falls off linearly.
+                    // Within four equivalent radii of the tip the distance term is held
+                    // at its value for four radii and the friction falls off linearly.
+                    tau = 0.08f * qc * std::pow(sig[k - 1] / pa, 0.05f) * std::pow(std::max(4.0, r_h), -0.9f);
                     if (r_h <= 4) tau = tau * h / (4 * r_star);
                 }
                 st.FS_SEG(k, i) = tau;

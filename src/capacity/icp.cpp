@@ -42,13 +42,12 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
         h_r = 8;
     }
     // NBLOW holds the yield stress ratio for clay in these methods.
-    double k_c = (2 - 0.625f * std::log10(st.SU(i) / st.SUR(i))) * std::pow(st.NBLOW(i), 0.42f) *
-                 std::pow(h_r, -0.2f);
-    // A clay without a remolded (or undisturbed) strength has no finite
-    // sensitivity and the coefficient above becomes infinite or undefined.
-    // Such a segment carries no side resistance: K_c = 0 is the value the
-    // coefficient reaches, held at zero, as the sensitivity grows without
-    // bound, and the conservative one.
+    // A clay without an undisturbed or a remolded strength is taken as
+    // insensitive (sensitivity 1, no logarithm term).
+    const double log_st = st.SU(i) < 1e-10f || st.SUR(i) < 1e-10f ? 0.0 : std::log10(st.SU(i) / st.SUR(i));
+    double k_c = (2 - 0.625f * log_st) * std::pow(st.NBLOW(i), 0.42f) * std::pow(h_r, -0.2f);
+    // Any other undefined coefficient (a negative yield stress ratio) gives
+    // the segment no side resistance.
     if (!std::isfinite(k_c)) k_c = 0.0;
     const double tan_d = std::tan(delta / 57.2958f);
     st.FS_SEG(1, i) = 0.8f * k_c * st.SIGV(1, i) * tan_d;

@@ -71,9 +71,9 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
             const double sig = std::max(st.SIGV(2, i), static_cast<double>(1e-10f));
             st.SIGV(2, i) = sig;
             const double psi = std::max(st.SU(i) / sig, static_cast<double>(1e-10f));
-            // Open-ended factor, English units only.
+            // Open-ended factor, in every unit system.
             double f_o = 1.0;
-            if (english && open) f_o = 0.8f + 0.2f * std::sqrt(psi);
+            if (open) f_o = 0.8f + 0.2f * std::sqrt(psi);
             double f;
             if (psi < 0.25f) {
                 double pi_e = st.PI(i);

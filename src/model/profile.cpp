@@ -215,9 +215,16 @@ void PREPARE_PROFILE(AnalysisState& st) {
         st.LRFD_Q(j) = p(16);
         st.TZ_PARM17(j) = p(17);
         st.TZ_P17B(j) = p(17);
-        if (st.NUNIT == 1) {  // psf to ksf, reduced for tension; evaluated left to right (x*TF)/1000
-            st.USER_F(j) = st.USER_F(j) * st.TENSION_FACTOR / 1000;
-            st.USER_Q(j) = st.USER_Q(j) * st.TENSION_FACTOR / 1000;
+        // User unit values: reduced by the tension factor under tension only,
+        // in every unit system; English values then go from psf to ksf,
+        // evaluated left to right as (x*TF)/1000.
+        if (st.LOAD_TYPE == 1) {
+            st.USER_F(j) = st.USER_F(j) * st.TENSION_FACTOR;
+            st.USER_Q(j) = st.USER_Q(j) * st.TENSION_FACTOR;
+        }
+        if (st.NUNIT == 1) {
+            st.USER_F(j) = st.USER_F(j) / 1000;
+            st.USER_Q(j) = st.USER_Q(j) / 1000;
         }
     }
 
@@ -246,7 +253,14 @@ void PREPARE_PROFILE(AnalysisState& st) {
                 st.PHI(j) = st.PHI_LAST_SET ? st.PHI_LAST : 0.0;
             }
         }
-        if (st.SU(j) < 1e-10f) st.SU(j) = st.QC(j) / 15;
+        if (st.SU(j) < 1e-10f) {
+            // English cone resistance is held in psf when the CPT-based methods
+            // are on, while strengths are in ksf.
+            if (st.NUNIT == 1 && st.CPT_METHODS >= 1)
+                st.SU(j) = (st.QC(j) / 15) / 1000;
+            else
+                st.SU(j) = st.QC(j) / 15;
+        }
         if (j >= 2 && st.CRIT_DEPTH_OPTION == 1 && st.CRIT_DEPTH < 0.00001f) {
             const bool past = st.NUNIT < 2 ? st.SIGV(2, j) > 3.5f : st.SIGV(2, j) > 167.58f;
             if (past) st.CRIT_DEPTH = st.ZBOT(j);
@@ -265,7 +279,10 @@ void PREPARE_PROFILE(AnalysisState& st) {
     for (int j = 2; j <= st.NSEG; ++j) {
         if (st.STYPE(j) < 1.5f) zc_density = density_critical_depth(st, j);
         const double zc = st.CRIT_DEPTH_OPTION >= 1 ? st.CRIT_DEPTH : zc_density;
-        if (zc <= st.ZBOT(j)) {
+        if (zc < 0.00001f) {
+            // No critical depth was found: the stress is not limited.
+            st.SIGV_CRIT(2, j) = st.SIGV(2, j);
+        } else if (zc <= st.ZBOT(j)) {
             int k = 2;
             while (zc > st.ZBOT(k)) ++k;
             if (st.NUNIT == 1) {

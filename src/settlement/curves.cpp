@@ -206,9 +206,11 @@ void QW_CURVE(AnalysisState& st) {
         const double p = phi <= 31 ? 0.5 : (phi <= 38 ? static_cast<double>(0.333f) : 0.25);
         for (int k = 2; k <= 10; ++k) st.QW_Q(k) = qmax * std::pow(st.QW_W(k) / wc, p);
     } else {
-        for (int k = 2; k <= 10; ++k)
-            st.QW_Q(k) = std::min(qmax, 0.5f * qmax * std::sqrt(st.QW_W(k) / (0.01f * st.OD)));
+        for (int k = 2; k <= 10; ++k) st.QW_Q(k) = 0.5f * qmax * std::sqrt(st.QW_W(k) / (0.01f * st.OD));
     }
+    // The tip never carries more than its capacity, in compression or tension.
+    for (int k = 2; k <= 10; ++k)
+        if (std::fabs(st.QW_Q(k)) > std::fabs(qmax)) st.QW_Q(k) = qmax;
 }
 
 int PRINTED_STATIONS(AnalysisState& st) {

@@ -160,7 +160,9 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
     const double lv = std::cos(st.BATTER) * ltot;
     const double h = ltot / m;
     const double hv = lv / m;
-    const double sa = 3.1416f * st.OD * h;
+    const double sa_uniform = 3.1416f * st.OD * h;
+    const bool tapered = st.TAPER_ANGLE > 0;
+    const double tan_taper = tapered ? std::tan(0.01745f * st.TAPER_ANGLE) : 0.0;
     const double zfl = eng ? st.ZFL * 12 : st.ZFL;
     build_stiffness(st, ltot);
 
@@ -177,6 +179,8 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
             const double x = ltot - h / 2 - (seg - 1) * h;
             const double y = lv - hv / 2 - (seg - 1) * hv;
             const double ae = stiffness_at(st, x);
+            // Side area from the diameter at the segment midpoint of a tapered pile.
+            const double sa = tapered ? 3.1416f * (st.OD - 2 * x * tan_taper) * h : sa_uniform;
             double w_m = w_bot;
             double p_mid = p_bot, w_new = w_bot;
             for (int iter = 1;; ++iter) {

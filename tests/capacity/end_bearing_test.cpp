@@ -157,6 +157,25 @@ TEST(UnitEndBearing, CorpsLatchRestartsOnEveryCallAndFollowsGivenCriticalDepth) 
     EXPECT_NEAR(st->QUNIT(2, 30), n * 0.35, TOL);
 }
 
+TEST(UnitEndBearing, CorpsRuleWithoutCriticalDepthLatchesNothing) {
+    // A stress-found or given critical depth of 0 means none was found; the
+    // effective stress is then not limited (100 pcf: 0.1 ksf per ft) and the
+    // end bearing stays N times the stress: 3.0 ksf at the bottom of segment
+    // 30, 4.0 ksf at segment 40.
+    for (int option : {1, 2}) {
+        auto st = torva_test::fresh_state();
+        torva_test::uniform_sand(*st, 40, 1.0, 100, 30, 20, 30);
+        st->METHOD = 2;
+        st->CRIT_DEPTH_OPTION = option;
+        st->CRIT_DEPTH = 0;
+        UNIT_END_BEARING(*st);
+        const double n = USACE_NQ(30);
+        EXPECT_NEAR(st->QUNIT(2, 30) / n, 3.0, TOL) << option;
+        EXPECT_NEAR(st->QUNIT(1, 40) / n, 3.9, TOL) << option;
+        EXPECT_NEAR(st->QUNIT(2, 40) / n, 4.0, TOL) << option;
+    }
+}
+
 TEST(UnitEndBearing, ImperialCollegeOpenAndClosedLargePile) {
     struct Case {
         double enh_id;

@@ -144,6 +144,38 @@ TEST(Fhwa, NoChartAtSurfaceOrInShortProfileUsesLastAlpha) {
     }
 }
 
+TEST(Fhwa, ColumnSeventeenSelectsAChartOnlyWhenItHoldsOneTwoOrThree) {
+    // Three clay segments of su = 1 ksf under stiff clay (su 1 ksf above): the
+    // soil above picks chart 3, alpha 0.923 at R < 10; chart 2 reads 0.398.
+    // The column also holds the tip movement at failure; SI values were
+    // divided by 1000 on reading.
+    struct Case {
+        int nunit;
+        double col17, alpha;
+    } cases[] = {
+        {1, 0.5, 0.923},        // a tip movement of 0.5 in: no chart
+        {1, 2.5, 0.923},        // not a chart number
+        {1, 2.0000005, 0.398},  // within 1e-6 of 2
+        {1, 2.0, 0.398},
+        {2, 0.002, 0.398},      // 2 as written in SI
+        {2, 0.0005, 0.923},     // 0.5 mm as written
+        {2, 2.0, 0.923},        // 2000 as written
+    };
+    for (const auto& c : cases) {
+        auto st = profile(3, 1.0, 2.0);
+        const double su = c.nunit == 1 ? 1.0 : 47.88f;  // 1 ksf
+        make_clay(*st, su, 0);
+        st->NUNIT = c.nunit;
+        if (c.nunit == 2) st->OD = 304.8;  // 1 ft in mm
+        st->SOIL_Z(2) = 10;
+        for (int j = 2; j <= 3; ++j) st->TZ_P17B(j) = c.col17;
+        st->FHWA_ALPHA = 0.0;
+        FHWA_SIDE_RESISTANCE(*st);
+        for (int j = 2; j <= 3; ++j)
+            EXPECT_NEAR(st->FS_FHWA(1, j) / su, c.alpha, 1e-6) << c.nunit << " " << c.col17 << " " << j;
+    }
+}
+
 TEST(Fhwa, LayerThicknessCountedForEverySegmentNearTheLayerBottom) {
     // Sand to 10 ft, clay 10-20 ft and 20-30 ft, sand below; DZ 0.5 ft, D = 1 ft.
     // The ratio R = (SUMTHK - z_top + z_bot)/D; each layer thickness enters

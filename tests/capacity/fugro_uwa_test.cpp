@@ -28,7 +28,11 @@ TEST(FugroSand, CompressionIsContinuousAtFourRadiiAndFallsOffBelow) {
     expect_rel(st->FS_SEG(1, 21), base(1.2, 10), "r_h 10");
     expect_rel(st->FS_SEG(1, 27), base(1.56, 4), "r_h 4");
     expect_rel(st->FS_SEG(1, 27), base(1.56, 4) * 48 / (4 * 12.0), "r_h 4, near-tip form");
-    expect_rel(st->FS_SEG(2, 28), base(1.68, 3) * 36 / 48, "r_h 3");
+    // Within four radii the distance term holds at r_h = 4 and the friction
+    // falls linearly: at r_h 3, 16 * (1.68/2.0885546)^0.05 * 4^-0.9 * 36/48
+    // = 16 * 0.989175 * 0.287175 * 0.75 = 3.408791 ksf.
+    EXPECT_NEAR(st->FS_SEG(2, 28), 3.408791, 1e-6);
+    expect_rel(st->FS_SEG(2, 28), base(1.68, 4) * 36 / 48, "r_h 3");
     EXPECT_EQ(st->FS_FUGRO(2, 28), st->FS_SEG(2, 28));
     // Open pile: R* = R sqrt(1 - (ID/OD)^2).
     auto open = cpt_pile(1, 40, 1.0, 30.0, 24, 12, 0.06);
@@ -48,12 +52,12 @@ TEST(FugroSand, TensionNearTheTipHoldsAtFourRadiiForAnyTip) {
                 expect_rel(st->FS_SEG(k, i),
                            0.045f * 200.0 * std::pow(st->SIGV(k, i) / PA_EN, 0.15f) * std::pow(4.0, -0.85f));
         }
-        // Compression falls towards zero at the tip instead, like r_h^0.1.
+        // Compression falls linearly to zero at the tip instead.
         st->LOAD_TYPE = 0;
         FUGRO_SIDE_RESISTANCE(*st);
         const double r_star = 12 * std::sqrt(1 - (enh_id / 24) * (enh_id / 24));
-        const double h = w(1e-5f), r_h = h / r_star;
-        expect_rel(st->FS_SEG(1, 31), 0.08f * 200.0 * std::pow(1.8 / PA_EN, 0.05f) * std::pow(r_h, -0.9f) * h /
+        const double h = w(1e-5f);
+        expect_rel(st->FS_SEG(1, 31), 0.08f * 200.0 * std::pow(1.8 / PA_EN, 0.05f) * std::pow(4.0, -0.9f) * h /
                                           (4 * r_star));
     }
 }

@@ -140,11 +140,15 @@ TEST(CptClay, FugroAndUwaShareTheIcpRuleAndItsMessages) {
     }
 }
 
-// Without a remolded (or an undisturbed) strength the sensitivity is not
-// finite; the clay segment then carries no side resistance in the three
-// methods that share the rule, and the cumulative side resistance stays a
-// number.
-TEST(CptClay, MissingStrengthGivesNoFrictionRatherThanInfinity) {
+// Without a remolded (or an undisturbed) strength the clay is taken as
+// insensitive: the segment carries what the same clay with su = sur carries,
+// in the three methods that share the rule, and the cumulative side
+// resistance stays a number. Hand value for segment 12 (top 11 ft, 19 ft =
+// 228 in above the tip; open 24/22 in pile, R* = sqrt((576 - 484)/4) =
+// 4.7958 in, h/R* = 47.541; YSR 1.5; PI 30 -> delta 20; bottom stress
+// 0.06 * 12 = 0.72 ksf): K_c = 2 * 1.5^0.42 * 47.541^-0.2 = 2 * 1.18565 *
+// 0.46194 = 1.09540; tau = 0.8 * 1.09540 * 0.72 * tan 20 = 0.229648 ksf.
+TEST(CptClay, MissingStrengthIsTakenAsInsensitiveClay) {
     struct Case {
         double su, sur, ysr;
     };
@@ -153,16 +157,22 @@ TEST(CptClay, MissingStrengthGivesNoFrictionRatherThanInfinity) {
     const int slots[3] = {7, 8, 9};
     for (const auto& c : cases) {
         for (int m = 0; m < 3; ++m) {
-            auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
-            for (int i = 1; i <= 40; ++i) st->QC(i) = 150000;
-            make_clay(*st, 1, c.su, c.sur, 30, c.ysr);  // zero stress at its top
-            make_clay(*st, 12, c.su, c.sur, 30, c.ysr);
-            make_clay(*st, 13, 1.0, 0.5, 30, 1.5);      // a regular clay below
-            routines[m](*st);
-            for (int i : {1, 12}) {
-                EXPECT_EQ(st->FS_SEG(1, i), 0.0) << c.su << " " << c.sur << " m" << m;
-                EXPECT_EQ(st->FS_SEG(2, i), 0.0) << c.su << " " << c.sur << " m" << m;
-            }
+            auto run = [&](double su, double sur) {
+                auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
+                for (int i = 1; i <= 40; ++i) st->QC(i) = 150000;
+                make_clay(*st, 1, su, sur, 30, c.ysr);  // zero stress at its top
+                make_clay(*st, 12, su, sur, 30, c.ysr);
+                make_clay(*st, 13, 1.0, 0.5, 30, 1.5);  // a regular clay below
+                routines[m](*st);
+                return st;
+            };
+            auto st = run(c.su, c.sur);
+            auto insensitive = run(0.7, 0.7);
+            for (int i : {1, 12})
+                for (int k = 1; k <= 2; ++k)
+                    EXPECT_EQ(st->FS_SEG(k, i), insensitive->FS_SEG(k, i)) << c.su << " " << c.sur << " m" << m;
+            if (c.ysr > 0) EXPECT_NEAR(st->FS_SEG(2, 12), 0.229648, 1e-6) << c.su << " " << c.sur << " m" << m;
+            else EXPECT_EQ(st->FS_SEG(2, 12), 0.0);
             EXPECT_GT(st->FS_SEG(2, 13), 0.0);
             EXPECT_TRUE(std::isfinite(st->QS_REC(31, slots[m])));
             EXPECT_GT(st->QS_REC(31, slots[m]), 0.0);

@@ -116,7 +116,7 @@ TEST(NgiClay, PsiQuarterWithPlasticityIndex30) {
     const Case cases[] = {
         {1, 0, 1.0},                              // closed
         {1, 22, 0.8f + 0.2f * std::sqrt(0.25)},   // open, English: 0.9
-        {2, 22, 1.0},                             // the open factor is not used in SI
+        {2, 22, 0.8f + 0.2f * std::sqrt(0.25)},   // open, SI: the same factor
     };
     for (const auto& c : cases) {
         auto st = cpt_pile(c.nunit, 40, 1.0, 30.0, 24, c.enh_id, 0.06);
@@ -165,4 +165,27 @@ TEST(NgiClay, PlugFrictionCarriesTheLastAdhesionAndLowerBound) {
     const double alpha_13 = 0.5f / std::pow(0.3 / static_cast<double>(1e-10f), 0.3f);
     expect_rel(st->FS_SEG(1, 13), alpha_13 * 0.3);
     expect_rel(st->FS_NGI(1, 13), std::max(f_min, alpha_13 * 0.1));
+}
+
+// The same open-ended pile in clay, once in English and once in SI units,
+// carries the same unit friction after conversion (1 ksf = 47.88 kPa). Hand
+// value: su = 1 ksf, sigma' = 0.5 ksf, psi = 2 > 1: alpha = 0.5 / 2^0.3 =
+// 0.5 / 1.231144 = 0.406126; F_o = 0.8 + 0.2 sqrt 2 = 1.082843; f = 1.082843
+// * 0.406126 * 1 = 0.439771 ksf; plug friction from su_r = 0.4 ksf:
+// 0.175908 ksf.
+TEST(NgiClay, OpenEndedFactorInBothUnitSystems) {
+    auto en = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
+    auto si = cpt_pile(2, 40, 1.0, 30.0, 609.6, 558.8, 0.06 * 47.88);
+    make_clay(*en, 10, 1.0, 0.4, 30, 1);
+    make_clay(*si, 10, 47.88, 0.4 * 47.88, 30, 1);
+    en->SIGV(2, 10) = 0.5;
+    si->SIGV(2, 10) = 0.5 * 47.88;
+    NGI_SIDE_RESISTANCE(*en);
+    NGI_SIDE_RESISTANCE(*si);
+    EXPECT_NEAR(en->FS_SEG(2, 10), 0.439771, 1e-6);
+    EXPECT_NEAR(en->FS_NGI(2, 10), 0.175908, 1e-6);
+    for (int k = 1; k <= 2; ++k) {
+        EXPECT_NEAR(si->FS_SEG(k, 10), en->FS_SEG(k, 10) * 47.88, 1e-9 * si->FS_SEG(k, 10));
+        EXPECT_NEAR(si->FS_NGI(k, 10), en->FS_NGI(k, 10) * 47.88, 1e-9 * si->FS_NGI(k, 10));
+    }
 }

@@ -123,7 +123,7 @@ TEST(ProfilePreparation, InterpolationStepsUserValuesAndDefaults) {
     EXPECT_EQ(st->KLAT(11), 1.0);
     EXPECT_EQ(st->GAMMA(11), 60.0);
     EXPECT_NEAR(st->SU(5), 2.0, 1e-12);
-    EXPECT_NEAR(st->USER_F(5), 1.5 * 0.8 / 1000, 1e-15);
+    EXPECT_NEAR(st->USER_F(5), 1.5 / 1000, 1e-15);  // compression: no tension factor
     EXPECT_EQ(st->TZ_PARM17(3), 0.25);
     EXPECT_EQ(st->TZ_P17B(3), 0.25);
     EXPECT_NEAR(st->SIGV(2, 10), 1.0, 1e-12);
@@ -243,14 +243,16 @@ TEST(ProfilePreparation, TooShallowProfileStops) {
 }
 
 TEST(ProfilePreparation, CriticalDepth) {
-    // Option 1, stress never above 3.5 ksf: no critical depth, limited stress 0.
+    // Option 1, stress never above 3.5 ksf: no critical depth, stress not limited.
     auto low = profile({{0, 1, 60, 30, 0}, {30, 1, 60, 30, 0}}, 20, 1);
     low->CRIT_DEPTH_OPTION = 1;
     low->CRIT_DEPTH = 7.0;  // cleared on every pass
     ASSERT_TRUE(SEGMENT_COUNT(*low));
     PREPARE_PROFILE(*low);
     EXPECT_EQ(low->CRIT_DEPTH, 0.0);
-    for (int j = 2; j <= low->NSEG; ++j) EXPECT_EQ(low->SIGV_CRIT(2, j), 0.0) << j;
+    // 60 pcf * 20 ft = 1.2 ksf at the deepest segment bottom, not 0.
+    EXPECT_NEAR(low->SIGV_CRIT(2, 20), 1.2, 1e-12);
+    for (int j = 2; j <= low->NSEG; ++j) EXPECT_EQ(low->SIGV_CRIT(2, j), low->SIGV(2, j)) << j;
     EXPECT_NEAR(low->SIGV_CRIT(2, 1), 0.06, 1e-12);
 
     // Option 1 reached: the first segment bottom above 3.5 ksf (0.12 ksf/ft -> 30 ft).
@@ -263,11 +265,12 @@ TEST(ProfilePreparation, CriticalDepth) {
     EXPECT_NEAR(deep->SIGV_CRIT(2, 45), 3.6, 1e-12);
     EXPECT_NEAR(deep->SIGV_CRIT(1, 45), 3.6, 1e-12);
 
-    // Option 0 without sand: zc = 0.
+    // Option 0 without sand: no critical depth, stress not limited.
     auto clay = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
     ASSERT_TRUE(SEGMENT_COUNT(*clay));
     PREPARE_PROFILE(*clay);
-    for (int j = 2; j <= clay->NSEG; ++j) EXPECT_EQ(clay->SIGV_CRIT(2, j), 0.0) << j;
+    EXPECT_NEAR(clay->SIGV_CRIT(2, 20), 2.0, 1e-12);  // 100 pcf * 20 ft
+    for (int j = 2; j <= clay->NSEG; ++j) EXPECT_EQ(clay->SIGV_CRIT(2, j), clay->SIGV(2, j)) << j;
 
     // Option 0, clay over sand (phi 30, OD 12 in): above the first sand segment
     // the deepest sand value 10 diameters = 10 ft holds.
@@ -350,4 +353,66 @@ TEST(ProfilePreparation, OtherUnitSystems) {
         EXPECT_EQ(DEPTH_CHECKS(*st), d.nunit != 2) << d.nunit;
         EXPECT_EQ(console.str().empty(), d.nunit != 2) << d.nunit;
     }
+}
+
+// Default undrained strength from the cone resistance: with the CPT-based
+// methods on, English cone values are held in psf while strengths are in ksf.
+TEST(ProfilePreparation, DefaultStrengthFromConeResistanceInEachUnitSystem) {
+    struct Case {
+        int nunit, cpt_methods;
+        double qc, su;
+    } cases[] = {
+        {1, 1, 30000, 2.0},  // 30000 psf / 15 = 2000 psf = 2.0 ksf
+        {2, 1, 3000, 200},   // 3000 kPa / 15 = 200 kPa
+        {1, 0, 30, 2.0},     // no CPT methods: the column is already in ksf, 30 / 15
+    };
+    for (const auto& c : cases) {
+        auto st = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
+        st->NUNIT = c.nunit;
+        st->CPT_METHODS = c.cpt_methods;
+        for (int i = 1; i <= 2; ++i) st->SOIL(i, 12) = c.qc;
+        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        PREPARE_PROFILE(*st);
+        EXPECT_NEAR(st->SU(7), c.su, 1e-12 * c.su) << c.nunit << " " << c.cpt_methods;
+    }
+}
+
+// User unit values: the tension factor applies under tension only, in both
+// unit systems; English values then go from psf to ksf.
+TEST(ProfilePreparation, TensionFactorOnUserValuesUnderTensionOnly) {
+    struct Case {
+        int nunit, load_type;
+        double f, q;
+    } cases[] = {
+        {1, 0, 1.5 / 1000, 40.0 / 1000},      // compression, psf to ksf: 0.0015, 0.04
+        {1, 1, 1.5 * 0.7 / 1000, 28.0 / 1000},  // tension: 1.05 psf -> 0.00105 ksf, 28 psf -> 0.028 ksf
+        {2, 0, 1.5, 40.0},                      // SI compression: as given
+        {2, 1, 1.05, 28.0},                     // SI tension: 1.5 * 0.7, 40 * 0.7
+    };
+    for (const auto& c : cases) {
+        auto st = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
+        st->NUNIT = c.nunit;
+        st->LOAD_TYPE = c.load_type;
+        st->TENSION_FACTOR = 0.7;
+        for (int i = 1; i <= 2; ++i) {
+            st->SOIL(i, 13) = 1.5;
+            st->SOIL(i, 14) = 40.0;
+        }
+        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        PREPARE_PROFILE(*st);
+        EXPECT_NEAR(st->USER_F(4), c.f, 1e-12 * c.f) << c.nunit << " " << c.load_type;
+        EXPECT_NEAR(st->USER_Q(4), c.q, 1e-12 * c.q) << c.nunit << " " << c.load_type;
+    }
+    // Metamorphic: the SI tension values are the English ones times 1000.
+    auto en = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
+    auto si = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
+    si->NUNIT = 2;
+    for (auto* st : {en.get(), si.get()}) {
+        st->LOAD_TYPE = 1;
+        st->TENSION_FACTOR = 0.6;
+        for (int i = 1; i <= 2; ++i) st->SOIL(i, 13) = 2.5;
+        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        PREPARE_PROFILE(*st);
+    }
+    EXPECT_NEAR(en->USER_F(3) * 1000, si->USER_F(3), 1e-12);
 }

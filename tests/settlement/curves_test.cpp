@@ -117,19 +117,59 @@ TEST(TipCurve, UsaceClayTipReachesCapacityAtFortyPercentOfTheDiameter) {
     EXPECT_NEAR(st->QW_Q(7), 0.5 * qmax * std::sqrt(0.2 / 0.12), 0.01);
 }
 
+TEST(TipCurve, UsaceTipUnderTensionNeverExceedsItsCapacity) {
+    // Tip capacity -61 kip (tension), clay at the tip, 12 in pile: 0.01 OD =
+    // 0.12 in. Q = 0.5 * (-61000) * sqrt(w / 0.12): w = 0.05 in -> -19687.7,
+    // w = 0.2 in -> -39375.3 lb; from w = 0.5 in (-62257.9) on it holds at
+    // -61000 lb.
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 5, 0);
+    st->LT_METHOD = 2;
+    st->LOAD_TYPE = 1;
+    st->TIP_OUT(st->NOUT) = -61;
+    QW_CURVE(*st);
+    EXPECT_NEAR(st->QW_Q(5), -19687.7, 0.05);
+    EXPECT_NEAR(st->QW_Q(7), -39375.3, 0.05);
+    for (int k = 8; k <= 10; ++k) EXPECT_EQ(st->QW_Q(k), -61000) << k;
+
+    // Both branches, both signs: never beyond the capacity in magnitude, and
+    // a tension curve mirrors the compression one.
+    for (double sand : {0.0, 1.0}) {
+        double q[2][11];
+        for (int sign = 0; sign < 2; ++sign) {
+            auto s2 = torva_test::fresh_state();
+            torva_test::simple_pile(*s2, 5, 0);
+            s2->LT_METHOD = 2;
+            if (sand > 0)
+                for (int i = 1; i <= 4; ++i) s2->SOIL(i, 1) = 1;
+            s2->TIP_OUT(s2->NOUT) = sign == 0 ? 61 : -61;
+            QW_CURVE(*s2);
+            for (int k = 1; k <= 10; ++k) {
+                q[sign][k] = s2->QW_Q(k);
+                EXPECT_LE(std::fabs(q[sign][k]), 61000) << sand << " " << k;
+            }
+        }
+        for (int k = 1; k <= 10; ++k) EXPECT_EQ(q[1][k], -q[0][k]) << sand << " " << k;
+    }
+}
+
 TEST(TipCurve, UsaceSandTipExponentFollowsTheDeepestSolverStation) {
     auto st = torva_test::fresh_state();
     torva_test::simple_pile(*st, 5, 0);
     st->LT_METHOD = 2;
     for (int i = 1; i <= 4; ++i) st->SOIL(i, 1) = 1;  // all sand
+    // Default movement at failure wc = 0.05 * 12 in = 0.6 in; at w = 0.2 in the
+    // load is 100000 (1/3)^p: p = 0.5 -> 57735.03, p = 0.333 -> 69361.52,
+    // p = 0.25 -> 75983.57 lb. Beyond wc the curve holds at the capacity.
     struct Case {
-        double phi, p;
-    } cases[] = {{31, 0.5}, {35, 0.333f}, {38.5, 0.25}};
+        double phi, q7;
+    } cases[] = {{31, 57735.03}, {35, 69361.52}, {38.5, 75983.57}};
     for (const auto& c : cases) {
         st->STA_PHI(st->NROWS - 1) = c.phi;
         QW_CURVE(*st);
-        const double wc = 0.05f * 12.0;  // default movement at failure
-        EXPECT_NEAR(st->QW_Q(10), 100000 * std::pow(2.0 / wc, c.p), 1e-6) << c.phi;  // no cap
+        EXPECT_NEAR(st->QW_Q(7), c.q7, 0.05) << c.phi;
+        EXPECT_EQ(st->QW_Q(9), 100000) << c.phi;
+        EXPECT_EQ(st->QW_Q(10), 100000) << c.phi;
     }
     st->TZ_PARM17(st->NOUT) = 1.0;  // given movement at failure
     st->STA_PHI(st->NROWS - 1) = 30;

@@ -53,6 +53,30 @@ TEST(LoadSettlement, ZeroFrictionLengthCarriesNoSideLoad) {
     }
 }
 
+TEST(LoadSettlement, TaperedPileSideAreaFromTheMidpointDiameter) {
+    // Ten 48 in segments with midpoints x = 24, 72, ..., 456 in below the head
+    // (sum 2400 in), 1 psi everywhere, fully mobilised at the last tip
+    // movement. Taper 0.5 deg: tan(0.008725) = 0.0087252, so the side load is
+    // 3.1416 * 48 * (10 * 12 - 2 * 0.0087252 * 2400) = 3.1416 * 48 * 78.1189
+    // = 11780.09 lb, against 3.1416 * 48 * 120 = 18095.62 lb untapered.
+    struct Case {
+        double taper, side;
+    } cases[] = {{0.5, 11780.09}, {0.0, 18095.62}};
+    for (const auto& c : cases) {
+        auto st = torva_test::fresh_state();
+        torva_test::simple_pile(*st, 10, 0.144);
+        for (int i = 1; i <= 4; ++i) {
+            st->SOIL(i, 1) = 1;
+            st->SOIL(i, 18) = 0.001;
+        }
+        st->TAPER_ANGLE = c.taper;
+        torva_test::Outputs out;
+        out.attach(*st);
+        LOAD_SETTLEMENT_SECTION(*st);
+        EXPECT_NEAR(st->TOP_Q(13) - st->TIP_Q(13), c.side, 0.01) << c.taper;
+    }
+}
+
 TEST(LoadSettlement, StiffnessTableVariesLinearlyAndHoldsBeyondItsEnd) {
     auto st = torva_test::fresh_state();
     const double a1 = 10, a2 = 30, e = 29e6;
