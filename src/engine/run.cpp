@@ -193,6 +193,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
         SET_LABELS(st);
         READ_CPT_FILE(st, cpt, "CPT data file " + st.CPT_FILE);
         cpt.close();
+        CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
         if (!DEPTH_CHECKS(st)) {
             result = 1;
