@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "report/layout.h"
@@ -67,6 +68,13 @@ bool DEPTH_CHECKS(AnalysisState& st) {
                      "1X, A3, /, 10X, \"IS LESS THAN PILE \", "
                      "\"EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER \", F10.2, 1X, A3",
                      {st.PROFILE_DEPTH, st.LBL_LEN, d, st.LBL_LEN});
+        auto depth = [&](double z) {
+            std::string f = format_F(z, 12, 2);
+            return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
+        };
+        std::cerr << "torva: input data file " << st.INPUT_FILE << ", record 9, item PROFILE_DEPTH: the value "
+                  << depth(st.PROFILE_DEPTH) << " is less than the embedded length plus two pile diameters "
+                  << depth(d) << "; computation does not proceed" << std::endl;
         return false;
     }
     return true;
@@ -100,6 +108,10 @@ bool SEGMENT_COUNT(AnalysisState& st) {
             "\"SEGMENT OR CONSULT KELDAR, INC. FOR CHANGING THE DEFAULT VALUE\"";
         WRITE_CONSOLE(st, msg, {st.NSEG});
         WRITE_REPORT(st, msg, {st.NSEG});
+        // The report's field holds four digits; stderr gives the count in full.
+        std::cerr << "torva: input data file " << st.INPUT_FILE
+                  << ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " << st.NSEG
+                  << " segments; at most " << MAX_SEG << " are allowed" << std::endl;
         return false;
     }
 
