@@ -118,8 +118,13 @@ bool SEGMENT_COUNT(AnalysisState& st) {
     // The per-point result arrays hold 500 output points; a battered pile
     // longer than its vertical profile can need more.
     const int increments = count(st.L_EMB / st.DZ + 1e-6f);
-    if (increments < 0 || st.NSEG < 1)
-        throw RunStop{"the embedded length TL - PSL and the profile depth must be positive"};
+    if (increments < 0)
+        throw RunStop{"input data file " + st.INPUT_FILE +
+                      ", record 5, item TL: the embedded length TL - PSL must be greater than 0"};
+    if (st.NSEG < 1)
+        throw RunStop{"input data file " + st.INPUT_FILE +
+                      ", record 7, item DZ: the increment is larger than the profile depth PROFILE_DEPTH; the "
+                      "allowed range is greater than 0 and at most the profile depth"};
     if (increments >= MAX_OUT)
         throw RunStop{"the pile needs " + std::to_string(static_cast<long long>(increments) + 1) +
                       " output points; at most " + std::to_string(MAX_OUT) + " are allowed"};

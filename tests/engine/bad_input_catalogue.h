@@ -95,6 +95,8 @@ inline std::vector<Case> catalogue() {
         {"taper_closes_pile", EN, {{I, 7, 4, "10.0"}}, 1, {"record 7", "TAPER_ANGLE", "closes the pile"},
          "TAPER_ANGLE"},
         {"increment_0", EN, {{I, 7, 2, "0.0"}}, 1, {"record 7", "DZ", "greater than 0"}, "DZ"},
+        {"increment_beyond_the_profile", EN, {{I, 7, 2, "200.0"}}, 1, {"record 7", "DZ", "larger than the profile depth"},
+         "DZ"},
         {"area_table_value_0", EN, {{I, 37, 0, "1 2\n0.0 0.0"}}, 1, {"record 14a row 1", "AREA_VAL(1)", "axial stiffness"},
          "AREA_VAL(1)"},
         {"area_table_without_rows", EN, {{I, 37, 0, "0 2"}}, 1, {"record 14", "AREA_ROWS"}, "AREA_ROWS"},
