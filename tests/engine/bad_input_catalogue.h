@@ -4,6 +4,7 @@
 // iterate over the table.
 #pragma once
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,9 @@ struct Case {
     std::vector<std::string> words;   // key words expected on stderr
     const char* report_word = nullptr;  // a word the report must hold too (when it is open)
 };
+
+// Test output names a case by its name.
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 // Applies the edits of one file to its text.
 inline std::string apply_edits(const std::string& text, File file, const std::vector<Edit>& edits) {
