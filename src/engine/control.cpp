@@ -10,17 +10,20 @@ namespace torva {
 
 namespace {
 
-bool read_line(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+bool read_line(std::istream& in, std::string& line, const char* where) {
+    std::size_t count = 0;
+    const LineRead r = read_bounded_line(in, line, count);
+    if (r == LineRead::TOO_LONG)
+        throw RunStop{std::string(where) + ": a line is longer than " + std::to_string(MAX_LINE_CHARS) +
+                      " characters"};
+    return r == LineRead::LINE;
 }
 
 std::string ask(AnalysisState& st, const char* layout) {
     WRITE_CONSOLE(st, layout);
     std::istream& in = st.CONSOLE_IN ? *st.CONSOLE_IN : std::cin;
     std::string line;
-    if (!read_line(in, line)) throw RunStop{"no file name was given on the console"};
+    if (!read_line(in, line, "console")) throw RunStop{"no file name was given on the console"};
     line = line.substr(0, std::min<std::size_t>(line.size(), 255));
     return rtrim(line);
 }
@@ -43,7 +46,7 @@ void READ_CONTROL_FILE(AnalysisState& st) {
     bool complete = true;
     for (auto& name : names) {
         std::string line;
-        if (!read_line(in, line)) {
+        if (!read_line(in, line, "control file names.dat")) {
             complete = false;
             break;
         }

@@ -1,5 +1,6 @@
 // The exported entry point of the engine.
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 
 #include "engine/run.h"
@@ -15,13 +16,19 @@ void index_out_of_range(const char* what, int i, int n) {
 }  // namespace torva
 
 extern "C" __attribute__((visibility("default"))) int32_t ITORVA(int32_t mode) {
-    if (mode != 2) return 1;
+    if (mode != 2) {
+        std::fprintf(stderr, "torva: ITORVA was called with mode %d; only mode 2 runs an analysis\n",
+                     static_cast<int>(mode));
+        return 1;
+    }
     // Every call analyses from the state of a fresh process: nothing of an
     // earlier analysis in the same host may change this one's results.
     try {
         auto st = std::make_unique<torva::AnalysisState>();
         return torva::MAIN_RUN(*st);
     } catch (...) {
-        return 1;  // nothing may leave the library: the host may be a GUI
+        // nothing may leave the library: the host may be a GUI
+        std::fputs("torva: the analysis stopped on an internal error\n", stderr);
+        return 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/run.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -69,6 +70,36 @@ void stop_message(AnalysisState& st, const std::string& message) {
     if (st.REPORT) {
         *st.REPORT << "\n ERROR - " << message << "\n";
     }
+}
+
+// Refuses, before anything is opened for writing, a report or plot file that
+// would overwrite one of the run's inputs or the other output.
+void check_output_names(const AnalysisState& st) {
+    namespace fs = std::filesystem;
+    auto same = [](const std::string& a, const std::string& b) {
+        if (a.empty() || b.empty()) return false;
+        std::error_code e1, e2, e3;
+        if (fs::equivalent(a, b, e3) && !e3) return true;  // links to one file
+        const fs::path ca = fs::weakly_canonical(a, e1), cb = fs::weakly_canonical(b, e2);
+        return !e1 && !e2 && ca == cb;
+    };
+    const struct {
+        const char* what;
+        const std::string& name;
+    } inputs[] = {{"the input data file", st.INPUT_FILE}, {"the CPT data file", st.CPT_FILE}};
+    for (const auto* out : {&st.REPORT_FILE, &st.PLOT_FILE}) {
+        const char* kind = out == &st.REPORT_FILE ? "report file" : "plot data file";
+        for (const auto& in : inputs)
+            if (same(*out, in.name))
+                throw RunStop{std::string("the ") + kind + " '" + *out + "' is " + in.what +
+                              "; name another file so that the input is not overwritten"};
+        if (same(*out, "names.dat"))
+            throw RunStop{std::string("the ") + kind + " '" + *out +
+                          "' is the control file names.dat; name another file so that it is not overwritten"};
+    }
+    if (same(st.REPORT_FILE, st.PLOT_FILE))
+        throw RunStop{"the report file and the plot data file are both '" + st.REPORT_FILE +
+                      "'; name two different files"};
 }
 
 }  // namespace
@@ -174,6 +205,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
         st.USER_DONE = 0;
 
         READ_CONTROL_FILE(st);
+        check_output_names(st);
 
         report.open(st.REPORT_FILE, std::ios::out | std::ios::trunc);
         if (!report) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
@@ -193,6 +225,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
         SET_LABELS(st);
         READ_CPT_FILE(st, cpt, "CPT data file " + st.CPT_FILE);
         cpt.close();
+        CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
         if (!DEPTH_CHECKS(st)) {
             result = 1;
@@ -215,10 +248,25 @@ int32_t MAIN_RUN(AnalysisState& st) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
     }
-    st.REPORT = nullptr;
+    // A report or plot data file that could not be written in full is a
+    // failed run, whatever the analysis gave. The plot file is closed first so
+    // that its loss can still be written into the report.
+    if (plot.is_open()) {
+        plot.close();
+        if (plot.fail()) {
+            stop_message(st, "the plot data file '" + st.PLOT_FILE + "' could not be written in full");
+            result = 1;
+        }
+    }
     st.PLOT = nullptr;
-    if (report.is_open()) report.close();
-    if (plot.is_open()) plot.close();
+    st.REPORT = nullptr;
+    if (report.is_open()) {
+        report.close();
+        if (report.fail()) {
+            std::cerr << "torva: the report file '" << st.REPORT_FILE << "' could not be written in full" << std::endl;
+            result = 1;
+        }
+    }
     return result;
 }
 

@@ -12,10 +12,38 @@ namespace torva {
 
 FreeReader::FreeReader(std::istream& in, std::string file_label) : in_(in), label_(std::move(file_label)) {}
 
-bool FreeReader::next_line(std::string& line) {
-    if (!std::getline(in_, line)) return false;
-    ++line_no_;
+LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t& count) {
+    line.clear();
+    std::streambuf* sb = in.rdbuf();
+    if (!in.good() || !sb) return LineRead::END;
+    bool any = false;
+    for (;;) {
+        const int c = sb->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            if (!any) return LineRead::END;
+            break;
+        }
+        any = true;
+        ++count;
+        if (c == '\n') break;
+        if (line.size() >= MAX_LINE_CHARS) return LineRead::TOO_LONG;
+        line.push_back(static_cast<char>(c));
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();  // CR LF files
+    return LineRead::LINE;
+}
+
+bool FreeReader::next_line(std::string& line) {
+    const LineRead r = read_bounded_line(in_, line, chars_);
+    if (r == LineRead::END) return false;
+    ++line_no_;
+    if (r == LineRead::TOO_LONG)
+        throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the line is longer than " +
+                      std::to_string(MAX_LINE_CHARS) + " characters"};
+    if (chars_ > MAX_FILE_CHARS)
+        throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the file is longer than " +
+                      std::to_string(MAX_FILE_CHARS) + " characters and is not read further"};
     return true;
 }
 

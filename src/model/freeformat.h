@@ -15,6 +15,19 @@
 
 namespace torva {
 
+// Longest line and largest file the readers accept: a longer line or an
+// endless file (a device such as /dev/zero) stops the run instead of growing
+// memory or reading for ever.
+constexpr std::size_t MAX_LINE_CHARS = 65536;
+constexpr std::size_t MAX_FILE_CHARS = 64u << 20;
+
+enum class LineRead { END, LINE, TOO_LONG };
+
+// Reads one line without its end (and without a CR before it) into `line`,
+// never holding more than MAX_LINE_CHARS characters. TOO_LONG leaves the
+// stream inside the line. `count` adds the characters consumed.
+LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t& count);
+
 struct FreeField {
     std::string name;
     int32_t* ip = nullptr;
@@ -47,6 +60,7 @@ private:
     std::istream& in_;
     std::string label_;
     int line_no_ = 0;
+    std::size_t chars_ = 0;
 };
 
 // Parses one item of a free-format record. Return false when the text is not

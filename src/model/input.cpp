@@ -2,6 +2,9 @@
 // conversions and completions made on reading.
 #include "model/input.h"
 
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "model/freeformat.h"
@@ -160,6 +163,140 @@ void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label
     for (int k = 1; k <= st.NCPT; ++k)
         r.record("record 1a row " + num(k),
                  {FR("CPT_Z(" + num(k) + ")", st.CPT_Z(k)), FR("CPT_QC(" + num(k) + ")", st.CPT_QC(k))});
+}
+
+}  // namespace torva
+
+namespace torva {
+
+namespace {
+
+std::string real(double v) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
+}
+
+void check_code(const std::string& label, const std::string& record, const std::string& item, int value,
+                std::initializer_list<int> allowed, const std::string& range) {
+    for (int a : allowed)
+        if (value == a) return;
+    bad_item(label, record, item, "the value " + num(value) + " is outside the allowed values " + range);
+}
+
+}  // namespace
+
+void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::string& cpt_label) {
+    const std::string r4 = "record 4", r5 = "record 5", r6 = "record 6", r7 = "record 7";
+    // Codes.
+    check_code(label, r4, "NUNIT", st.NUNIT, {1, 2}, "1 (English) or 2 (SI)");
+    // NPRINT below 1 has already been taken as 1.
+    check_count(label, r4, "NPRINT", st.NPRINT, 1, MAX_NPRINT);
+    check_code(label, r4, "CLOSED_END", st.CLOSED_END, {0, 1}, "0 (open) or 1 (closed)");
+    check_count(label, r7, "PILE_TYPE", st.PILE_TYPE, 1, 7);
+    check_count(label, r7, "LT_METHOD", st.LT_METHOD, 1, 9);
+    check_code(label, r7, "CPT_METHODS", st.CPT_METHODS, {0, 1}, "0 or 1");
+    check_code(label, r7, "LRFD_SWITCH", st.LRFD_SWITCH, {0, 1}, "0 or 1");
+    for (int m = 1; m <= 9; ++m)
+        check_code(label, "record 8", "METHOD_ON(" + num(m) + ")", st.METHOD_ON(m), {0, 1}, "0 (off) or 1 (on)");
+    // The load-settlement analysis takes the unit values of the method it names:
+    // a method that does not run leaves the curve at zero.
+    if (st.METHOD_ON(st.LT_METHOD) != 1)
+        bad_item(label, r7, "LT_METHOD",
+                 "method " + num(st.LT_METHOD) + " is switched off in record 8; name a method whose switch is 1");
+    if (st.LT_METHOD >= 6 && st.CPT_METHODS != 1)
+        bad_item(label, r7, "LT_METHOD",
+                 "method " + num(st.LT_METHOD) + " is a CPT-based method and CPT_METHODS is 0; set CPT_METHODS to 1");
+    check_code(label, "record 12", "LOAD_TYPE", st.LOAD_TYPE, {0, 1}, "0 (compression) or 1 (tension)");
+    check_count(label, "record 13", "PLUG_OPTION", st.PLUG_OPTION, 0, 2);
+    check_count(label, "record 14", "AREA_MODE", st.AREA_MODE, 0, 2147483647);
+    check_count(label, "record 15", "CRIT_DEPTH_OPTION", st.CRIT_DEPTH_OPTION, 0, 2);
+
+    // Dimensions. OD is the equivalent diameter of a noncircular pile here.
+    const double ft = st.NUNIT == 1 ? 12.0 : 1000.0;  // diameter units per length unit
+    if (!(st.OD > 0))
+        bad_item(label, r5, st.PERIMETER > 1e-10f ? "PERIMETER" : "OD",
+                 "the value " + real(st.OD_INPUT) + " is outside the allowed range: greater than 0");
+    if (st.ID < 0 || st.ID >= st.OD)
+        bad_item(label, r5, "ID",
+                 "the value " + real(st.ID) + " is outside the allowed range: 0 or more and less than OD " + real(st.OD));
+    if (!(st.EPILE > 0))
+        bad_item(label, r5, "EPILE", "the value " + real(st.EPILE) + " is outside the allowed range: greater than 0");
+    if (!(st.TL - st.PSL > 0))
+        bad_item(label, r5, "TL", "the embedded length TL - PSL = " + real(st.TL - st.PSL) +
+                                      " is outside the allowed range: greater than 0");
+    if (!(std::fabs(st.BATTER) < 90))
+        bad_item(label, r6, "BATTER",
+                 "the value " + real(st.BATTER) + " degrees is outside the allowed range: above -90 and below 90");
+    if (st.TAPER_ANGLE > 0) {
+        if (!(st.TAPER_ANGLE < 90))
+            bad_item(label, r7, "TAPER_ANGLE",
+                     "the value " + real(st.TAPER_ANGLE) + " degrees is outside the allowed range: below 90");
+        const double tip = st.OD / ft - 2 * st.TL * std::tan(0.01745f * st.TAPER_ANGLE);
+        if (!(tip > 0))
+            bad_item(label, r7, "TAPER_ANGLE",
+                     "the value " + real(st.TAPER_ANGLE) + " degrees closes the pile above its tip (diameter " +
+                         real(tip * ft) + " at the tip); the allowed range keeps the tip diameter above 0");
+    }
+    if (st.AREA_MODE >= 2) {
+        if (st.AREA_ROWS < 1)
+            bad_item(label, "record 14", "AREA_ROWS",
+                     "the value 0 is outside the allowed range 1 to " + num(MAX_AREA) + " when AREA_MODE is 2 or more");
+        for (int k = 1; k <= st.AREA_ROWS; ++k)
+            if (!(st.AREA_VAL(k) > 0))
+                bad_item(label, "record 14a row " + num(k), "AREA_VAL(" + num(k) + ")",
+                         "the value " + real(st.AREA_VAL(k)) +
+                             " gives the pile no axial stiffness; the allowed range is greater than 0");
+    }
+
+    // Soil data points.
+    for (int i = 1; i <= st.NSOIL; ++i) {
+        const std::string a = "record 10a of soil point " + num(i), b = "record 10b of soil point " + num(i);
+        const std::string ix = "SOIL(" + num(i) + ", ";
+        const double type = st.SOIL(i, 1);
+        if (type != 1.0 && type != 2.0 && type != 3.0)
+            bad_item(label, a, ix + "1)",
+                     "the value " + real(type) + " is outside the allowed values 1 (sand), 2 (clay) or 3 (silt)");
+        if (i > 1 && st.SOIL_Z(i) < st.SOIL_Z(i - 1))
+            bad_item(label, a, "SOIL_Z(" + num(i) + ")",
+                     "the depth " + real(st.SOIL_Z(i)) + " is above the depth " + real(st.SOIL_Z(i - 1)) +
+                         " of the point before; the allowed range is that depth or deeper");
+        if (st.SOIL(i, 3) < 0)
+            bad_item(label, a, ix + "3)",
+                     "the unit weight " + real(st.SOIL(i, 3)) + " is outside the allowed range: 0 or more");
+        // Columns as read: 8 strength, 9 remolded strength (blow count of sand,
+        // moved to column 10), 12 cone resistance (English: read back from the raw copy).
+        const double strength = st.SOIL(i, 8) * (st.NUNIT == 1 ? 1000 : 1);
+        const double col9 = type == 1.0 ? st.SOIL(i, 10) : st.SOIL(i, 9) * (st.NUNIT == 1 ? 1000 : 1);
+        if (strength < 0)
+            bad_item(label, b, ix + "8)", "the strength " + real(strength) + " is outside the allowed range: 0 or more");
+        if (col9 < 0)
+            bad_item(label, b, ix + "9)",
+                     std::string(type == 1.0 ? "the blow count " : "the strength ") + real(col9) +
+                         " is outside the allowed range: 0 or more");
+        if (st.SOIL_QC_RAW(i) < 0)
+            bad_item(label, b, ix + "12)",
+                     "the cone resistance " + real(st.SOIL_QC_RAW(i)) + " is outside the allowed range: 0 or more");
+    }
+    // The first segment interpolates between the first two points: at the same
+    // depth below the ground (or within half an increment, where they are
+    // joined) they leave nothing to interpolate between.
+    if (st.NSOIL >= 2 && st.SOIL_Z(2) - st.SOIL_Z(1) < st.DZ / 2 && st.SOIL_Z(1) > 1e-6f)
+        bad_item(label, "record 10a of soil point 2", "SOIL_Z(2)",
+                 "the first two points lie at the same depth " + real(st.SOIL_Z(1)) +
+                     " below the ground; the allowed range is a first point at depth 0 or two different depths");
+
+    // Cone data.
+    for (int k = 1; k <= st.NCPT; ++k) {
+        const std::string rec = "record 1a row " + num(k);
+        if (k > 1 && st.CPT_Z(k) < st.CPT_Z(k - 1))
+            bad_item(cpt_label, rec, "CPT_Z(" + num(k) + ")",
+                     "the depth " + real(st.CPT_Z(k)) + " is above the depth " + real(st.CPT_Z(k - 1)) +
+                         " of the row before; the allowed range is that depth or deeper");
+        if (st.CPT_QC(k) < 0)
+            bad_item(cpt_label, rec, "CPT_QC(" + num(k) + ")",
+                     "the cone resistance " + real(st.CPT_QC(k)) + " is outside the allowed range: 0 or more");
+    }
 }
 
 }  // namespace torva

@@ -18,4 +18,13 @@ void SET_LABELS(AnalysisState& st);
 // Reads the CPT data file: the row count record and NCPT rows.
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
 
+// Refuses, after both files are read, every value the analysis cannot use:
+// codes outside their sets, dimensions the formulas cannot take and soil or
+// cone data the interpolation cannot use. Throws RunStop naming the file,
+// record, item and allowed range. `label` and `cpt_label` name the files.
+void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::string& cpt_label);
+
+// The largest output interval NPRINT accepted.
+constexpr int MAX_NPRINT = 1000000;
+
 }  // namespace torva

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iostream>
 #include <string>
 
 #include "report/layout.h"
@@ -67,6 +68,13 @@ bool DEPTH_CHECKS(AnalysisState& st) {
                      "1X, A3, /, 10X, \"IS LESS THAN PILE \", "
                      "\"EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER \", F10.2, 1X, A3",
                      {st.PROFILE_DEPTH, st.LBL_LEN, d, st.LBL_LEN});
+        auto depth = [&](double z) {
+            std::string f = format_F(z, 12, 2);
+            return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
+        };
+        std::cerr << "torva: input data file " << st.INPUT_FILE << ", record 9, item PROFILE_DEPTH: the value "
+                  << depth(st.PROFILE_DEPTH) << " is less than the embedded length plus two pile diameters "
+                  << depth(d) << "; computation does not proceed" << std::endl;
         return false;
     }
     return true;
@@ -100,14 +108,23 @@ bool SEGMENT_COUNT(AnalysisState& st) {
             "\"SEGMENT OR CONSULT KELDAR, INC. FOR CHANGING THE DEFAULT VALUE\"";
         WRITE_CONSOLE(st, msg, {st.NSEG});
         WRITE_REPORT(st, msg, {st.NSEG});
+        // The report's field holds four digits; stderr gives the count in full.
+        std::cerr << "torva: input data file " << st.INPUT_FILE
+                  << ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " << st.NSEG
+                  << " segments; at most " << MAX_SEG << " are allowed" << std::endl;
         return false;
     }
 
     // The per-point result arrays hold 500 output points; a battered pile
     // longer than its vertical profile can need more.
     const int increments = count(st.L_EMB / st.DZ + 1e-6f);
-    if (increments < 0 || st.NSEG < 1)
-        throw RunStop{"the embedded length TL - PSL and the profile depth must be positive"};
+    if (increments < 0)
+        throw RunStop{"input data file " + st.INPUT_FILE +
+                      ", record 5, item TL: the embedded length TL - PSL must be greater than 0"};
+    if (st.NSEG < 1)
+        throw RunStop{"input data file " + st.INPUT_FILE +
+                      ", record 7, item DZ: the increment is larger than the profile depth PROFILE_DEPTH; the "
+                      "allowed range is greater than 0 and at most the profile depth"};
     if (increments >= MAX_OUT)
         throw RunStop{"the pile needs " + std::to_string(static_cast<long long>(increments) + 1) +
                       " output points; at most " + std::to_string(MAX_OUT) + " are allowed"};

@@ -53,7 +53,11 @@ std::size_t files_in_cwd() {
 
 TEST(Entry, WrongModeReturnsOneAndTouchesNoFile) {
     TempDir dir;
-    for (int mode : {0, 1, 3, -2}) EXPECT_EQ(ITORVA(mode), 1) << mode;
+    for (int mode : {0, 1, 3, -2}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ITORVA(mode), 1) << mode;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("mode"), std::string::npos) << mode;
+    }
     EXPECT_EQ(files_in_cwd(), 0u);
 }
 

@@ -1,0 +1,152 @@
+// A catalogue of damaged and extreme inputs with the outcome each must have.
+// Every case is a small edit of an example input set, so that any runner (this
+// project's tests, a checking command) can rebuild it from examples/ and
+// iterate over the table.
+#pragma once
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace torva_catalogue {
+
+enum class File { INPUT, CPT, NAMES };
+
+// Replaces item `item` (1-based, blank-separated) of line `line` (1-based) of
+// a file; item 0 replaces the whole line (the value may hold several lines).
+struct Edit {
+    File file;
+    int line;
+    int item;
+    std::string value;
+};
+
+struct Case {
+    const char* name;
+    const char* example;  // folder under examples/
+    std::vector<Edit> edits;
+    int result;                       // expected result code of the run
+    std::vector<std::string> words;   // key words expected on stderr
+    const char* report_word = nullptr;  // a word the report must hold too (when it is open)
+};
+
+// Test output names a case by its name.
+inline void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+// Applies the edits of one file to its text.
+inline std::string apply_edits(const std::string& text, File file, const std::vector<Edit>& edits) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (const Edit& e : edits) {
+        if (e.file != file) continue;
+        if (static_cast<int>(lines.size()) < e.line) lines.resize(e.line);
+        std::string& l = lines[e.line - 1];
+        if (e.item == 0) {
+            l = e.value;
+            continue;
+        }
+        std::vector<std::string> items;
+        std::istringstream f(l);
+        for (std::string t; f >> t;) items.push_back(t);
+        if (static_cast<int>(items.size()) < e.item) items.resize(e.item, "0");
+        items[e.item - 1] = e.value;
+        l.clear();
+        for (const auto& t : items) l += (l.empty() ? "" : " ") + t;
+    }
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+}
+
+constexpr const char* EN = "steel_pipe_english";  // one record per line: 4 .. 9 options, 10 .. 29 soil, 35 .. 38 options
+constexpr const char* SI = "concrete_square_si";
+
+inline std::vector<Case> catalogue() {
+    const File I = File::INPUT, C = File::CPT, N = File::NAMES;
+    const std::string long_line(70000, '1');
+    return {
+        // ---- codes outside their sets ----
+        {"unit_system_3", EN, {{I, 4, 1, "3"}}, 1, {"record 4", "NUNIT", "1 (English) or 2 (SI)"}, "NUNIT"},
+        {"end_condition_2", EN, {{I, 4, 4, "2"}}, 1, {"record 4", "CLOSED_END"}, "CLOSED_END"},
+        {"soil_points_90", EN, {{I, 4, 3, "90"}}, 1, {"record 4", "NSOIL", "2 to 80"}, "NSOIL"},
+        {"pile_type_8", EN, {{I, 7, 3, "8"}}, 1, {"record 7", "PILE_TYPE", "1 to 7"}, "PILE_TYPE"},
+        {"pile_type_0", SI, {{I, 7, 3, "0"}}, 1, {"record 7", "PILE_TYPE"}, "PILE_TYPE"},
+        {"load_transfer_method_10", EN, {{I, 7, 5, "10"}}, 1, {"record 7", "LT_METHOD", "1 to 9"}, "LT_METHOD"},
+        {"load_transfer_method_switched_off", EN, {{I, 7, 5, "5"}}, 1, {"LT_METHOD", "switched off"}, "LT_METHOD"},
+        {"load_transfer_cpt_method_without_cpt_methods", EN, {{I, 8, 6, "1"}, {I, 7, 5, "6"}}, 1,
+         {"LT_METHOD", "CPT_METHODS"}, "LT_METHOD"},
+        {"cpt_methods_2", EN, {{I, 7, 6, "2"}}, 1, {"record 7", "CPT_METHODS", "0 or 1"}, "CPT_METHODS"},
+        {"lrfd_switch_2", SI, {{I, 7, 7, "2"}}, 1, {"record 7", "LRFD_SWITCH"}, "LRFD_SWITCH"},
+        {"method_switch_2", EN, {{I, 8, 3, "2"}}, 1, {"record 8", "METHOD_ON(3)"}, "METHOD_ON(3)"},
+        {"load_type_2", EN, {{I, 35, 1, "2"}}, 1, {"record 12", "LOAD_TYPE"}, "LOAD_TYPE"},
+        {"plug_option_3", EN, {{I, 36, 2, "3"}}, 1, {"record 13", "PLUG_OPTION", "0 to 2"}, "PLUG_OPTION"},
+        {"area_mode_negative", EN, {{I, 37, 2, "-1"}}, 1, {"record 14", "AREA_MODE"}, "AREA_MODE"},
+        {"critical_depth_option_3", SI, {{I, 30, 1, "3"}}, 1, {"record 15", "CRIT_DEPTH_OPTION"}, "CRIT_DEPTH_OPTION"},
+        {"soil_type_4", EN, {{I, 10, 2, "4.0"}}, 1, {"soil point 1", "SOIL(1, 1)", "1 (sand), 2 (clay) or 3 (silt)"},
+         "SOIL(1, 1)"},
+        {"soil_type_fraction", EN, {{I, 18, 2, "2.5"}}, 1, {"soil point 5", "SOIL(5, 1)"}, "SOIL(5, 1)"},
+        // ---- dimensions ----
+        {"outside_diameter_0", EN, {{I, 5, 3, "0.0"}}, 1, {"record 5", "OD", "greater than 0"}, "OD"},
+        {"perimeter_negative_square_pile", SI, {{I, 5, 1, "-1800.0"}, {I, 5, 3, "0.0"}}, 1, {"record 5", "OD"},
+         "OD"},
+        {"inside_diameter_equals_outside", EN, {{I, 5, 4, "30.0"}}, 1, {"record 5", "ID", "less than OD"}, "ID"},
+        {"modulus_0", EN, {{I, 5, 5, "0.0"}}, 1, {"record 5", "EPILE", "greater than 0"}, "EPILE"},
+        {"stickup_equals_length", EN, {{I, 5, 7, "95.0"}}, 1, {"record 5", "embedded length", "greater than 0"},
+         "embedded length"},
+        {"batter_90", EN, {{I, 6, 3, "90.0"}}, 1, {"record 6", "BATTER", "below 90"}, "BATTER"},
+        {"taper_closes_pile", EN, {{I, 7, 4, "10.0"}}, 1, {"record 7", "TAPER_ANGLE", "closes the pile"},
+         "TAPER_ANGLE"},
+        {"increment_0", EN, {{I, 7, 2, "0.0"}}, 1, {"record 7", "DZ", "greater than 0"}, "DZ"},
+        {"increment_beyond_the_profile", EN, {{I, 7, 2, "200.0"}}, 1, {"record 7", "DZ", "larger than the profile depth"},
+         "DZ"},
+        {"area_table_value_0", EN, {{I, 37, 0, "1 2\n0.0 0.0"}}, 1, {"record 14a row 1", "AREA_VAL(1)", "axial stiffness"},
+         "AREA_VAL(1)"},
+        {"area_table_without_rows", EN, {{I, 37, 0, "0 2"}}, 1, {"record 14", "AREA_ROWS"}, "AREA_ROWS"},
+        // ---- soil and cone data ----
+        {"soil_depth_decreasing", EN, {{I, 14, 1, "5.0"}}, 1, {"soil point 3", "SOIL_Z(3)", "above the depth"},
+         "SOIL_Z(3)"},
+        {"first_two_points_same_depth_below_ground", EN, {{I, 10, 1, "6.0"}}, 1, {"SOIL_Z(2)", "same depth"},
+         "SOIL_Z(2)"},
+        {"unit_weight_negative", EN, {{I, 10, 4, "-120.0"}}, 1, {"soil point 1", "SOIL(1, 3)", "0 or more"},
+         "SOIL(1, 3)"},
+        {"blow_count_negative", EN, {{I, 11, 4, "-12.0"}}, 1, {"soil point 1", "SOIL(1, 9)", "blow count"},
+         "SOIL(1, 9)"},
+        {"strength_negative", EN, {{I, 19, 3, "-900.0"}}, 1, {"soil point 5", "SOIL(5, 8)", "0 or more"},
+         "SOIL(5, 8)"},
+        {"remolded_strength_negative", SI, {{I, 11, 4, "-5.0"}}, 1, {"soil point 1", "SOIL(1, 9)"}, "SOIL(1, 9)"},
+        {"cone_resistance_negative_in_soil_data", EN, {{I, 11, 7, "-1.0"}}, 1, {"SOIL(1, 12)", "0 or more"},
+         "SOIL(1, 12)"},
+        {"cpt_depth_decreasing", EN, {{C, 1, 0, "1 2\n10.0 100000.0\n5.0 100000.0"}}, 1,
+         {"CPT data file", "record 1a row 2", "CPT_Z(2)"}, "CPT_Z(2)"},
+        {"cpt_cone_resistance_negative", EN, {{C, 1, 0, "1 1\n10.0 -5.0"}}, 1, {"CPT data file", "CPT_QC(1)"},
+         "CPT_QC(1)"},
+        // ---- counts ----
+        {"print_interval_overflows", EN, {{I, 4, 2, "2147483600"}}, 1, {"record 4", "NPRINT", "1000000"}, "NPRINT"},
+        {"segment_limit_count_in_full", EN, {{I, 7, 2, "0.01"}}, 1, {"11500 segments", "at most 500"}, "500"},
+        {"depth_check_stop", EN, {{I, 9, 1, "50.0"}}, 1, {"PROFILE_DEPTH", "does not proceed"}, "DOES NOT PROCEED"},
+        // ---- files ----
+        {"report_names_the_input", EN, {{N, 6, 0, "./job.in"}}, 1, {"report file", "input data file", "overwritten"}},
+        {"plot_names_the_cpt_file", EN, {{N, 7, 0, "job.cpt"}}, 1, {"plot data file", "CPT data file"}},
+        {"report_names_the_control_file", EN, {{N, 6, 0, "names.dat"}}, 1, {"report file", "names.dat"}},
+        {"report_and_plot_the_same", EN, {{N, 7, 0, "job.out"}}, 1, {"report file and the plot data file"}},
+        {"report_on_a_full_device", EN, {{N, 6, 0, "/dev/full"}}, 1, {"report file", "written in full"}},
+        {"plot_on_a_full_device", EN, {{N, 7, 0, "/dev/full"}}, 1, {"plot data file", "written in full"},
+         "written in full"},
+        {"input_line_too_long", EN, {{I, 4, 0, long_line}}, 1, {"input data file", "line 4", "longer than 65536"},
+         "longer than"},
+        {"control_file_line_too_long", EN, {{N, 2, 0, long_line}}, 1, {"names.dat", "longer than 65536"}},
+        {"input_never_ends", EN, {{N, 5, 0, "/dev/zero"}}, 1, {"/dev/zero", "longer than 65536"}, "longer than"},
+        {"cpt_file_never_ends", EN, {{N, 8, 0, "/dev/zero"}}, 1, {"/dev/zero", "longer than 65536"}, "longer than"},
+        // ---- what a front end writes must still run ----
+        {"print_interval_0_taken_as_1", EN, {{I, 4, 2, "0"}}, 0, {}},
+        {"solid_round_pile_inside_diameter_0", EN, {{I, 5, 4, "0.0"}}, 0, {}},
+        {"area_from_cross_section_0_falls_back", SI, {{I, 29, 2, "1"}}, 0, {}},
+        {"cone_rows_at_one_depth", EN, {{C, 1, 0, "1 3\n0.0 0.0\n10.0 50000.0\n10.0 60000.0"}}, 0, {}},
+        {"timber_taper_that_stays_open", EN, {{I, 7, 3, "2"}, {I, 7, 4, "0.3"}}, 0, {}},
+        {"batter_20", EN, {{I, 6, 3, "20.0"}}, 0, {}},
+    };
+}
+
+}  // namespace torva_catalogue

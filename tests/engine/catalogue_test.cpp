@@ -1,0 +1,87 @@
+// Damaged and extreme inputs, end to end through the exported entry point:
+// each gets its result code and a message naming what is wrong, leaves the
+// report and plot file closed and never changes an input file.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+
+#include "bad_input_catalogue.h"
+#include "test_util.h"
+
+extern "C" int32_t ITORVA(int32_t mode);
+
+namespace fs = std::filesystem;
+using torva_catalogue::Case;
+using torva_catalogue::File;
+using torva_test::read_file;
+using torva_test::write_file;
+
+namespace {
+
+// Whether this process still holds a descriptor open on the file.
+bool held_open(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists("/proc/self/fd") || !fs::exists(file)) return false;
+    const fs::path target = fs::canonical(file, ec);
+    for (const auto& e : fs::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code el;
+        const fs::path p = fs::read_symlink(e.path(), el);
+        if (!el && p == target) return true;
+    }
+    return false;
+}
+
+class BadInputCatalogue : public testing::TestWithParam<Case> {};
+
+TEST_P(BadInputCatalogue, ResultMessageClosedFilesUnchangedInputs) {
+    const Case& c = GetParam();
+    const fs::path src = fs::path(TORVA_EXAMPLES_DIR) / c.example;
+    torva_test::TempDir dir;
+    const std::string names = torva_catalogue::apply_edits(read_file(src / "names.dat"), File::NAMES, c.edits);
+    const std::string input = torva_catalogue::apply_edits(read_file(src / "job.in"), File::INPUT, c.edits);
+    const std::string cpt = torva_catalogue::apply_edits(read_file(src / "job.cpt"), File::CPT, c.edits);
+    write_file("names.dat", names);
+    write_file("job.in", input);
+    write_file("job.cpt", cpt);
+
+    std::ostringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    testing::internal::CaptureStderr();
+    const int32_t result = ITORVA(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::cout.rdbuf(old);
+
+    EXPECT_EQ(result, c.result) << err;
+    if (result != 0) {
+        EXPECT_NE(err.find("torva: "), std::string::npos) << "a failed run must say why on stderr";
+    }
+    for (const auto& w : c.words) EXPECT_NE(err.find(w), std::string::npos) << "'" << w << "' not in: " << err;
+    if (c.report_word) {
+        EXPECT_NE(read_file("job.out").find(c.report_word), std::string::npos) << c.report_word;
+    }
+    if (c.result == 0) {
+        const std::string report = read_file("job.out");
+        EXPECT_NE(report.find("LOAD VERSUS SETTLEMENT CURVE"), std::string::npos);
+        for (const char* bad : {"NaN", "nan", "Inf", "ERROR"}) EXPECT_EQ(report.find(bad), std::string::npos) << bad;
+    }
+    EXPECT_FALSE(held_open("job.out"));
+    EXPECT_FALSE(held_open("job.plt"));
+    EXPECT_EQ(read_file("names.dat"), names);
+    EXPECT_EQ(read_file("job.in"), input);
+    EXPECT_EQ(read_file("job.cpt"), cpt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BadInputCatalogue, testing::ValuesIn(torva_catalogue::catalogue()),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The edit helper builds what the catalogue says it builds.
+TEST(CatalogueEdit, ReplacesOneItemOrAWholeLine) {
+    const std::string text = "a b c\n1 2\n";
+    EXPECT_EQ(torva_catalogue::apply_edits(text, File::INPUT, {{File::INPUT, 1, 2, "X"}}), "a X c\n1 2\n");
+    EXPECT_EQ(torva_catalogue::apply_edits(text, File::INPUT, {{File::INPUT, 2, 0, "y\nz"}}), "a b c\ny\nz\n");
+    EXPECT_EQ(torva_catalogue::apply_edits(text, File::CPT, {{File::INPUT, 1, 1, "X"}}), text);
+}
+
+}  // namespace
