@@ -151,7 +151,8 @@ struct Problem {
 struct CheckResult {
     bool ok = false;               // the input can be analysed
     std::string summary;           // readable summary of what was read
-    std::vector<Problem> problems;
+    std::vector<Problem> problems;  // each one stops an analysis
+    std::vector<Problem> warnings;  // values outside their documented range that the engine still takes
 };
 
 // Reads and validates an input data file and a CPT data file (empty path: no

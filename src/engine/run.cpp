@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "capacity/capacity.h"
+#include "engine/capture.h"
 #include "engine/control.h"
 #include "model/input.h"
 #include "model/profile.h"
@@ -65,7 +66,8 @@ bool any_user_values(AnalysisState& st) {
 }
 
 void stop_message(AnalysisState& st, const std::string& message) {
-    std::cerr << "torva: " << message << std::endl;
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, message);
     if (st.REPORT) {
         *st.REPORT << "\n ERROR - " << message << "\n";
     }
@@ -162,8 +164,7 @@ void RUN_PASS(AnalysisState& st) {
     if (st.NTZ > 0) TZ_LISTING(st);
 }
 
-int32_t MAIN_RUN(AnalysisState& st) {
-    std::ofstream report, plot;
+int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -173,29 +174,29 @@ int32_t MAIN_RUN(AnalysisState& st) {
         st.PHI_LAST_SET = 0;
         st.USER_DONE = 0;
 
-        READ_CONTROL_FILE(st);
-
-        report.open(st.REPORT_FILE, std::ios::out | std::ios::trunc);
-        if (!report) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
-        st.REPORT = &report;
+        st.REPORT = ch.open_report();
+        if (!st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
         WRITE_REPORT_HEADER(st);
 
-        std::ifstream input(st.INPUT_FILE);
+        std::istream* input = ch.open_input();
         if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
-        plot.open(st.PLOT_FILE, std::ios::out | std::ios::trunc);
-        if (!plot) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
-        st.PLOT = &plot;
-        std::ifstream cpt(st.CPT_FILE);
+        st.PLOT = ch.open_plot();
+        if (!st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
-        READ_INPUT_FILE(st, input, "input data file " + st.INPUT_FILE);
-        input.close();
+        READ_INPUT_FILE(st, *input, "input data file " + st.INPUT_FILE);
         SET_LABELS(st);
-        READ_CPT_FILE(st, cpt, "CPT data file " + st.CPT_FILE);
-        cpt.close();
+        if (st.RESULTS) CAPTURE_RUN_HEAD(st);
+        READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
+        ch.close_inputs();
 
         if (!DEPTH_CHECKS(st)) {
             result = 1;
+            if (st.RESULTS)
+                CAPTURE_STOP(st, "input data file " + st.INPUT_FILE +
+                                     ", record 9, item PROFILE_DEPTH: the soil profile does not reach the embedded "
+                                     "pile length plus two pile diameters; computation does not proceed");
         } else {
             WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
             WRITE_INPUT_ECHO(st);
@@ -203,6 +204,10 @@ int32_t MAIN_RUN(AnalysisState& st) {
             st.ULT_USACE.fill(0.0);
             if (!SEGMENT_COUNT(st)) {
                 result = 1;
+                if (st.RESULTS)
+                    CAPTURE_STOP(st, "input data file " + st.INPUT_FILE +
+                                         ", record 9, item PROFILE_DEPTH: the profile needs more than " +
+                                         std::to_string(MAX_SEG) + " segments of length DZ");
             } else {
                 for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
                 st.PASS = 2;
@@ -217,9 +222,51 @@ int32_t MAIN_RUN(AnalysisState& st) {
     }
     st.REPORT = nullptr;
     st.PLOT = nullptr;
-    if (report.is_open()) report.close();
-    if (plot.is_open()) plot.close();
+    ch.close_all();
+    if (st.RESULTS) CAPTURE_RESULT_CODE(st, result);
     return result;
+}
+
+FileChannels::FileChannels(const AnalysisState& st) : st_(st) {}
+
+std::ostream* FileChannels::open_report() {
+    report_.open(st_.REPORT_FILE, std::ios::out | std::ios::trunc);
+    return report_ ? &report_ : nullptr;
+}
+std::ostream* FileChannels::open_plot() {
+    plot_.open(st_.PLOT_FILE, std::ios::out | std::ios::trunc);
+    return plot_ ? &plot_ : nullptr;
+}
+std::istream* FileChannels::open_input() {
+    input_.open(st_.INPUT_FILE);
+    return input_ ? &input_ : nullptr;
+}
+std::istream* FileChannels::open_cpt() {
+    cpt_.open(st_.CPT_FILE);
+    return cpt_ ? &cpt_ : nullptr;
+}
+void FileChannels::close_inputs() {
+    if (input_.is_open()) input_.close();
+    if (cpt_.is_open()) cpt_.close();
+}
+void FileChannels::close_all() {
+    close_inputs();
+    if (report_.is_open()) report_.close();
+    if (plot_.is_open()) plot_.close();
+}
+
+int32_t MAIN_RUN(AnalysisState& st) {
+    try {
+        READ_CONTROL_FILE(st);
+    } catch (const RunStop& stop) {
+        stop_message(st, stop.message);
+        return 1;
+    } catch (const std::exception& e) {
+        stop_message(st, std::string("internal error: ") + e.what());
+        return 1;
+    }
+    FileChannels files(st);
+    return RUN_ANALYSIS(st, files);
 }
 
 }  // namespace torva
