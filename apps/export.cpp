@@ -75,6 +75,13 @@ std::string col(const char* name, const std::string& unit) { return std::string(
 }  // namespace
 
 bool write_json(const torva::Results& r, const std::string& path, std::string& error) {
+    const fs::path parent = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) {
+        error = "cannot create the directory " + parent.string() + ": " + ec.message();
+        return false;
+    }
     const std::string text = torva::results_json(r);
     return write_all({{fs::path(path), [&](std::ostream& o) { o << text; }}}, error);
 }
