@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "capacity/capacity.h"
+#include "engine/capture.h"
 #include "engine/control.h"
 #include "model/input.h"
 #include "model/profile.h"
@@ -66,7 +67,8 @@ bool any_user_values(AnalysisState& st) {
 }
 
 void stop_message(AnalysisState& st, const std::string& message) {
-    std::cerr << "torva: " << message << std::endl;
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, message);
     if (st.REPORT) {
         *st.REPORT << "\n ERROR - " << message << "\n";
     }
@@ -193,8 +195,7 @@ void RUN_PASS(AnalysisState& st) {
     if (st.NTZ > 0) TZ_LISTING(st);
 }
 
-int32_t MAIN_RUN(AnalysisState& st) {
-    std::ofstream report, plot;
+int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -204,27 +205,23 @@ int32_t MAIN_RUN(AnalysisState& st) {
         st.PHI_LAST_SET = 0;
         st.USER_DONE = 0;
 
-        READ_CONTROL_FILE(st);
-        check_output_names(st);
-
-        report.open(st.REPORT_FILE, std::ios::out | std::ios::trunc);
-        if (!report) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
-        st.REPORT = &report;
+        ch.check_output_names();
+        st.REPORT = ch.open_report();
+        if (!st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
         WRITE_REPORT_HEADER(st);
 
-        std::ifstream input(st.INPUT_FILE);
+        std::istream* input = ch.open_input();
         if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
-        plot.open(st.PLOT_FILE, std::ios::out | std::ios::trunc);
-        if (!plot) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
-        st.PLOT = &plot;
-        std::ifstream cpt(st.CPT_FILE);
+        st.PLOT = ch.open_plot();
+        if (!st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
-        READ_INPUT_FILE(st, input, "input data file " + st.INPUT_FILE);
-        input.close();
+        READ_INPUT_FILE(st, *input, "input data file " + st.INPUT_FILE);
         SET_LABELS(st);
-        READ_CPT_FILE(st, cpt, "CPT data file " + st.CPT_FILE);
-        cpt.close();
+        if (st.RESULTS) CAPTURE_RUN_HEAD(st);
+        READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
+        ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
         if (!DEPTH_CHECKS(st)) {
@@ -251,23 +248,74 @@ int32_t MAIN_RUN(AnalysisState& st) {
     // A report or plot data file that could not be written in full is a
     // failed run, whatever the analysis gave. The plot file is closed first so
     // that its loss can still be written into the report.
-    if (plot.is_open()) {
-        plot.close();
-        if (plot.fail()) {
-            stop_message(st, "the plot data file '" + st.PLOT_FILE + "' could not be written in full");
-            result = 1;
-        }
+    if (!ch.close_plot()) {
+        stop_message(st, "the plot data file '" + st.PLOT_FILE + "' could not be written in full");
+        result = 1;
     }
     st.PLOT = nullptr;
     st.REPORT = nullptr;
-    if (report.is_open()) {
-        report.close();
-        if (report.fail()) {
-            std::cerr << "torva: the report file '" << st.REPORT_FILE << "' could not be written in full" << std::endl;
-            result = 1;
-        }
+    if (!ch.close_report()) {
+        const std::string message = "the report file '" + st.REPORT_FILE + "' could not be written in full";
+        (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
+        if (st.RESULTS) CAPTURE_STOP(st, message);
+        result = 1;
     }
+    ch.close_all();
+    if (st.RESULTS) CAPTURE_RESULT_CODE(st, result);
     return result;
+}
+
+FileChannels::FileChannels(const AnalysisState& st) : st_(st) {}
+
+std::ostream* FileChannels::open_report() {
+    report_.open(st_.REPORT_FILE, std::ios::out | std::ios::trunc);
+    return report_ ? &report_ : nullptr;
+}
+std::ostream* FileChannels::open_plot() {
+    plot_.open(st_.PLOT_FILE, std::ios::out | std::ios::trunc);
+    return plot_ ? &plot_ : nullptr;
+}
+std::istream* FileChannels::open_input() {
+    input_.open(st_.INPUT_FILE);
+    return input_ ? &input_ : nullptr;
+}
+std::istream* FileChannels::open_cpt() {
+    cpt_.open(st_.CPT_FILE);
+    return cpt_ ? &cpt_ : nullptr;
+}
+void FileChannels::close_inputs() {
+    if (input_.is_open()) input_.close();
+    if (cpt_.is_open()) cpt_.close();
+}
+void FileChannels::check_output_names() { torva::check_output_names(st_); }
+bool FileChannels::close_plot() {
+    if (!plot_.is_open()) return true;
+    plot_.close();
+    return !plot_.fail();
+}
+bool FileChannels::close_report() {
+    if (!report_.is_open()) return true;
+    report_.close();
+    return !report_.fail();
+}
+void FileChannels::close_all() {
+    close_inputs();
+    close_plot();
+    close_report();
+}
+
+int32_t MAIN_RUN(AnalysisState& st) {
+    try {
+        READ_CONTROL_FILE(st);
+    } catch (const RunStop& stop) {
+        stop_message(st, stop.message);
+        return 1;
+    } catch (const std::exception& e) {
+        stop_message(st, std::string("internal error: ") + e.what());
+        return 1;
+    }
+    FileChannels files(st);
+    return RUN_ANALYSIS(st, files);
 }
 
 }  // namespace torva

@@ -2,6 +2,8 @@
 // and preparation of the soil profile into equal segments.
 #include "model/profile.h"
 
+#include "engine/capture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -72,9 +74,9 @@ bool DEPTH_CHECKS(AnalysisState& st) {
             std::string f = format_F(z, 12, 2);
             return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
         };
-        std::cerr << "torva: input data file " << st.INPUT_FILE << ", record 9, item PROFILE_DEPTH: the value "
-                  << depth(st.PROFILE_DEPTH) << " is less than the embedded length plus two pile diameters "
-                  << depth(d) << "; computation does not proceed" << std::endl;
+        STOP_ON_ERRORS(st, "input data file " + st.INPUT_FILE + ", record 9, item PROFILE_DEPTH: the value " +
+                               depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
+                               depth(d) + "; computation does not proceed");
         return false;
     }
     return true;
@@ -109,9 +111,10 @@ bool SEGMENT_COUNT(AnalysisState& st) {
         WRITE_CONSOLE(st, msg, {st.NSEG});
         WRITE_REPORT(st, msg, {st.NSEG});
         // The report's field holds four digits; stderr gives the count in full.
-        std::cerr << "torva: input data file " << st.INPUT_FILE
-                  << ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " << st.NSEG
-                  << " segments; at most " << MAX_SEG << " are allowed" << std::endl;
+        STOP_ON_ERRORS(st, "input data file " + st.INPUT_FILE +
+                               ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " +
+                               std::to_string(st.NSEG) + " segments; at most " + std::to_string(MAX_SEG) +
+                               " are allowed");
         return false;
     }
 

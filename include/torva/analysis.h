@@ -1,0 +1,182 @@
+// Results API of the torva engine: runs one axial pile analysis and returns
+// its results in full double precision, captured where the report tables are
+// written. The same run writes the report and plot data file that ITORVA(2)
+// writes for the same files.
+//
+// Thread safety: every analysis owns its state; analyses may run concurrently
+// on any number of threads. Nothing of one analysis is visible to another.
+//
+// Units: every number is in the unit printed in the report for that quantity;
+// `Results::units` names them (English: ft, kips, ksf, in, psi; SI: m, kN,
+// kPa, m, kPa).
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torva {
+
+// Unit names of one run, per quantity.
+struct Units {
+    std::string length;          // penetration, depth, plug length, distance along the pile
+    std::string force;           // capacities, loads of the load-settlement analysis
+    std::string side_friction;   // unit side friction of the capacity tables
+    std::string movement;        // pile and tip movements
+    std::string load_transfer;   // load transfer of the t-z curves
+};
+
+// One printed row of a capacity table.
+struct CapacityRow {
+    double penetration = 0;         // pile length below ground
+    double depth = 0;               // vertical depth below ground (equals penetration unless battered)
+    double skin_friction = 0;       // total skin friction
+    double end_bearing = 0;         // end bearing (compression) or self weight (tension)
+    double ultimate = 0;            // ultimate capacity
+    double unit_side_friction = 0;  // unit side friction at the tip (the plot row's last column)
+    bool plug = false;              // end bearing controlled by the friction of the soil plug
+    double plug_length = 0;         // plug length (0 when the table has no plug column)
+};
+
+// The capacity table of one method that ran and was selected.
+struct MethodResult {
+    int slot = 0;            // position among the method switches, 1..9
+    std::string key;         // fhwa, usace, lambda, api, user, ngi, icp, fugro, uwa
+    std::string name;        // the table's title
+    bool tension = false;    // end_bearing holds the self weight
+    bool battered = false;   // the table prints a depth column
+    bool plug_column = false;  // the table prints plug length and plug flag
+    std::vector<CapacityRow> rows;
+};
+
+// One point of a t-z curve or of the tip (q-w) curve.
+struct CurvePoint {
+    double load = 0;      // load transfer (t-z) or tip load (q-w)
+    double movement = 0;  // pile or tip movement
+};
+
+// A t-z curve: number as printed, depth below ground, points.
+struct TzCurve {
+    int number = 0;
+    double depth = 0;
+    bool listed = true;  // false: depth outside the soil profile, no curve generated
+    std::vector<CurvePoint> points;
+};
+
+// One row of the load-settlement curve.
+struct SettlementRow {
+    double top_load = 0;
+    double top_movement = 0;
+    double tip_load = 0;
+    double tip_movement = 0;
+};
+
+// One converged segment of the load distribution, from the tip upwards.
+struct SegmentRecord {
+    double distance = 0;  // distance of the segment midpoint from the pile head
+    double load = 0;      // axial load at the midpoint
+    double movement = 0;  // movement at the midpoint
+};
+
+// The load distribution along the pile for one assumed tip movement.
+struct LoadDistribution {
+    double tip_movement = 0;
+    std::vector<SegmentRecord> segments;
+};
+
+// Everything one analysis produced.
+struct Results {
+    int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
+    std::string stop_message;   // why the run stopped; empty when it ran to its end
+    std::string title, designer, job_number;
+    int unit_system = 0;        // 1 English, 2 SI (as given in the input)
+    Units units;
+    bool tension = false;       // the pile is loaded in tension
+    int load_transfer_method = 0;  // slot of the method handed to the load-settlement analysis
+    std::vector<MethodResult> methods;               // in the order the tables are printed
+    std::vector<TzCurve> tz_curves;                  // printed t-z curves of the load-settlement section
+    std::vector<CurvePoint> tip_curve;               // the tip (q-w) curve, 10 points
+    std::vector<SettlementRow> load_settlement;      // 13 rows
+    std::vector<LoadDistribution> load_distribution; // one per row of the load-settlement curve
+    std::vector<TzCurve> tz_listing;                 // the t-z listing at the requested depths
+    std::vector<std::string> notes;                  // notes of the run (e.g. an unsettled iteration)
+};
+
+// The files of one analysis. An empty cpt path means an empty CPT table.
+struct AnalysisFiles {
+    std::string input;
+    std::string cpt;
+    std::string report;
+    std::string plot;
+};
+
+// Where the run's console text goes. Null: it is collected and dropped.
+// Each analysis needs its own stream when analyses run concurrently.
+struct RunStreams {
+    std::ostream* console = nullptr;  // progress text of the run
+    std::ostream* errors = nullptr;   // stop message and notes, one line each
+};
+
+// Runs one analysis from files. Writes the report and plot data file as
+// ITORVA(2) does for the same names. Never throws: a failure is reported by
+// result_code and stop_message.
+Results run_analysis(const AnalysisFiles& files, const RunStreams& streams = {});
+Results run_analysis(const std::string& input_path, const std::string& cpt_path, const std::string& report_path,
+                     const std::string& plot_path);
+
+// The outcome of an analysis run from text, with its report and plot data.
+struct TextRun {
+    Results results;
+    std::string report;
+    std::string plot;
+};
+
+// Runs one analysis from the text of an input data file and a CPT data file
+// (empty: no CPT rows), without touching the file system. `input_name` and
+// `cpt_name` are the names shown in the report and in messages.
+TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
+                          std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+
+// One problem found in an input: where and what.
+struct Problem {
+    std::string file;    // input data file or CPT data file
+    std::string record;  // e.g. "record 4"
+    std::string item;    // e.g. "NSOIL"
+    std::string message; // the full one-line message
+};
+
+// The outcome of validating an input without analysing it.
+struct CheckResult {
+    bool ok = false;               // the input can be analysed
+    std::string summary;           // readable summary of what was read
+    std::vector<Problem> problems;  // each one stops an analysis
+    std::vector<Problem> warnings;  // values outside their documented range that the engine still takes
+};
+
+// Reads and validates an input data file and a CPT data file (empty path: no
+// CPT rows) without analysing. Never throws.
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path);
+
+// The results as one JSON document (UTF-8, numbers in full precision):
+//   { "format": "torva-results", "format_version": 1, "engine_version": "...",
+//     "result_code": 0, "stop_message": "", "title": "...", "designer": "...", "job_number": "...",
+//     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
+//     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
+//     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",
+//                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
+//                                "unit_side_friction", "plug", "plug_length" } ] } ],
+//     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
+//     "load_distribution": [ { "tip_movement", "segments": [ { "distance", "axial_load", "movement" } ] } ],
+//     "tip_curve": [ { "tip_load", "tip_movement" } ],
+//     "tz_curves":  [ { "number", "depth", "listed", "points": [ { "load_transfer", "movement" } ] } ],
+//     "tz_listing": [ same as tz_curves ],
+//     "notes": [ "..." ] }
+// Field names are unique per quantity, so "units" names the unit of each.
+std::string results_json(const Results& results);
+
+// The engine's version text.
+const char* version();
+
+}  // namespace torva
