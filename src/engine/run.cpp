@@ -8,6 +8,7 @@
 #include "engine/control.h"
 #include "model/input.h"
 #include "model/profile.h"
+#include "model/segment_index.h"
 #include "report/echo.h"
 #include "report/head.h"
 #include "report/layout.h"
@@ -33,16 +34,17 @@ void assemble(AnalysisState& st, int method) {
 void post_assembly(AnalysisState& st) {
     restore_zout(st);
     for (int j = 1; j <= st.NOUT; ++j) {
-        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(j);
+        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(SEGMENT_AT(st, j));
         st.ULT_OUT(j) = st.QS(j) + st.TIP_OUT(j);
     }
 }
 
 void first_group_tip_factoring(AnalysisState& st) {
     for (int j = 1; j <= st.NOUT; ++j) {
-        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(j);
-        st.TIP_FHWA(j) = st.TIP_FHWA(j) * st.LRFD_Q(j);
-        st.TIP_USACE(j) = st.TIP_USACE(j) * st.LRFD_Q(j);
+        const double q = st.LRFD_Q(SEGMENT_AT(st, j));
+        st.TIP_OUT(j) = st.TIP_OUT(j) * q;
+        st.TIP_FHWA(j) = st.TIP_FHWA(j) * q;
+        st.TIP_USACE(j) = st.TIP_USACE(j) * q;
         st.TIP_LAMBDA(j) = st.TIP_OUT(j);
         st.ULT_FHWA(j) = st.SKIN_FHWA(j) + st.TIP_FHWA(j);
         st.ULT_USACE(j) = st.QS(j) + st.TIP_USACE(j);
@@ -86,7 +88,7 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
             case 5: tip = st.TIP_REC_USER(j); break;
             default: tip = st.TIP_GENERAL(j); break;
         }
-        st.TIP_OUT(j) = tip / st.LRFD_Q(j);
+        st.TIP_OUT(j) = tip / st.LRFD_Q(SEGMENT_AT(st, j));
         st.FS_TZ(j) = st.FS_REC(j, m);
     }
 }
@@ -105,7 +107,7 @@ void RUN_PASS(AnalysisState& st) {
             USER_SIDE_RESISTANCE(st);
             if (st.LOAD_TYPE == 1) assemble(st, 9);
             for (int j = 1; j <= st.NOUT; ++j) {
-                st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(j);
+                st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(SEGMENT_AT(st, j));
                 st.ULT_USER(j) = st.SKIN_GENERAL(j) + st.TIP_GENERAL(j);
             }
             // The user method leaves vertical depths in ZOUT; the table prints
