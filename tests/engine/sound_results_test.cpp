@@ -4,10 +4,10 @@
 // known (a metamorphic pair) and scanned for values that are not numbers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,17 +62,39 @@ Outcome run_folder(const fs::path& src) {
     return run(read_file(src / "names.dat"), read_file(src / "job.in"), read_file(src / "job.cpt"));
 }
 
+bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// True when "nan" or "inf" stands in the line as a word of its own (any case).
+bool has_non_number(const std::string& line) {
+    std::string low = line;
+    for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"nan", "inf", "infinity"}) {
+        const std::string w = word;
+        for (auto p = low.find(w); p != std::string::npos; p = low.find(w, p + 1)) {
+            const bool before = p == 0 || !is_letter(low[p - 1]);
+            const bool after = p + w.size() == low.size() || !is_letter(low[p + w.size()]);
+            if (before && after) return true;
+        }
+    }
+    return false;
+}
+
+// True when a field of two or more asterisks stands among numbers: a heading
+// frame is stars alone, an overflowed field is stars in a row of numbers.
+bool has_starred_field(const std::string& line) {
+    if (line.find_first_of("0123456789") == std::string::npos) return false;
+    std::istringstream in(line);
+    std::string t;
+    while (in >> t)
+        if (t.size() >= 2 && t.find_first_not_of('*') == std::string::npos) return true;
+    return false;
+}
+
 // Empty when the text holds no "nan"/"inf" token and no numeric field
 // filled with asterisks; else the first offending line.
 std::string unsound_line(const std::string& text) {
-    static const std::regex not_a_number(R"((^|[^A-Za-z])[-+]?(nan|inf|infinity)([^A-Za-z]|$))", std::regex::icase);
-    static const std::regex starred_field(R"((^|\s)\*\*+(\s|$))");
-    static const std::regex digit("[0-9]");
-    for (const auto& l : lines_of(text)) {
-        if (std::regex_search(l, not_a_number)) return l;
-        // A heading frame is stars alone; stars among numbers are an overflowed field.
-        if (std::regex_search(l, starred_field) && std::regex_search(l, digit)) return l;
-    }
+    for (const auto& l : lines_of(text))
+        if (has_non_number(l) || has_starred_field(l)) return l;
     return {};
 }
 
