@@ -2,6 +2,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -14,10 +15,8 @@ bool CPT_IS_SAND(const AnalysisState& st, int i) {
 
 double CPT_SEGMENT_TOP(const AnalysisState& st, int i) {
     // The segment top is read from the output grid as the run leaves it,
-    // (j - 1)·DZ at the output points; below the deepest output point ZOUT
-    // holds what the earlier steps left there, as it always has, so clay
-    // segments below the tip do not all raise the h/R warning.
-    return st.ZOUT(i);
+    // (j - 1)·DZ at the output points, and continued below the grid.
+    return SEGMENT_TOP(st, i);
 }
 
 namespace {

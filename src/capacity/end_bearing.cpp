@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -85,7 +86,7 @@ bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j) { return st.QC(j) >= 1
 
 double SEGMENT_QC(const AnalysisState& st, int j, double per_blow) {
     if (st.QC(j) >= 1e-5f) return st.QC(j);
-    if (st.NCPT > 0) return INTERPOLATE_CPT(st, st.ZOUT(j));
+    if (st.NCPT > 0) return INTERPOLATE_CPT(st, SEGMENT_TOP(st, j));
     return per_blow * st.NBLOW(j);
 }
 
@@ -200,7 +201,7 @@ void UNIT_END_BEARING(AnalysisState& st) {
             }
             case 2: {
                 const double n = USACE_NQ(phi);
-                const double z = st.ZOUT(j);
+                const double z = SEGMENT_TOP(st, j);
                 if (latch) {
                     if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
                     if (phi > 33 && z > d15) {

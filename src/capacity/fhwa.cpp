@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -322,7 +323,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
 
     // Maximum unit friction of the segment with the same index as the point.
     Vec FLIM;
-    for (int i = 1; i <= nout; ++i) FLIM(i) = st.FMAX(i);
+    for (int i = 1; i <= nout; ++i) FLIM(i) = st.FMAX(SEGMENT_AT(st, i));
 
     // Skin friction step by step along the pile (per pile length DZ).
     st.SKIN_FHWA(1) = 0.0;
@@ -336,7 +337,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
         if (dF - dFL > 1e-6f) dF = dFL;
         st.FS_OUT_FHWA(i + 1) = std::min(st.FS_OUT_FHWA(i + 1), FLIM(i + 1));
         S = S + dF;
-        st.SKIN_FHWA(i + 1) = st.SKIN_FHWA(i) + dF * st.LRFD_F(i + 1);
+        st.SKIN_FHWA(i + 1) = st.SKIN_FHWA(i) + dF * st.LRFD_F(SEGMENT_AT(st, i + 1));
         if (st.LRFD_SWITCH == 0)
             st.QS_REC(i + 1, 1) = S;
         else if (st.LRFD_SWITCH == 1)

@@ -38,7 +38,8 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
 
     double h_r = h / r_star;
     if (h_r < 8) {
-        WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
+        // A segment at or below the tip is not near it: no warning.
+        if (h > 0) WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
         h_r = 8;
     }
     // NBLOW holds the yield stress ratio for clay in these methods.

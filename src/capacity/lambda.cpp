@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -52,7 +53,7 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
     st.ZOUT(1) = 0.0;
     for (int i = 1; i <= nout; ++i) {
-        FLIM(i) = st.FMAX(i);
+        FLIM(i) = st.FMAX(SEGMENT_AT(st, i));
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
     st.SKIN_LAMBDA(1) = 0.0;
@@ -148,9 +149,9 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // LRFD factoring with the factor of the lower point of each step.
-    st.QS_F(1) = st.LRFD_F(1) * st.SKIN_LAMBDA(1);
+    st.QS_F(1) = st.LRFD_F(SEGMENT_AT(st, 1)) * st.SKIN_LAMBDA(1);
     for (int i = 2; i <= nout; ++i)
-        st.QS_F(i) = st.QS_F(i - 1) + (st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) * st.LRFD_F(i);
+        st.QS_F(i) = st.QS_F(i - 1) + (st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) * st.LRFD_F(SEGMENT_AT(st, i));
     for (int i = 1; i <= nout; ++i) st.SKIN_LAMBDA(i) = st.QS_F(i);
 
     if (st.LRFD_SWITCH == 1)

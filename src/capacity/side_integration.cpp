@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -68,8 +69,9 @@ void SIDE_RESISTANCE_INTEGRATION(AnalysisState& st, int slot, bool limits, bool 
     // Limiting unit friction at the points: that of the segment beginning there.
     if (limits) {
         for (int j = 1; j <= np; ++j) {
-            if (st.FMAX(j) == 9999.0 && st.STYPE(j) == 1.0) st.FMAX(j) = default_friction_limit(st.NUNIT, st.PHI(j));
-            st.FS_LIM(j) = st.FMAX(j);
+            const int s = SEGMENT_AT(st, j);
+            if (st.FMAX(s) == 9999.0 && st.STYPE(s) == 1.0) st.FMAX(s) = default_friction_limit(st.NUNIT, st.PHI(s));
+            st.FS_LIM(j) = st.FMAX(s);
         }
     }
 
@@ -104,7 +106,7 @@ void SIDE_RESISTANCE_INTEGRATION(AnalysisState& st, int slot, bool limits, bool 
     st.QS_F(1) = 0.0;
     for (int j = 2; j <= np; ++j) {
         st.QS(j) = st.QS(j - 1) + st.DQS(j);
-        st.QS_F(j) = st.QS_F(j - 1) + st.DQS(j) * st.LRFD_F(j);
+        st.QS_F(j) = st.QS_F(j - 1) + st.DQS(j) * st.LRFD_F(SEGMENT_AT(st, j));
     }
     // The method record holds the plain or the factored sum by the LRFD switch;
     // any other switch value leaves the record untouched.

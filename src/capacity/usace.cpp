@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -117,7 +118,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Total skin friction by the trapezoid rule, with the tension factor, the
     // maximum unit friction of the segment starting at each point and the
     // LRFD friction factor of the lower point of each step.
-    auto FLIM = [&st](int i) { return st.FMAX(i); };
+    auto FLIM = [&st](int i) { return st.FMAX(SEGMENT_AT(st, i)); };
     st.DQS(1) = 0.0;
     st.QS(1) = 0.0;
     st.QS_F(1) = 0.0;
@@ -128,7 +129,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
         const double dq_lim = (FLIM(i) + FLIM(i + 1)) * (st.DZ / 2) * P;
         if (st.DQS(i + 1) - dq_lim > 1e-6f) st.DQS(i + 1) = dq_lim;
         st.QS(i + 1) = st.QS(i) + st.DQS(i + 1);
-        st.QS_F(i + 1) = st.QS_F(i) + st.DQS(i + 1) * st.LRFD_F(i + 1);
+        st.QS_F(i + 1) = st.QS_F(i) + st.DQS(i + 1) * st.LRFD_F(SEGMENT_AT(st, i + 1));
         // Record for the load transfer: unfactored or factored by the switch;
         // any other switch value leaves the record as it was.
         if (st.LRFD_SWITCH == 0) st.QS_REC(i + 1, 2) = st.QS(i + 1);

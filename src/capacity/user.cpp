@@ -3,6 +3,7 @@
 // friction and the tip resistance at every output point. No soil model, no
 // zero friction length, no friction limit and no tension factor apply.
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -40,7 +41,7 @@ void USER_SIDE_RESISTANCE(AnalysisState& st) {
             }
         }
         st.TIP_GENERAL(j) = st.USER_Q(u) * A;
-        st.SKIN_GENERAL(j) = st.SKIN_GENERAL(j - 1) + st.LRFD_F(j) * st.DZ * P * st.USER_F(u);
+        st.SKIN_GENERAL(j) = st.SKIN_GENERAL(j - 1) + st.LRFD_F(SEGMENT_AT(st, j)) * st.DZ * P * st.USER_F(u);
         st.ZOUT(j + 1) = static_cast<float>(j) * st.DZV;
     }
 }

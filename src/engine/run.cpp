@@ -10,6 +10,7 @@
 #include "engine/control.h"
 #include "model/input.h"
 #include "model/profile.h"
+#include "model/segment_index.h"
 #include "report/echo.h"
 #include "report/head.h"
 #include "report/layout.h"
@@ -34,17 +35,23 @@ void assemble(AnalysisState& st, int method) {
 // and form the ultimate capacity.
 void post_assembly(AnalysisState& st) {
     restore_zout(st);
+    const int slot = st.METHOD == 4 ? 4 : st.METHOD + 1;  // switch order
     for (int j = 1; j <= st.NOUT; ++j) {
-        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(j);
+        st.TIP_UNFACTORED(j, slot) = st.TIP_OUT(j);
+        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(SEGMENT_AT(st, j));
         st.ULT_OUT(j) = st.QS(j) + st.TIP_OUT(j);
     }
 }
 
 void first_group_tip_factoring(AnalysisState& st) {
     for (int j = 1; j <= st.NOUT; ++j) {
-        st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(j);
-        st.TIP_FHWA(j) = st.TIP_FHWA(j) * st.LRFD_Q(j);
-        st.TIP_USACE(j) = st.TIP_USACE(j) * st.LRFD_Q(j);
+        const double q = st.LRFD_Q(SEGMENT_AT(st, j));
+        st.TIP_UNFACTORED(j, 1) = st.TIP_FHWA(j);
+        st.TIP_UNFACTORED(j, 2) = st.TIP_USACE(j);
+        st.TIP_UNFACTORED(j, 3) = st.TIP_OUT(j);
+        st.TIP_OUT(j) = st.TIP_OUT(j) * q;
+        st.TIP_FHWA(j) = st.TIP_FHWA(j) * q;
+        st.TIP_USACE(j) = st.TIP_USACE(j) * q;
         st.TIP_LAMBDA(j) = st.TIP_OUT(j);
         st.ULT_FHWA(j) = st.SKIN_FHWA(j) + st.TIP_FHWA(j);
         st.ULT_USACE(j) = st.QS(j) + st.TIP_USACE(j);
@@ -119,7 +126,11 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
             case 5: tip = st.TIP_REC_USER(j); break;
             default: tip = st.TIP_GENERAL(j); break;
         }
-        st.TIP_OUT(j) = tip / st.LRFD_Q(j);
+        // The load-settlement analysis takes the tip before factoring; a
+        // bearing factor of 0 leaves nothing to divide back, so the tip
+        // recorded before the factor is handed over instead.
+        const double q = st.LRFD_Q(SEGMENT_AT(st, j));
+        st.TIP_OUT(j) = q == 0.0 ? st.TIP_UNFACTORED(j, m) : tip / q;
         st.FS_TZ(j) = st.FS_REC(j, m);
     }
 }
@@ -138,7 +149,8 @@ void RUN_PASS(AnalysisState& st) {
             USER_SIDE_RESISTANCE(st);
             if (st.LOAD_TYPE == 1) assemble(st, 9);
             for (int j = 1; j <= st.NOUT; ++j) {
-                st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(j);
+                st.TIP_UNFACTORED(j, 5) = st.TIP_GENERAL(j);
+                st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(SEGMENT_AT(st, j));
                 st.ULT_USER(j) = st.SKIN_GENERAL(j) + st.TIP_GENERAL(j);
             }
             // The user method leaves vertical depths in ZOUT; the table prints

@@ -101,6 +101,7 @@ struct AnalysisState {
     Vec SKIN_FHWA, SKIN_LAMBDA, SKIN_GENERAL;
     Arr2<double, 501, 9> QS_REC, FS_REC;  // switch order
     Vec TIP_REC_USER;
+    Arr2<double, 501, 9> TIP_UNFACTORED;  // tip before the bearing factor, switch order
     Node FS_FHWA, FS_USACE, FS_NGI, FS_ICP, FS_FUGRO, FS_UWA;
     Vec PLUG_LEN;
     Arr2<int32_t, 501, 9> PLUG_FLAG;  // method index

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/segment_index.h"
+
 namespace torva {
 
 namespace {
@@ -198,7 +200,7 @@ void QW_CURVE(AnalysisState& st) {
     }
     st.QW_Q(1) = 0.0;
     if (code == 1 || code == 3) {
-        double wc = st.NOUT >= 1 ? st.TZ_PARM17(st.NOUT) : 0.0;
+        double wc = st.NOUT >= 1 ? st.TZ_PARM17(SEGMENT_AT(st, st.NOUT)) : 0.0;
         if (wc <= 0) wc = 0.05f * st.OD;
         // The friction angle of the deepest solver station above the tip
         // (station NROWS - 1; station 1 when there is a single station).

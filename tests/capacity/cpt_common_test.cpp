@@ -55,8 +55,9 @@ TEST(CptCommon, SegmentTopIsReadFromTheOutputGridAsLeft) {
     EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 11), 5.0);
     EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 12), 5.5);
     EXPECT_DOUBLE_EQ(CPT_TIP_DISTANCE(*st, 12), -6.0);  // inches
-    EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 25), 0.0);
-    EXPECT_DOUBLE_EQ(CPT_TIP_DISTANCE(*st, 25), 60.0);
+    // Below the written grid the grid continues: 24 segments of 0.5 ft, 7 ft below the tip.
+    EXPECT_DOUBLE_EQ(CPT_SEGMENT_TOP(*st, 25), 12.0);
+    EXPECT_DOUBLE_EQ(CPT_TIP_DISTANCE(*st, 25), -84.0);
 }
 
 TEST(CptCommon, OpenEndedFollowsTheTipDiameterNotTheClosedFlag) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <sstream>
 
 #include "report/echo_fixtures.h"
@@ -37,8 +37,24 @@ TEST(ReportHead, BannerFileNamesAndDateBlockMatchTheReference) {
     const auto got = split_lines(report.str());
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(got[k], want[k]) << "line " << k + 1;
-    EXPECT_TRUE(std::regex_match(got[20], std::regex(R"( {15}Date:  [A-Z][a-z]+ \d\d, \d{4} {5}Time:  \d\d:\d\d:\d\d)")))
-        << got[20];
+    // 15 blanks, "Date:  ", a capitalised month name, then " dd, dddd     Time:  hh:mm:ss".
+    auto date_line = [](const std::string& l) {
+        const std::string head = std::string(15, ' ') + "Date:  ";
+        if (l.compare(0, head.size(), head) != 0) return false;
+        std::size_t p = head.size();
+        if (p >= l.size() || !std::isupper(static_cast<unsigned char>(l[p]))) return false;
+        const std::size_t first = ++p;
+        while (p < l.size() && std::islower(static_cast<unsigned char>(l[p]))) ++p;
+        const std::string shape = " 99, 9999     Time:  99:99:99";
+        if (p == first || l.size() - p != shape.size()) return false;
+        for (std::size_t k = 0; k < shape.size(); ++k) {
+            const char c = l[p + k];
+            if (shape[k] == '9' ? !std::isdigit(static_cast<unsigned char>(c)) : c != shape[k]) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(date_line(got[20])) << got[20];
+    EXPECT_FALSE(date_line("               Date:  December 14, 2026     Time:  20:1:05"));
 
     // The console gets the banner alone.
     const auto banner = golden_lines("stop_shallow_profile_en", 1, 11);

@@ -28,6 +28,7 @@ inline void simple_pile(torva::AnalysisState& st, int nrows, double fs) {
     st.TIP_AREA = 0;
     st.LT_METHOD = 4;
     st.LOAD_TYPE = 0;
+    st.NSEG = 60;  // the soil profile in 1 ft segments
     st.NOUT = 41;
     for (int j = 1; j <= st.NOUT; ++j) {
         st.ZOUT(j) = j - 1;
