@@ -261,11 +261,16 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// The compiled layouts of this thread, by their text.
+// The compiled layouts of this thread, by their text. The layouts come from
+// the program's own texts, a few hundred at most; should a layout ever carry
+// changing data, the cache starts over instead of growing without end.
 const Compiled& compiled(std::string_view text) {
     thread_local std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> cache;
     auto it = cache.find(text);
-    if (it == cache.end()) it = cache.emplace(std::string(text), compile(text)).first;
+    if (it == cache.end()) {
+        if (cache.size() >= 4096) cache.clear();
+        it = cache.emplace(std::string(text), compile(text)).first;
+    }
     return it->second;
 }
 
