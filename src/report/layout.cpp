@@ -1,102 +1,179 @@
 #include "report/layout.h"
 
-#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "model/state.h"
 
 namespace torva {
 
+namespace layout_grammar {
+
+void fail(const char* why, std::string_view layout) {
+    throw std::logic_error(std::string("layout: ") + why + " in \"" + std::string(layout) + "\"");
+}
+
+}  // namespace layout_grammar
+
 namespace {
 
-std::string stars(int w) { return std::string(w > 0 ? w : 0, '*'); }
+// Every field is formatted into the end of one growing line, without a
+// temporary string of its own.
 
-std::string right(const std::string& s, int w) {
-    if (static_cast<int>(s.size()) > w) return stars(w);
-    return std::string(w - s.size(), ' ') + s;
+void stars(std::string& out, int w) { out.append(w > 0 ? w : 0, '*'); }
+
+// The n characters at s right-aligned in w columns, or w asterisks when they
+// do not fit.
+void right(std::string& out, const char* s, std::size_t n, int w) {
+    if (w < 0 || n > static_cast<std::size_t>(w)) return stars(out, w);
+    out.append(w - n, ' ');
+    out.append(s, n);
 }
 
 // Infinity and NaN in a field of their own width.
-std::string non_finite(double v, int w) {
-    if (std::isnan(v)) return w >= 3 ? right("NaN", w) : stars(w);
-    bool neg = std::signbit(v);
-    if (neg) {
-        if (w >= 9) return right("-Infinity", w);
-        if (w >= 4) return right("-Inf", w);
-        return stars(w);
+void non_finite(std::string& out, double v, int w) {
+    const char* t = nullptr;
+    if (std::isnan(v)) {
+        t = w >= 3 ? "NaN" : nullptr;
+    } else if (std::signbit(v)) {
+        t = w >= 9 ? "-Infinity" : w >= 4 ? "-Inf" : nullptr;
+    } else {
+        t = w >= 8 ? "Infinity" : w >= 3 ? "Inf" : nullptr;
     }
-    if (w >= 8) return right("Infinity", w);
-    if (w >= 3) return right("Inf", w);
-    return stars(w);
+    if (t) {
+        right(out, t, std::strlen(t), w);
+    } else {
+        stars(out, w);
+    }
+}
+
+// A value that is exactly zero has no sign; any other negative value keeps
+// its minus sign even when it rounds to zero.
+bool negative(double v) { return v < 0.0; }
+
+void append_F(std::string& out, double v, int w, int d) {
+    if (!std::isfinite(v)) return non_finite(out, v, w);
+    // The largest double has 309 integer digits; a wider text cannot fit a field anyway.
+    char buf[512];
+    char* p = buf;
+    if (negative(v)) *p++ = '-';
+    char* const body = p;
+    const auto r = std::to_chars(p, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d);
+    if (r.ec != std::errc()) return stars(out, w);
+    p = r.ptr;
+    if (d == 0) *p++ = '.';
+    const char* s = buf;
+    std::size_t n = p - buf;
+    if (static_cast<int>(n) > w && p - body > 1 && body[0] == '0' && body[1] == '.') {
+        // the leading zero only when the field has room
+        if (body == buf) {
+            ++s;
+        } else {
+            body[0] = '-';
+            ++s;
+        }
+        --n;
+    }
+    right(out, s, n, w);
+}
+
+void append_E(std::string& out, double v, int w, int d) {
+    if (!std::isfinite(v)) return non_finite(out, v, w);
+    if (d < 0 || d > 400) return stars(out, w);
+    // sign, "0.", d digits and the exponent
+    char buf[420];
+    char* p = buf;
+    if (negative(v)) *p++ = '-';
+    char* const body = p;
+    *p++ = '0';
+    *p++ = '.';
+    int exp10 = 0;
+    if (v == 0.0) {
+        std::memset(p, '0', d);
+        p += d;
+    } else {
+        char t[440];
+        const auto r = std::to_chars(t, t + sizeof t, std::fabs(v), std::chars_format::scientific, d > 0 ? d - 1 : 0);
+        if (r.ec != std::errc()) return stars(out, w);
+        // t: D.DDDDe+XX
+        const char* e = t;
+        while (*e != 'e') ++e;
+        if (d > 0) {
+            for (const char* q = t; q < e; ++q)
+                if (*q != '.') *p++ = *q;
+        }
+        int x = 0;
+        for (const char* q = e + 2; q < r.ptr; ++q) x = x * 10 + (*q - '0');
+        exp10 = (e[1] == '-' ? -x : x) + 1;
+    }
+    const int ae = exp10 < 0 ? -exp10 : exp10;
+    if (ae > 999) return stars(out, w);
+    if (ae <= 99) *p++ = 'E';
+    *p++ = exp10 < 0 ? '-' : '+';
+    if (ae > 99) *p++ = static_cast<char>('0' + ae / 100);
+    *p++ = static_cast<char>('0' + ae / 10 % 10);
+    *p++ = static_cast<char>('0' + ae % 10);
+    const char* s = buf;
+    std::size_t n = p - buf;
+    if (static_cast<int>(n) > w) {  // the leading zero only when the field has room
+        if (body != buf) body[0] = '-';
+        ++s;
+        --n;
+    }
+    right(out, s, n, w);
+}
+
+void append_I(std::string& out, int64_t v, int w, int m) {
+    const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, mag);
+    const std::size_t nd = r.ptr - digits;
+    const std::size_t zeros = m > 0 && static_cast<std::size_t>(m) > nd ? m - nd : 0;
+    const std::size_t n = nd + zeros + (v < 0 ? 1 : 0);
+    if (w < 0 || n > static_cast<std::size_t>(w)) return stars(out, w);
+    out.append(w - n, ' ');
+    if (v < 0) out += '-';
+    out.append(zeros, '0');
+    out.append(digits, nd);
+}
+
+void append_A(std::string& out, std::string_view s, int w) {
+    if (static_cast<int>(s.size()) >= w) {
+        out.append(s.substr(0, w > 0 ? w : 0));
+    } else {
+        out.append(w - s.size(), ' ');
+        out.append(s);
+    }
 }
 
 }  // namespace
 
 std::string format_F(double v, int w, int d) {
-    if (!std::isfinite(v)) return non_finite(v, w);
-    bool neg = std::signbit(v);
-    std::vector<char> buf(400);
-    std::snprintf(buf.data(), buf.size(), "%.*f", d, std::fabs(v));
-    std::string s(buf.data());
-    if (d == 0) s += '.';
-    std::string sign = neg ? "-" : "";
-    if (static_cast<int>(sign.size() + s.size()) > w && s.size() > 1 && s[0] == '0' && s[1] == '.') {
-        s.erase(0, 1);  // the leading zero only when the field has room
-    }
-    return right(sign + s, w);
+    std::string out;
+    append_F(out, v, w, d);
+    return out;
 }
 
 std::string format_E(double v, int w, int d) {
-    if (!std::isfinite(v)) return non_finite(v, w);
-    bool neg = std::signbit(v);
-    std::string digits;
-    int exp10 = 0;
-    if (v == 0.0) {
-        digits = std::string(d, '0');
-        exp10 = 0;
-    } else {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.*e", d > 0 ? d - 1 : 0, std::fabs(v));
-        // buf: D.DDDDe+XX
-        std::string t(buf);
-        auto epos = t.find('e');
-        std::string mant = t.substr(0, epos);
-        for (char c : mant)
-            if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-        exp10 = std::stoi(t.substr(epos + 1)) + 1;
-        if (d == 0) digits.clear();
-    }
-    std::string ex;
-    int ae = std::abs(exp10);
-    char eb[16];
-    if (ae <= 99) {
-        std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', ae);
-    } else if (ae <= 999) {
-        std::snprintf(eb, sizeof eb, "%c%03d", exp10 < 0 ? '-' : '+', ae);
-    } else {
-        return stars(w);
-    }
-    ex = eb;
-    std::string sign = neg ? "-" : "";
-    std::string body = "0." + digits + ex;
-    if (static_cast<int>(sign.size() + body.size()) > w) body.erase(0, 1);
-    return right(sign + body, w);
+    std::string out;
+    append_E(out, v, w, d);
+    return out;
 }
 
 std::string format_I(int64_t v, int w, int m) {
-    const uint64_t mag = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    std::string digits = std::to_string(mag);
-    if (static_cast<int>(digits.size()) < m) digits.insert(0, m - digits.size(), '0');
-    if (v < 0) digits.insert(digits.begin(), '-');
-    return right(digits, w);
+    std::string out;
+    append_I(out, v, w, m);
+    return out;
 }
 
 std::string format_A(const std::string& s, int w) {
-    if (static_cast<int>(s.size()) >= w) return s.substr(0, w);
-    return std::string(w - s.size(), ' ') + s;
+    std::string out;
+    append_A(out, s, w);
+    return out;
 }
 
 std::string rtrim(const std::string& s) {
@@ -111,243 +188,175 @@ std::string pad_to(const std::string& s, std::size_t n) {
 
 namespace {
 
-// One parsed item of a layout.
-struct Item {
-    enum Kind { SKIP, TEXT, SLASH, A, I, F, E, GROUP } kind = SKIP;
-    int repeat = 1;
-    int w = 0, d = 0, m = 0;
-    bool has_w = false;
-    std::string text;
-    std::vector<Item> group;
+// A layout translated once into a flat list of steps: the repeats and groups
+// unrolled, neighbouring texts and skips joined into one text step.
+struct Step {
+    layout_grammar::Kind kind;  // TEXT, SLASH or a field
+    int w = 0, d = 0;
+    std::size_t off = 0, len = 0;  // the text of a TEXT step in the pool
 };
 
-struct Parser {
-    std::string_view s;
-    std::size_t p = 0;
+struct Compiled {
+    std::vector<Step> steps;
+    std::string pool;
+};
 
-    [[noreturn]] void fail(const char* why) const {
-        throw std::logic_error(std::string("layout: ") + why + " in \"" + std::string(s) + "\"");
-    }
-    void blanks() {
-        while (p < s.size() && s[p] == ' ') ++p;
-    }
-    int number() {
-        int n = 0;
-        bool any = false;
-        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) {
-            n = n * 10 + (s[p] - '0');
-            ++p;
-            any = true;
-        }
-        if (!any) fail("number expected");
-        return n;
-    }
-    bool digit() const { return p < s.size() && std::isdigit(static_cast<unsigned char>(s[p])); }
+struct Builder {
+    std::vector<Step> steps;
+    std::string pool;
+    std::vector<std::size_t> groups;  // where each open group starts in steps
 
-    std::vector<Item> list(char close) {
-        std::vector<Item> items;
-        for (;;) {
-            blanks();
-            if (p >= s.size()) {
-                if (close) fail("missing )");
-                return items;
-            }
-            if (s[p] == close) {
-                ++p;
-                return items;
-            }
-            if (s[p] == ',') {
-                ++p;
-                continue;
-            }
-            if (s[p] == '/') {
-                ++p;
-                Item it;
-                it.kind = Item::SLASH;
-                items.push_back(it);
-                continue;
-            }
-            items.push_back(item());
+    void slash() { steps.push_back({layout_grammar::SLASH}); }
+    void begin_group() { groups.push_back(steps.size()); }
+    void end_group(int repeat) {
+        const std::size_t start = groups.back();
+        groups.pop_back();
+        if (repeat <= 0) {
+            steps.resize(start);
+            return;
         }
+        const std::vector<Step> once(steps.begin() + start, steps.end());
+        for (int r = 1; r < repeat; ++r) steps.insert(steps.end(), once.begin(), once.end());
     }
-
-    Item item() {
-        int rep = 1;
-        bool has_rep = false;
-        if (digit()) {
-            rep = number();
-            has_rep = true;
-        }
-        blanks();
-        if (p >= s.size()) fail("unexpected end");
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[p])));
-        Item it;
-        it.kind = Item::SKIP;
-        it.repeat = rep;
-        if (c == '"') {
-            ++p;
-            std::string t;
-            for (;;) {
-                if (p >= s.size()) fail("unterminated text");
-                if (s[p] == '"') {
-                    if (p + 1 < s.size() && s[p + 1] == '"') {
-                        t += '"';
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
+    void item(layout_grammar::Kind kind, int repeat, int w, int d, std::string_view text) {
+        Step st{kind, w, d};
+        if (kind == layout_grammar::TEXT || kind == layout_grammar::SKIP) {
+            st.kind = layout_grammar::TEXT;
+            st.off = pool.size();
+            if (kind == layout_grammar::SKIP) {
+                pool.append(w, ' ');
+            } else {
+                for (std::size_t i = 0; i < text.size(); ++i) {
+                    pool += text[i];
+                    if (text[i] == '"') ++i;  // a doubled quote stands for one
                 }
-                t += s[p++];
             }
-            it.kind = Item::TEXT;
-            it.text = t;
-        } else if (c == '(') {
-            ++p;
-            it.kind = Item::GROUP;
-            it.group = list(')');
-        } else if (c == 'X') {
-            ++p;
-            if (!has_rep) fail("X needs a count");
-            it.kind = Item::SKIP;
-            it.w = rep;
-            it.repeat = 1;
-        } else if (c == 'A') {
-            ++p;
-            it.kind = Item::A;
-            if (digit()) {
-                it.w = number();
-                it.has_w = true;
+            st.len = pool.size() - st.off;
+        }
+        for (int r = 0; r < repeat; ++r) steps.push_back(st);
+    }
+};
+
+Compiled compile(std::string_view text) {
+    Builder b;
+    layout_grammar::Parser<Builder> parser{text, b};
+    parser.list(0);
+    Compiled c;
+    for (const Step& st : b.steps) {
+        if (st.kind == layout_grammar::TEXT) {
+            if (c.steps.empty() || c.steps.back().kind != layout_grammar::TEXT) {
+                c.steps.push_back({layout_grammar::TEXT, 0, 0, c.pool.size(), 0});
             }
-        } else if (c == 'I') {
-            ++p;
-            it.kind = Item::I;
-            it.w = number();
-            if (p < s.size() && s[p] == '.') {
-                ++p;
-                it.m = number();
-            }
-        } else if (c == 'F' || c == 'E') {
-            ++p;
-            it.kind = c == 'F' ? Item::F : Item::E;
-            it.w = number();
-            if (p >= s.size() || s[p] != '.') fail("w.d expected");
-            ++p;
-            it.d = number();
+            c.pool.append(b.pool, st.off, st.len);
+            c.steps.back().len += st.len;
         } else {
-            fail("unknown edit descriptor");
+            c.steps.push_back(st);
         }
-        return it;
     }
+    return c;
+}
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-struct Emitter {
-    explicit Emitter(const std::vector<Val>& v) : vals(v) {}
-    const std::vector<Val>& vals;
+// The compiled layouts of this thread, by their text. The layouts come from
+// the program's own texts, a few hundred at most; should a layout ever carry
+// changing data, the cache starts over instead of growing without end.
+const Compiled& compiled(std::string_view text) {
+    thread_local std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> cache;
+    auto it = cache.find(text);
+    if (it == cache.end()) {
+        if (cache.size() >= 4096) cache.clear();
+        it = cache.emplace(std::string(text), compile(text)).first;
+    }
+    return it->second;
+}
+
+double as_real(const Val& v) {
+    if (v.kind == Val::REAL) return v.r;
+    if (v.kind == Val::INT) return static_cast<double>(v.i);
+    throw std::logic_error("layout: text given for a real field");
+}
+
+// Appends the lines of one write to out; the write stops at the first field
+// without a value.
+void emit(std::string& out, const Compiled& c, std::string_view text, const Val* vals, std::size_t count) {
     std::size_t next = 0;
-    std::string out;
-    std::string line;
-    bool stopped = false;
-
-    // Returns false when the values ran out at a data descriptor.
-    bool run(const std::vector<Item>& items) {
-        for (const Item& it : items) {
-            for (int r = 0; r < it.repeat; ++r) {
-                if (!one(it)) return false;
-            }
+    for (const Step& st : c.steps) {
+        using namespace layout_grammar;
+        if (st.kind == TEXT) {
+            out.append(c.pool, st.off, st.len);
+            continue;
         }
-        return true;
-    }
-
-    const Val* take() {
-        if (next >= vals.size()) return nullptr;
-        return &vals[next++];
-    }
-
-    static double as_real(const Val& v) {
-        if (v.kind == Val::REAL) return v.r;
-        if (v.kind == Val::INT) return static_cast<double>(v.i);
-        throw std::logic_error("layout: text given for a real field");
-    }
-
-    bool one(const Item& it) {
-        switch (it.kind) {
-            case Item::SKIP:
-                line.append(it.w, ' ');
-                return true;
-            case Item::TEXT:
-                line += it.text;
-                return true;
-            case Item::SLASH:
-                out += line;
-                out += '\n';
-                line.clear();
-                return true;
-            case Item::GROUP:
-                return run(it.group);
-            case Item::A: {
-                const Val* v = take();
-                if (!v) return false;
-                if (v->kind != Val::TEXT) throw std::logic_error("layout: number given for a text field");
-                line += it.has_w ? format_A(v->s, it.w) : v->s;
-                return true;
-            }
-            case Item::I: {
-                const Val* v = take();
-                if (!v) return false;
-                if (v->kind != Val::INT) throw std::logic_error("layout: integer field needs an integer");
-                line += format_I(v->i, it.w, it.m);
-                return true;
-            }
-            case Item::F: {
-                const Val* v = take();
-                if (!v) return false;
-                line += format_F(as_real(*v), it.w, it.d);
-                return true;
-            }
-            case Item::E: {
-                const Val* v = take();
-                if (!v) return false;
-                line += format_E(as_real(*v), it.w, it.d);
-                return true;
-            }
+        if (st.kind == SLASH) {
+            out += '\n';
+            continue;
         }
-        return true;
+        if (next >= count) break;
+        const Val& v = vals[next++];
+        switch (st.kind) {
+            case A:
+            case AW:
+                if (v.kind != Val::TEXT) throw std::logic_error("layout: number given for a text field");
+                if (st.kind == AW) {
+                    append_A(out, v.s, st.w);
+                } else {
+                    out += v.s;
+                }
+                break;
+            case I:
+                if (v.kind != Val::INT) throw std::logic_error("layout: integer field needs an integer");
+                append_I(out, v.i, st.w, st.d);
+                break;
+            case F:
+                append_F(out, as_real(v), st.w, st.d);
+                break;
+            case E:
+                append_E(out, as_real(v), st.w, st.d);
+                break;
+            default:
+                break;
+        }
     }
-};
+    if (next < count) throw std::logic_error("layout: more values than fields in \"" + std::string(text) + "\"");
+    out += '\n';
+}
+
+void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count) {
+    if (!os) return;
+    thread_local std::string line;
+    line.clear();
+    emit(line, compiled(layout.text()), layout.text(), vals, count);
+    os->write(line.data(), static_cast<std::streamsize>(line.size()));
+}
 
 }  // namespace
 
-std::string format_layout(std::string_view layout, const std::vector<Val>& values) {
-    Parser p;
-    p.s = layout;
-    std::vector<Item> items = p.list(0);
-    Emitter e(values);
-    e.run(items);
-    if (e.next < values.size()) throw std::logic_error("layout: more values than fields in \"" + std::string(layout) + "\"");
-    e.out += e.line;
-    e.out += '\n';
-    return e.out;
+std::string format_layout(Layout layout, const std::vector<Val>& values) {
+    std::string out;
+    emit(out, compiled(layout.text()), layout.text(), values.data(), values.size());
+    return out;
 }
 
-void WRITE(std::ostream* os, std::string_view layout, const std::vector<Val>& values) {
-    if (!os) return;
-    *os << format_layout(layout, values);
+void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values) {
+    write(os, layout, values.data(), values.size());
 }
 
-void WRITE(std::ostream* os, std::string_view layout, std::initializer_list<Val> values) {
-    WRITE(os, layout, std::vector<Val>(values));
+void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values) {
+    write(os, layout, values.begin(), values.size());
 }
 
-void WRITE_REPORT(AnalysisState& st, std::string_view layout, std::initializer_list<Val> values) {
+void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
     WRITE(st.REPORT, layout, values);
 }
 
-void WRITE_PLOT(AnalysisState& st, std::string_view layout, std::initializer_list<Val> values) {
+void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
     WRITE(st.PLOT, layout, values);
 }
 
-void WRITE_CONSOLE(AnalysisState& st, std::string_view layout, std::initializer_list<Val> values) {
+void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
     WRITE(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values);
     (st.CONSOLE ? *st.CONSOLE : std::cout).flush();
 }
@@ -355,8 +364,9 @@ void WRITE_CONSOLE(AnalysisState& st, std::string_view layout, std::initializer_
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {
     if (!os) return;
     std::string line;
-    for (int64_t v : values) line += format_I(v, 12);
-    *os << line << '\n';
+    for (int64_t v : values) append_I(line, v, 12, 0);
+    line += '\n';
+    os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values) { WRITE_LIST(st.PLOT, values); }

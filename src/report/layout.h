@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace torva {
@@ -28,9 +29,155 @@ struct Val {
     Val(std::string v) : kind(TEXT), s(std::move(v)) {}
 };
 
+// The grammar of a layout, shared by the check when the code is compiled and
+// the translation into a compiled layout at run time. The sink receives the
+// items in order: item(kind, repeat, w, d, text) for a field, a skip or a
+// quoted text (text still with its doubled quotes), slash() for a line end,
+// and begin_group() ... end_group(repeat) around a parenthesised group.
+namespace layout_grammar {
+
+enum Kind { SKIP, TEXT, SLASH, A, AW, I, F, E };
+
+[[noreturn]] void fail(const char* why, std::string_view layout);  // throws std::logic_error
+
+template <class Sink>
+struct Parser {
+    std::string_view s;
+    Sink& sink;
+    std::size_t p = 0;
+
+    static constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+    constexpr bool digit() const { return p < s.size() && is_digit(s[p]); }
+    constexpr void blanks() {
+        while (p < s.size() && s[p] == ' ') ++p;
+    }
+    constexpr int number() {
+        if (!digit()) fail("number expected", s);
+        long n = 0;
+        while (digit()) {
+            n = n * 10 + (s[p++] - '0');
+            if (n > 1000000) fail("number too large", s);
+        }
+        return static_cast<int>(n);
+    }
+
+    constexpr void list(char close) {
+        for (;;) {
+            blanks();
+            if (p >= s.size()) {
+                if (close) fail("missing )", s);
+                return;
+            }
+            if (s[p] == close) {
+                ++p;
+                return;
+            }
+            if (s[p] == ',') {
+                ++p;
+            } else if (s[p] == '/') {
+                ++p;
+                sink.slash();
+            } else {
+                item();
+            }
+        }
+    }
+
+    constexpr void item() {
+        int rep = 1;
+        const bool has_rep = digit();
+        if (has_rep) rep = number();
+        blanks();
+        if (p >= s.size()) fail("unexpected end", s);
+        char c = s[p];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        ++p;
+        if (c == '"') {
+            const std::size_t start = p;
+            for (;;) {
+                if (p >= s.size()) fail("unterminated text", s);
+                if (s[p] == '"') {
+                    if (p + 1 < s.size() && s[p + 1] == '"') {
+                        p += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++p;
+            }
+            sink.item(TEXT, rep, 0, 0, s.substr(start, p - start));
+            ++p;
+        } else if (c == '(') {
+            sink.begin_group();
+            list(')');
+            sink.end_group(rep);
+        } else if (c == 'X') {
+            if (!has_rep) fail("X needs a count", s);
+            sink.item(SKIP, 1, rep, 0, {});
+        } else if (c == 'A') {
+            if (digit()) {
+                sink.item(AW, rep, number(), 0, {});
+            } else {
+                sink.item(A, rep, 0, 0, {});
+            }
+        } else if (c == 'I') {
+            const int w = number();
+            int m = 0;
+            if (p < s.size() && s[p] == '.') {
+                ++p;
+                m = number();
+            }
+            sink.item(I, rep, w, m, {});
+        } else if (c == 'F' || c == 'E') {
+            const int w = number();
+            if (p >= s.size() || s[p] != '.') fail("w.d expected", s);
+            ++p;
+            sink.item(c == 'F' ? F : E, rep, w, number(), {});
+        } else {
+            fail("unknown edit descriptor", s);
+        }
+    }
+};
+
+struct CheckOnly {
+    constexpr void slash() {}
+    constexpr void begin_group() {}
+    constexpr void end_group(int) {}
+    constexpr void item(Kind, int, int, int, std::string_view) {}
+};
+
+constexpr bool check(std::string_view s) {
+    CheckOnly sink;
+    Parser<CheckOnly> parser{s, sink};
+    parser.list(0);
+    return true;
+}
+
+}  // namespace layout_grammar
+
+// A layout as a write takes it. A string literal is checked when the code is
+// compiled: a malformed literal does not build. Any other text (a layout put
+// together at run time) is checked when it is first written. Either way a
+// layout is parsed once and its compiled form kept for the later writes.
+class Layout {
+public:
+    template <std::size_t N>
+    consteval Layout(const char (&s)[N]) : text_(s, N - 1) {
+        layout_grammar::check(text_);
+    }
+    template <class T>
+        requires(!std::is_array_v<std::remove_cvref_t<T>> && std::is_convertible_v<const T&, std::string_view>)
+    Layout(const T& s) : text_(s) {}
+
+    std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
 // Formats one write: the returned text holds every line of the write, each
 // ended by '\n'. Throws std::logic_error on a malformed layout.
-std::string format_layout(std::string_view layout, const std::vector<Val>& values);
+std::string format_layout(Layout layout, const std::vector<Val>& values);
 
 // Single edit descriptors, exposed for the tables of the tests.
 std::string format_F(double v, int w, int d);
@@ -39,13 +186,13 @@ std::string format_I(int64_t v, int w, int m = 0);
 std::string format_A(const std::string& s, int w);
 
 // One write to a stream; nothing happens when the stream is null.
-void WRITE(std::ostream* os, std::string_view layout, std::initializer_list<Val> values = {});
-void WRITE(std::ostream* os, std::string_view layout, const std::vector<Val>& values);
+void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values = {});
+void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values);
 
 // Writes to the report, the plot data file and the console of the run.
-void WRITE_REPORT(AnalysisState& st, std::string_view layout, std::initializer_list<Val> values = {});
-void WRITE_PLOT(AnalysisState& st, std::string_view layout, std::initializer_list<Val> values = {});
-void WRITE_CONSOLE(AnalysisState& st, std::string_view layout, std::initializer_list<Val> values = {});
+void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
 
 // A free-format (list) record of integers, as a list write produces it:
 // every value right-aligned in 12 columns.

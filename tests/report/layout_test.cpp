@@ -21,6 +21,10 @@ TEST(LayoutWriter, FixedPointFields) {
         {-0.5, 4, 2, "-.50"},
         {-0.5, 5, 2, "-0.50"},
         {-0.001, 6, 2, " -0.00"},        // sign kept on a value that rounds to zero
+        {-0.004999, 4, 2, "-.00"},
+        {-0.0, 6, 2, "  0.00"},          // but an exact zero has no sign
+        {-0.0, 3, 2, ".00"},
+        {-0.0, 4, 0, "  0."},
         {0.125, 5, 2, " 0.12"},          // exact binary tie goes to even
         {0.375, 5, 2, " 0.38"},
         {12345.0, 7, 2, "*******"},      // too wide
@@ -45,13 +49,16 @@ TEST(LayoutWriter, ExponentFields) {
         {9999999.0, 9, 2, " 0.10E+08"},
         {29000.0, 10, 3, " 0.290E+05"},
         {0.0, 10, 3, " 0.000E+00"},
-        {-0.0, 10, 3, "-0.000E+00"},
+        {-0.0, 10, 3, " 0.000E+00"},     // an exact zero has no sign
+        {-0.00001234, 10, 3, "-0.123E-04"},
         {0.1235, 10, 3, " 0.123E+00"},
         {9.9996e5, 10, 3, " 0.100E+07"},  // rounding carries into the exponent
         {1.2e100, 12, 3, "   0.120+101"},  // three-digit exponent drops the letter
         {1e-100, 10, 3, " 0.100E-99"},
         {1.5, 8, 3, ".150E+01"},
         {-1.5, 8, 3, "********"},
+        {-1.5, 9, 3, "-.150E+01"},
+        {-2.5e-120, 11, 3, " -0.250-119"},
         {0.00001234567, 16, 4, "      0.1235E-04"},
         {-2.5, 16, 4, "     -0.2500E+01"},
     };
@@ -83,7 +90,20 @@ TEST(LayoutWriter, WholeLayouts) {
     // The write stops at the first field without a value.
     EXPECT_EQ(format_layout("\"X=\", F5.1, \" end\"", {}), "X=\n");
     EXPECT_THROW(format_layout("F5.1", {1.0, 2.0}), std::logic_error);
-    EXPECT_THROW(format_layout("Q5", {1.0}), std::logic_error);
+    // Groups repeat as a whole, a zero count drops the group, a doubled quote is one quote,
+    // and the write still stops at the first field without a value inside a repeated group.
+    EXPECT_EQ(format_layout("2(I2, 1X), \"e\"", {1, 2}), " 1  2 e\n");
+    EXPECT_EQ(format_layout("2(I2, \"|\"), /, \"x\"", {7}), " 7|\n");
+    EXPECT_EQ(format_layout("\"a\"\"b\", 0(\"z\"), 2x, 2(\"c\", 2(\"d\"))", {}), "a\"b  cddcdd\n");
+    // A layout is compiled once but formats each write's own values; text built at run time
+    // gives what the same literal gives.
+    EXPECT_EQ(format_layout("I3, F6.2", {1, 2.5}), "  1  2.50\n");
+    EXPECT_EQ(format_layout("I3, F6.2", {-4, 0.125}), " -4  0.12\n");
+    EXPECT_EQ(format_layout(std::string("I3, ") + "F6.2", {-4, 0.125}), " -4  0.12\n");
+    // A layout put together at run time is checked when it is first written.
+    EXPECT_THROW(format_layout(std::string("Q5"), {1.0}), std::logic_error);
+    EXPECT_THROW(format_layout(std::string("F5"), {1.0}), std::logic_error);
+    EXPECT_THROW(format_layout(std::string("2(I3"), {1}), std::logic_error);
 }
 
 TEST(LayoutWriter, ListRecordOfIntegers) {
