@@ -243,8 +243,9 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
                 else
                     icase = 2;
             }
-            // The user's chart choice overrides the soil above, on every cohesive segment.
-            if (st.TZ_P17B(j) > 1e-6f) icase = static_cast<int>(st.TZ_P17B(j));
+            // The user's chart choice overrides the soil above, on every cohesive
+            // segment; a choice beyond any integer is no chart (as 4 or more).
+            if (st.TZ_P17B(j) > 1e-6f) icase = st.TZ_P17B(j) < 1e9 ? static_cast<int>(st.TZ_P17B(j)) : 0;
 
             const double alpha = FHWA_ADHESION(st, icase, st.SU(j), R);
             FO(1, j) = alpha * st.SU(j);

@@ -69,6 +69,8 @@ TEST(ExtremeValues, RunsEndWithoutUndefinedBehaviour) {
         // A soil type code far outside every set: its conversion to an integer.
         {"", 10, "0.0 1e30 1.0 110.0 0.0 0.0", -1},
         {"", 12, "40.0 -1e30 1.0 110.0 0.0 0.0", -1},
+        // A side-resistance chart choice beyond any integer.
+        {"", 11, "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1e30 0.0 0.0 0.0", -1},
     };
     TORVA_SKIP_WITHOUT_REFERENCE();
     for (const auto& c : cases) {
