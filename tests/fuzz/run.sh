@@ -21,7 +21,7 @@ for t in "${targets[@]}"; do
   # New inputs go to the first corpus directory; the seeds stay untouched.
   (cd "$out/$t" && TMPDIR="$out/$t/tmp" ASAN_OPTIONS=detect_leaks=1 \
      "$build/tests/fuzz/$t" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-     -print_final_stats=1 -artifact_prefix="$out/$t/artifacts/" \
+     -dict="$root/tests/fuzz/$t.dict" -print_final_stats=1 -artifact_prefix="$out/$t/artifacts/" \
      corpus "$build/fuzz-seeds/$t" >"$out/$t/log" 2>&1) &
   pids+=($!)
 done
