@@ -4,6 +4,7 @@
 #include "report/tables.h"
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -175,7 +176,7 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
 
     if (user) {
         // Points 1, 1 + NPRINT, ... and then the last point when it is off that grid.
-        const int count = (st.NOUT + nprint - 1) / nprint;
+        const int count = static_cast<int>((int64_t{st.NOUT} + nprint - 1) / nprint);
         int last = 0;
         for (int r = 1; r <= count; ++r) {
             last = 1 + (r - 1) * nprint;

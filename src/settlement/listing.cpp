@@ -9,7 +9,12 @@ namespace torva {
 
 namespace {
 
-int soil_code(const AnalysisState& st, int i) { return static_cast<int>(st.SOIL(i, 1)); }
+// A code far outside every set (or not a number) reads as 0, no soil type:
+// converting it to an integer would be undefined.
+int soil_code(const AnalysisState& st, int i) {
+    const double c = st.SOIL(i, 1);
+    return c > -1e9 && c < 1e9 ? static_cast<int>(c) : 0;
+}
 
 struct Deciding {
     int kind;

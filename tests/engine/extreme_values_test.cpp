@@ -1,0 +1,113 @@
+// Whole runs on extreme values that the fuzz targets found to reach undefined
+// behaviour: each must end in bounded time with result 0 or 1, a message for
+// every stop, and no value that is not a number in the files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "engine/run.h"
+#include "test_util.h"
+
+using namespace torva;
+using torva_test::read_file;
+using torva_test::TempDir;
+using torva_test::write_file;
+
+namespace {
+
+// A small clay profile that every step can analyse (40 ft, 1 ft increments,
+// output interval 5).
+const char* kLines[] = {
+    "SMALL CLAY TEST",
+    "TEST",
+    "T-1",
+    "1 5 2 1",
+    "0.0 0.0 12.0 0.0 4000000.0 20.0 0.0",
+    "0.0 0.0 0.0",
+    "0.0 1.0 3 0.0 4 0 0",
+    "0 0 0 1 0 0 0 0 0",
+    "40.0 0.0",
+    "0.0 2.0 1.0 110.0 0.0 0.0",
+    "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0",
+    "40.0 2.0 1.0 110.0 0.0 0.0",
+    "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0",
+    "0",
+    "0 1.0",
+    "0 0 0",
+    "0 0",
+    "0 0.0",
+};
+
+// The input `base` (the small clay profile when empty) with line `line`
+// (1-based) replaced by `text`.
+std::string input_with(int line, const std::string& text, const std::string& base = "") {
+    std::string all;
+    if (base.empty())
+        for (const char* l : kLines) all += std::string(l) + "\n";
+    else
+        all = base;
+    std::istringstream in(all);
+    std::string s, l;
+    for (int n = 1; std::getline(in, l); ++n) s += (n == line ? text : l) + "\n";
+    return s;
+}
+
+}  // namespace
+
+TEST(ExtremeValues, RunsEndWithoutUndefinedBehaviour) {
+    struct Case {
+        const char* base;  // a reference analysis, or the small clay profile
+        int line;
+        const char* text;
+        int result;  // -1: 0 or 1
+    } cases[] = {
+        // An output interval near the largest integer: the row count wrapped
+        // round, and so did the row count of the user-specified table; such an
+        // interval is now refused with a message.
+        {"", 4, "1 2147483647 2 1", 1},
+        {"user_general_tension_si", 4, "2 2147483647 6 0", 1},
+        // A soil type code far outside every set: its conversion to an integer.
+        {"", 10, "0.0 1e30 1.0 110.0 0.0 0.0", -1},
+        {"", 12, "40.0 -1e30 1.0 110.0 0.0 0.0", -1},
+        // A side-resistance chart choice beyond any integer.
+        {"", 11, "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1e30 0.0 0.0 0.0", -1},
+    };
+    TORVA_SKIP_WITHOUT_REFERENCE();
+    for (const auto& c : cases) {
+        const std::string base =
+            *c.base ? read_file(std::string(TORVA_GOLDEN_DIR) + "/" + c.base + "/job.in") : std::string();
+        TempDir dir;
+        write_file("names.dat", "2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
+        write_file("job.in", input_with(c.line, c.text, base));
+        write_file("job.cpt", "1 0\n");
+        auto st = torva_test::fresh_state();
+        std::ostringstream console;
+        st->CONSOLE = &console;
+        testing::internal::CaptureStderr();
+        const int32_t result = MAIN_RUN(*st);
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.result >= 0) {
+            EXPECT_EQ(result, c.result) << c.text;
+        }
+        EXPECT_TRUE(result == 0 || result == 1) << c.text;
+        if (result == 1) {
+            EXPECT_NE(err, "") << c.text;
+        }
+        const std::string files = read_file("job.out") + read_file("job.plt");
+        EXPECT_EQ(files.find("nan"), std::string::npos) << c.text;
+        EXPECT_EQ(files.find("NAN"), std::string::npos) << c.text;
+    }
+}
+
+TEST(ExtremeValues, OutputIntervalBeyondThePileGivesTheTopAndTheTip) {
+    TempDir dir;
+    write_file("names.dat", "2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
+    write_file("job.in", input_with(4, "1 1000000 2 1"));  // the largest interval accepted
+    write_file("job.cpt", "1 0\n");
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    st->CONSOLE = &console;
+    ASSERT_EQ(MAIN_RUN(*st), 0);
+    EXPECT_EQ(st->NROWS, 2);
+}
