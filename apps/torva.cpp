@@ -4,7 +4,7 @@
 #include <cstring>
 #include <iostream>
 
-extern "C" int32_t ITORVA(int32_t mode);
+#include "torva.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/run.h"
+#include "torva.h"
 #include "model/arrays.h"
 #include "model/state.h"
 
@@ -14,7 +15,7 @@ void index_out_of_range(const char* what, int i, int n) {
 
 }  // namespace torva
 
-extern "C" __attribute__((visibility("default"))) int32_t ITORVA(int32_t mode) {
+extern "C" TORVA_API int32_t TORVA_CALL ITORVA(int32_t mode) {
     if (mode != 2) return 1;
     // Every call analyses from the state of a fresh process: nothing of an
     // earlier analysis in the same host may change this one's results.

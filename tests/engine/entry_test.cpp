@@ -7,7 +7,7 @@
 #include "engine/run.h"
 #include "test_util.h"
 
-extern "C" int32_t ITORVA(int32_t mode);
+#include "torva.h"
 
 using namespace torva;
 using torva_test::read_file;
