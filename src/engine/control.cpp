@@ -6,6 +6,14 @@
 #include "model/freeformat.h"
 #include "report/layout.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace torva {
 
 namespace {
@@ -25,6 +33,27 @@ std::string ask(AnalysisState& st, const char* layout) {
     return rtrim(line);
 }
 
+#ifdef _WIN32
+// A process of a graphical front end has no console to answer a prompt: its
+// standard input handle is missing. Waiting there would hang the host.
+bool console_input_missing(const AnalysisState& st) {
+    if (st.CONSOLE_IN) return false;
+    const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    return h == nullptr || h == INVALID_HANDLE_VALUE;
+}
+
+// Stops the run instead of prompting; the message also goes into the report
+// when the control file named one.
+[[noreturn]] void stop_without_console(const std::string& report_name) {
+    const std::string message = "names.dat ends before line 8 and there is no console to ask for the file names";
+    if (!report_name.empty()) {
+        std::ofstream report(report_name, std::ios::out | std::ios::trunc);
+        if (report) report << "\n ERROR - " << message << "\n";
+    }
+    throw RunStop{message};
+}
+#endif
+
 }  // namespace
 
 void READ_CONTROL_FILE(AnalysisState& st) {
@@ -40,15 +69,14 @@ void READ_CONTROL_FILE(AnalysisState& st) {
 
     // Lines 5 to 8: a missing line sends the run to the console.
     std::string names[4];
-    bool complete = true;
+    int read = 0;
     for (auto& name : names) {
         std::string line;
-        if (!read_line(in, line)) {
-            complete = false;
-            break;
-        }
+        if (!read_line(in, line)) break;
         name = rtrim(line.substr(0, std::min<std::size_t>(line.size(), 255)));
+        ++read;
     }
+    const bool complete = read == 4;
     in.close();
     if (complete) {
         st.INPUT_FILE = names[0];
@@ -57,6 +85,9 @@ void READ_CONTROL_FILE(AnalysisState& st) {
         st.CPT_FILE = names[3];
         return;
     }
+#ifdef _WIN32
+    if (console_input_missing(st)) stop_without_console(read >= 2 ? names[1] : std::string());
+#endif
     st.INPUT_FILE = ask(st, "/, /, 7X, \"ENTER A FILE NAME FOR YOUR INPUT FILE.\", /, \" ENTER >\"");
     st.REPORT_FILE = ask(st, "/, /, 7X, \"ENTER A FILE NAME FOR YOUR OUTPUT FILE.\", /, \" ENTER >\"");
     st.PLOT_FILE = ask(st, "/, /, 7X, \"ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.\", /, \" ENTER >\"");
