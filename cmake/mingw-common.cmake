@@ -12,7 +12,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Programs built here (the tests among them) run under Wine on the build machine.
-find_program(TORVA_WINE wine)
+# The 64-bit loader is taken directly where it exists: Debian's wine script
+# prefers the 32-bit one when both are installed.
+if(TORVA_MINGW_TRIPLET MATCHES "^x86_64")
+  find_program(TORVA_WINE NAMES wine64 wine HINTS /usr/lib/wine)
+else()
+  find_program(TORVA_WINE NAMES wine)
+endif()
 if(TORVA_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TORVA_WINE})
 endif()
