@@ -28,7 +28,9 @@ for case_dir in "$root"/examples/* "$root"/tests/golden/*; do
   set +e
   (cd "$work/linux/$name" && "$linux_build/torva" >/dev/null 2>&1)
   expected=$?
-  (cd "$work/windows/$name" && "$wine" "$win_build/torva_driver.exe" "$dll" "$expected" >/dev/null 2>"$work/err")
+  # Standard input and output closed, as in a graphical host without a
+  # console: the console writes must not disturb the run.
+  (cd "$work/windows/$name" && "$wine" "$win_build/torva_driver.exe" "$dll" "$expected" <&- >&- 2>"$work/err")
   rc=$?
   set -e
   if [ $rc -ne 0 ]; then
