@@ -17,7 +17,7 @@
 #include "export.h"
 #include "torva/analysis.h"
 
-extern "C" int32_t ITORVA(int32_t mode);
+#include "torva.h"
 
 namespace fs = std::filesystem;
 

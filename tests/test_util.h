@@ -1,7 +1,9 @@
 // Shared helpers of the tests.
 #pragma once
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +28,17 @@ inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::ostringstream s;
     s << f.rdbuf();
+#ifdef _WIN32
+    // Text files end their lines with CR LF here; the tests compare lines.
+    std::string text = s.str();
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+#else
     return s.str();
+#endif
 }
 
 // A temporary working directory for the lifetime of the object.
@@ -34,10 +46,22 @@ class TempDir {
 public:
     TempDir() {
         old_ = std::filesystem::current_path();
+#ifdef _WIN32
+        // No mkdtemp here: the first name that does not exist yet is taken.
+        static unsigned serial = 0;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("torva-test-" + std::to_string(std::rand()) + "-" + std::to_string(++serial));
+            std::error_code ec;
+            if (std::filesystem::create_directory(path_, ec)) break;
+            if (ec) std::abort();
+        }
+#else
         std::string tmpl = (std::filesystem::temp_directory_path() / "torva-test-XXXXXX").string();
         char* d = mkdtemp(tmpl.data());
         if (!d) std::abort();
         path_ = d;
+#endif
         std::filesystem::current_path(path_);
     }
     ~TempDir() {

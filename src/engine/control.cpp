@@ -1,10 +1,19 @@
 #include "engine/control.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "model/freeformat.h"
 #include "report/layout.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 namespace torva {
 
@@ -28,6 +37,33 @@ std::string ask(AnalysisState& st, const char* layout) {
     return rtrim(line);
 }
 
+#ifdef _WIN32
+// A process of a graphical front end has no console to answer a prompt: its
+// standard input handle is missing. Waiting there would hang the host.
+bool console_input_missing(const AnalysisState& st) {
+    if (st.CONSOLE_IN) return false;
+    const HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+    return h == nullptr || h == INVALID_HANDLE_VALUE;
+}
+
+// Stops the run instead of prompting; the message also goes into the report
+// when the control file named one.
+[[noreturn]] void stop_without_console(const std::string& input_name, const std::string& report_name) {
+    const std::string message = "names.dat ends before line 8 and there is no console to ask for the file names";
+    // Never write over the input data file or the control file.
+    auto same = [](const std::string& a, const std::string& b) {
+        std::error_code e1, e2, e3;
+        if (std::filesystem::equivalent(a, b, e3) && !e3) return true;
+        return std::filesystem::weakly_canonical(a, e1) == std::filesystem::weakly_canonical(b, e2);
+    };
+    if (!report_name.empty() && !same(report_name, input_name) && !same(report_name, "names.dat")) {
+        std::ofstream report(report_name, std::ios::out | std::ios::trunc);
+        if (report) report << "\n ERROR - " << message << "\n";
+    }
+    throw RunStop{message};
+}
+#endif
+
 }  // namespace
 
 void READ_CONTROL_FILE(AnalysisState& st) {
@@ -43,15 +79,14 @@ void READ_CONTROL_FILE(AnalysisState& st) {
 
     // Lines 5 to 8: a missing line sends the run to the console.
     std::string names[4];
-    bool complete = true;
+    int read = 0;
     for (auto& name : names) {
         std::string line;
-        if (!read_line(in, line, "control file names.dat")) {
-            complete = false;
-            break;
-        }
+        if (!read_line(in, line, "control file names.dat")) break;
         name = rtrim(line.substr(0, std::min<std::size_t>(line.size(), 255)));
+        ++read;
     }
+    const bool complete = read == 4;
     in.close();
     if (complete) {
         st.INPUT_FILE = names[0];
@@ -60,6 +95,9 @@ void READ_CONTROL_FILE(AnalysisState& st) {
         st.CPT_FILE = names[3];
         return;
     }
+#ifdef _WIN32
+    if (console_input_missing(st)) stop_without_console(names[0], read >= 2 ? names[1] : std::string());
+#endif
     st.INPUT_FILE = ask(st, "/, /, 7X, \"ENTER A FILE NAME FOR YOUR INPUT FILE.\", /, \" ENTER >\"");
     st.REPORT_FILE = ask(st, "/, /, 7X, \"ENTER A FILE NAME FOR YOUR OUTPUT FILE.\", /, \" ENTER >\"");
     st.PLOT_FILE = ask(st, "/, /, 7X, \"ENTER A FILE NAME FOR YOUR GRAPHIC DATA FILE.\", /, \" ENTER >\"");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/run.h"
+#include "torva.h"
 #include "model/arrays.h"
 #include "model/state.h"
 
@@ -15,7 +16,7 @@ void index_out_of_range(const char* what, int i, int n) {
 
 }  // namespace torva
 
-extern "C" __attribute__((visibility("default"))) int32_t ITORVA(int32_t mode) {
+extern "C" TORVA_API int32_t TORVA_CALL ITORVA(int32_t mode) {
     if (mode != 2) {
         std::fprintf(stderr, "torva: ITORVA was called with mode %d; only mode 2 runs an analysis\n",
                      static_cast<int>(mode));

@@ -6,6 +6,14 @@
 
 #include "report/layout.h"
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace torva {
 
 namespace {
@@ -32,14 +40,31 @@ SplitName SPLIT_FILE_NAME(const std::string& name) {
     std::error_code ec;
     std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(name), ec);
     if (ec || full.empty()) return blank_name();
-    std::string text = full.lexically_normal().generic_string();
+    full = full.lexically_normal();
+#ifdef _WIN32
+    // Windows names: the drive ("C:") stands apart and the directory is
+    // written with backslashes; a name without a drive letter (a network
+    // share) keeps all of its leading part in the directory.
+    std::string text = full.make_preferred().string();
     if (text.size() > MAX_FULL_NAME) return blank_name();
+    std::string drive;
+    if (text.size() >= 2 && text[1] == ':') {
+        drive = text.substr(0, 2);
+        text.erase(0, 2);
+    }
+    const char separator = '\\';
+#else
+    std::string text = full.generic_string();
+    if (text.size() > MAX_FULL_NAME) return blank_name();
+    // No drive letters here: the drive part stays blank.
+    const std::string drive;
+    const char separator = '/';
+#endif
 
-    // No drive letters here: the drive part stays blank and the directory
-    // keeps its leading and trailing separators.
+    // The directory keeps its leading and trailing separators.
     SplitName out;
-    out.drive = std::string(DRIVE_LEN, ' ');
-    std::size_t slash = text.rfind('/');
+    out.drive = pad_to(drive, DRIVE_LEN);
+    std::size_t slash = text.rfind(separator);
     std::string dir = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
     std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
     std::size_t dot = last.rfind('.');
@@ -79,6 +104,12 @@ void WRITE_REPORT_HEADER(AnalysisState& st) {
     WRITE_REPORT(st, "");
 
     // The local clock is read once for the whole block.
+#ifdef _WIN32
+    SYSTEMTIME local{};
+    GetLocalTime(&local);
+    WRITE_REPORT(st, "5X, 73(\"-\"), /, 26X, \"Time and Date of Analysis\", /, 5X, 73(\"-\"), /");
+    WRITE_DATE_LINE(st, local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
+#else
     std::time_t now = std::time(nullptr);
     std::tm local{};
     int month = 0;  // no clock reading: the date line is left out
@@ -91,6 +122,7 @@ void WRITE_REPORT_HEADER(AnalysisState& st) {
     if (have_clock) month = local.tm_mon + 1;
     WRITE_REPORT(st, "5X, 73(\"-\"), /, 26X, \"Time and Date of Analysis\", /, 5X, 73(\"-\"), /");
     WRITE_DATE_LINE(st, local.tm_year + 1900, month, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+#endif
 }
 
 }  // namespace torva

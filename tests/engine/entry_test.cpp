@@ -7,7 +7,7 @@
 #include "engine/run.h"
 #include "test_util.h"
 
-extern "C" int32_t ITORVA(int32_t mode);
+#include "torva.h"
 
 using namespace torva;
 using torva_test::read_file;
@@ -245,3 +245,43 @@ TEST(Entry, CountsFarBeyondTheLimitsAreRefused) {
         EXPECT_NE(read_file("job.out").find(c.expect), std::string::npos) << c.text;
     }
 }
+
+#ifdef _WIN32
+#include <windows.h>
+
+// Windows text files end their lines with CR LF; a run of a graphical host,
+// which has no console, must stop instead of waiting for file names.
+TEST(WindowsRun, ReportAndPlotLinesEndWithCrLf) {
+    TempDir dir;
+    write_job("2.0\n\n\n0\njob.in\njob.out\njob.plt\njob.cpt\n");
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    st->CONSOLE = &console;
+    ASSERT_EQ(MAIN_RUN(*st), 0);
+    for (const char* name : {"job.out", "job.plt"}) {
+        std::ifstream f(name, std::ios::binary);
+        const std::string raw((std::istreambuf_iterator<char>(f)), {});
+        ASSERT_FALSE(raw.empty()) << name;
+        std::size_t lf = 0, crlf = 0;
+        for (std::size_t i = 0; i < raw.size(); ++i)
+            if (raw[i] == '\n') ++lf, crlf += i > 0 && raw[i - 1] == '\r';
+        EXPECT_GT(lf, 0u) << name;
+        EXPECT_EQ(crlf, lf) << name;
+    }
+}
+
+TEST(WindowsRun, ControlFileEndingEarlyWithoutConsoleStopsWithMessageInReport) {
+    TempDir dir;
+    write_job("2.0\n\n\n0\njob.in\njob.out\n");  // ends after the report name
+    const HANDLE saved = GetStdHandle(STD_INPUT_HANDLE);
+    SetStdHandle(STD_INPUT_HANDLE, nullptr);  // as in a graphical host
+    testing::internal::CaptureStderr();
+    const int32_t result = ITORVA(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    SetStdHandle(STD_INPUT_HANDLE, saved);
+    EXPECT_EQ(result, 1);
+    EXPECT_NE(read_file("job.out").find("ERROR - names.dat ends before line 8 and there is no console"),
+              std::string::npos);
+    EXPECT_NE(err.find("no console"), std::string::npos) << err;
+}
+#endif

@@ -14,7 +14,14 @@ using namespace torva_test;
 
 namespace {
 
-std::string cwd_dir() { return std::filesystem::current_path().lexically_normal().generic_string() + "/"; }
+// The working directory as the path line shows it: drive and directory.
+std::string cwd_dir() {
+#ifdef _WIN32
+    return std::filesystem::current_path().lexically_normal().make_preferred().string() + "\\";
+#else
+    return std::filesystem::current_path().lexically_normal().generic_string() + "/";
+#endif
+}
 
 }  // namespace
 
@@ -88,19 +95,31 @@ TEST(ReportHead, SplitFileName) {
     const std::string cwd = cwd_dir();
     const std::string long_dir(270, 'd');
     struct Case {
-        std::string name, directory, base, extension;
+        std::string name, drive, directory, base, extension;
     };
+#ifdef _WIN32
+    const std::string cwd_drive = cwd.substr(0, 2), cwd_rest = cwd.substr(2);
     const Case cases[] = {
-        {"job.in", cwd, "job", ".in"},
-        {"sub/../data/run.output", cwd + "data/", "run", ".outp"},  // extension cut to five characters
-        {"/srv/piles/archive.tar.gz", "/srv/piles/", "archive.tar", ".gz"},
-        {"/srv/piles/README", "/srv/piles/", "README", ""},
-        {"", "", "", ""},                           // no absolute form: blank parts
-        {"/" + long_dir + "/job.in", "", "", ""},  // longer than an absolute name may be
+        {"job.in", cwd_drive, cwd_rest, "job", ".in"},
+        {"sub/../data/run.output", cwd_drive, cwd_rest + "data\\", "run", ".outp"},  // extension cut to five
+        {"D:\\piles\\archive.tar.gz", "D:", "\\piles\\", "archive.tar", ".gz"},
+        {"d:/piles/mixed\\README", "d:", "\\piles\\mixed\\", "README", ""},  // either separator
+        {"", "", "", "", ""},                            // no absolute form: blank parts
+        {"C:\\" + long_dir + "\\job.in", "", "", "", ""},  // longer than an absolute name may be
     };
+#else
+    const Case cases[] = {
+        {"job.in", "", cwd, "job", ".in"},
+        {"sub/../data/run.output", "", cwd + "data/", "run", ".outp"},  // extension cut to five characters
+        {"/srv/piles/archive.tar.gz", "", "/srv/piles/", "archive.tar", ".gz"},
+        {"/srv/piles/README", "", "/srv/piles/", "README", ""},
+        {"", "", "", "", ""},                           // no absolute form: blank parts
+        {"/" + long_dir + "/job.in", "", "", "", ""},  // longer than an absolute name may be
+    };
+#endif
     for (const auto& c : cases) {
         const SplitName s = SPLIT_FILE_NAME(c.name);
-        EXPECT_EQ(s.drive, "   ") << c.name;
+        EXPECT_EQ(s.drive, pad_to(c.drive, 3)) << c.name;
         EXPECT_EQ(s.directory, pad_to(c.directory, 256)) << c.name;
         EXPECT_EQ(s.base, pad_to(c.base, 256)) << c.name;
         EXPECT_EQ(s.extension, pad_to(c.extension, 5)) << c.name;
@@ -111,7 +130,11 @@ TEST(ReportHead, FileNameLinesShowTrimmedParts) {
     TempDir dir;
     auto st = fresh_state();
     st->VERSION_LABEL = "VERSION-2.0-LONG";  // the banner shows 12 columns
+#ifdef _WIN32
+    st->INPUT_FILE = "E:\\data\\piles\\site.input";
+#else
     st->INPUT_FILE = "/data/piles/site.input";
+#endif
     st->REPORT_FILE = "out/site.report";
     st->PLOT_FILE = "";
     std::ostringstream report, console;
@@ -121,7 +144,11 @@ TEST(ReportHead, FileNameLinesShowTrimmedParts) {
     const auto got = split_lines(report.str());
     ASSERT_GE(got.size(), 16u);
     EXPECT_EQ(got[2], "                      TORVA for Windows, Version VERSION-2.0-");
+#ifdef _WIN32
+    EXPECT_EQ(got[11], "     Path to file locations      : E:\\data\\piles\\");
+#else
     EXPECT_EQ(got[11], "     Path to file locations      : /data/piles/");
+#endif
     EXPECT_EQ(got[12], "     Name of input data file     : site.inpu");
     EXPECT_EQ(got[13], "     Name of output file         : site.repo");
     EXPECT_EQ(got[14], "     Name of plot output file    : ");
