@@ -1,23 +1,197 @@
-// The torva command: runs one analysis in the current directory, as the
-// graphical front end does, and exits with the result code.
+// The torva command.
+//   torva                 runs ITORVA(2) in the current directory, as the graphical front end does
+//   torva run JOB.in      one analysis without names.dat; report, plot data, JSON and CSV
+//   torva check JOB.in    reads and validates the input without analysing it
+//   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
+// Exit status: 0 the run completed (check: the input can be analysed), 1 the
+// input cannot be analysed, 2 usage error.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <cstdint>
-#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string>
+
+#include "export.h"
+#include "torva/analysis.h"
+#include "torva/html_report.h"
 
 extern "C" int32_t ITORVA(int32_t mode);
 
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+// The CPT data file of a run: the one given, else JOB.cpt beside the input
+// when present, else none (an empty CPT table).
+std::string cpt_for(const fs::path& input, const std::string& given) {
+    if (!given.empty()) return given;
+    fs::path beside = fs::path(input).replace_extension(".cpt");
+    std::error_code ec;
+    return fs::is_regular_file(beside, ec) ? beside.string() : std::string();
+}
+
+// A one-line message when the input data file cannot be read at all.
+bool input_readable(const std::string& input) {
+    std::error_code ec;
+    if (!fs::exists(input, ec)) {
+        std::cerr << "torva: input data file " << input << ": not found\n";
+        return false;
+    }
+    if (fs::is_directory(input, ec)) {
+        std::cerr << "torva: input data file " << input << ": is a directory\n";
+        return false;
+    }
+    std::FILE* f = std::fopen(input.c_str(), "rb");
+    if (!f) {
+        std::cerr << "torva: input data file " << input << ": cannot be opened\n";
+        return false;
+    }
+    std::fclose(f);
+    return true;
+}
+
+struct RunArgs {
+    std::string input, cpt, report, plot, csv, json, html;
+};
+
+// The HTML report of a run, with the text report the run wrote; written for
+// a run that stopped as well.
+bool write_html(const torva::Results& r, const std::string& report_path, const std::string& path,
+                std::string& error) {
+    std::ifstream report(report_path, std::ios::binary);
+    std::ostringstream text;
+    if (report) text << report.rdbuf();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (out) out << torva::html_report(r, text.str());
+    out.close();
+    if (!out) {
+        error = "cannot write the HTML report " + path;
+        return false;
+    }
+    return true;
+}
+
+int do_run(const RunArgs& a) {
+    if (!input_readable(a.input)) return 1;
+    const fs::path in(a.input);
+    torva::AnalysisFiles files;
+    files.input = a.input;
+    files.cpt = cpt_for(in, a.cpt);
+    files.report = a.report.empty() ? fs::path(in).replace_extension(".out").string() : a.report;
+    files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
+
+    const bool progress = stderr_is_terminal();
+    if (progress) std::cerr << "torva: analysing " << a.input << " ..." << std::flush;
+    torva::RunStreams streams;
+    std::ostringstream console;
+    std::ostringstream errors;
+    streams.console = &console;
+    streams.errors = &errors;
+    const torva::Results r = torva::run_analysis(files, streams);
+    if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
+    std::cerr << errors.str();
+
+    std::string html_error;
+    const bool html_ok = a.html.empty() || write_html(r, files.report, a.html, html_error);
+    if (!html_ok) std::cerr << "torva: " << html_error << "\n";
+
+    if (r.result_code != 0) {
+        // Only the stop message; no JSON or CSV is written for a run that stopped.
+        if (errors.str().empty())
+            std::cerr << "torva: "
+                      << (r.stop_message.empty() ? "the analysis stopped; see the report " + files.report
+                                                 : r.stop_message)
+                      << "\n";
+        if (!a.html.empty() && html_ok) std::cout << "HTML report of the stopped run " << a.html << "\n";
+        return 1;
+    }
+    if (!html_ok) return 1;
+    std::string error;
+    if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
+        std::cerr << "torva: " << error << "\n";
+        return 1;
+    }
+    if (!a.csv.empty() && !torva_cli::write_csv(r, a.csv, error)) {
+        std::cerr << "torva: " << error << "\n";
+        return 1;
+    }
+    std::cout << "report " << files.report << ", plot data " << files.plot;
+    if (!a.json.empty()) std::cout << ", JSON " << a.json;
+    if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
+    if (!a.html.empty()) std::cout << ", HTML " << a.html;
+    std::cout << "\n";
+    return 0;
+}
+
+int do_check(const std::string& input, const std::string& cpt_given) {
+    if (!input_readable(input)) return 1;
+    const std::string cpt = cpt_for(fs::path(input), cpt_given);
+    const torva::CheckResult c = torva::check_input(input, cpt);
+    std::cout << c.summary;
+    if (cpt.empty()) std::cout << "  (no CPT data file: the CPT table is empty)\n";
+    for (const auto& w : c.warnings) std::cerr << "torva: warning: " << w.message << "\n";
+    for (const auto& p : c.problems) std::cerr << "torva: " << p.message << "\n";
+    std::cout << (c.ok ? "\nThe input can be analysed.\n" : "\nThe input cannot be analysed.\n");
+    return c.ok ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << "usage: torva\n"
-                     "Runs one axial pile analysis in the current directory: names.dat names the\n"
-                     "input data file, the report file, the plot data file and the CPT data file.\n"
-                     "Exit status 0 when the analysis ran to its end, 1 when it stopped on input\n"
-                     "that cannot be analysed (the message is on stderr and in the report).\n";
-        return 0;
+    CLI::App app{"torva: axial capacity and settlement of one driven pile.\n"
+                 "Without a subcommand: runs one analysis in the current directory from names.dat,\n"
+                 "as the graphical front end does.",
+                 "torva"};
+    app.set_version_flag("--version", std::string("torva ") + torva::version());
+    app.require_subcommand(0, 1);
+
+    RunArgs ra;
+    CLI::App* run = app.add_subcommand("run", "Run one analysis of an input data file (no names.dat needed)");
+    run->add_option("input", ra.input, "Input data file (JOB.in)")->required();
+    run->add_option("--cpt", ra.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
+    run->add_option("--report", ra.report, "Report file (default: JOB.out beside the input)");
+    run->add_option("--plot", ra.plot, "Plot data file (default: JOB.plt beside the input)");
+    run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
+    run->add_option("--json", ra.json, "Write every result into this JSON file");
+    run->add_option("--html", ra.html, "Write the HTML report with charts into this file (also for a run that stops)");
+
+    RunArgs ha;
+    CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
+    html->add_option("input", ha.input, "Input data file (JOB.in)")->required();
+    html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
+
+    std::string check_input, check_cpt;
+    CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");
+    check->add_option("input", check_input, "Input data file (JOB.in)")->required();
+    check->add_option("--cpt", check_cpt, "CPT data file (default: JOB.cpt beside the input when present)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        if (e.get_exit_code() == 0) return app.exit(e);  // --help, --version
+        std::cerr << "torva: " << e.what() << " (see torva --help)\n";
+        return EXIT_USAGE;
     }
-    if (argc > 1) {
-        std::cerr << "torva: takes no arguments (see torva --help)\n";
-        return 2;
+
+    try {
+        if (*run) return do_run(ra);
+        if (*check) return do_check(check_input, check_cpt);
+        if (*html) {
+            ha.html = fs::path(ha.input).replace_extension(".html").string();
+            return do_run(ha);
+        }
+        return ITORVA(2);
+    } catch (const std::exception& e) {
+        std::cerr << "torva: " << e.what() << "\n";
+        return 1;
     }
-    return ITORVA(2);
 }

@@ -130,7 +130,6 @@ struct Results {
     std::vector<TzCurve> tz_listing;                 // the t-z listing at the requested depths
     std::vector<std::string> notes;                  // notes of the run (e.g. an unsettled iteration)
     // Summary of the input, as read (filled once the input data file is read).
-    std::string date;                                // date and time of the analysis, "YYYY-MM-DD hh:mm:ss"
     PileSummary pile;
     std::string load_type;                           // "compression" or "tension"; empty until read
     std::vector<SoilLayer> soil_layers;              // from the ground surface down
@@ -184,7 +183,8 @@ struct Problem {
 struct CheckResult {
     bool ok = false;               // the input can be analysed
     std::string summary;           // readable summary of what was read
-    std::vector<Problem> problems;
+    std::vector<Problem> problems;  // each one stops an analysis
+    std::vector<Problem> warnings;  // values outside their documented range that the engine still takes
 };
 
 // Reads and validates an input data file and a CPT data file (empty path: no

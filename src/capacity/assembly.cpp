@@ -11,11 +11,6 @@ namespace torva {
 
 namespace {
 
-// Working arrays of one call.
-Node QANN, FIN, QIN, QPLUG;
-Vec QLIM, QLIM_INT, QPLUG_INT;
-Vec ZPT, QIN_OUT, QIN_LOW, QIN_ENH, DQIN, QANN_OUT, QPLUG_OUT, PLUG_FRIC;
-
 double seg_len(const AnalysisState& st, int s) { return st.ZBOT(s) - st.ZTOP(s); }
 
 // Node array X at depth z, linear within the segment that holds z. The walk
@@ -38,6 +33,10 @@ double node_at(const AnalysisState& st, const Node& X, double z) {
 // Integrals of the plugged tip force and of its limit from the surface down
 // to depth z.
 void integrals_to(const AnalysisState& st, double z, double& iq, double& il) {
+    const Node& QPLUG = st.WORK.QPLUG;
+    const Vec& QLIM = st.WORK.QLIM;
+    const Vec& QLIM_INT = st.WORK.QLIM_INT;
+    const Vec& QPLUG_INT = st.WORK.QPLUG_INT;
     double sum_q = 0, sum_l = 0, cprev = 0;
     int s = 1;
     double c = st.SEG_LEN(1);
@@ -69,6 +68,22 @@ const Node* plug_friction_of(const AnalysisState& st, int method) {
 }  // namespace
 
 void ASSEMBLE_CAPACITY(AnalysisState& st) {
+    // Working arrays of one call (the analysis owns them).
+    Node& QANN = st.WORK.QANN;
+    Node& FIN = st.WORK.FIN;
+    Node& QIN = st.WORK.QIN;
+    Node& QPLUG = st.WORK.QPLUG;
+    Vec& QLIM = st.WORK.QLIM;
+    Vec& QLIM_INT = st.WORK.QLIM_INT;
+    Vec& QPLUG_INT = st.WORK.QPLUG_INT;
+    Vec& ZPT = st.WORK.ZPT;
+    Vec& QIN_OUT = st.WORK.QIN_OUT;
+    Vec& QIN_LOW = st.WORK.QIN_LOW;
+    Vec& QIN_ENH = st.WORK.QIN_ENH;
+    Vec& DQIN = st.WORK.DQIN;
+    Vec& QANN_OUT = st.WORK.QANN_OUT;
+    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
+    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
     const int m = st.METHOD;
     const int nseg = st.NSEG;
     const int nu = st.NUNIT;

@@ -117,9 +117,6 @@ double k_chart(const KChart& c, double omega, double V) {
     return k10;
 }
 
-// Outside unit friction at the segment nodes (working array of one call).
-Node FO;
-
 // Node array X interpolated at vertical depth z by walking the segments.
 double at_depth(const AnalysisState& st, const Node& X, double z) {
     if (z - st.SEG_LEN(1) <= 1e-6f) return X(1, 1) + (X(2, 1) - X(1, 1)) / st.SEG_LEN(1) * z;
@@ -203,6 +200,7 @@ double FHWA_ADHESION(AnalysisState& st, int icase, double su, double ratio) {
 }
 
 void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
+    Node& FO = st.WORK.FO;  // outside unit friction at the segment nodes
     st.METHOD = 1;
     // English units when NUNIT = 1; every other value is worked in SI.
     const bool english = st.NUNIT == 1;

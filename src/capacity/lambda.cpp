@@ -9,15 +9,13 @@
 
 namespace torva {
 
-namespace {
-
-// Working arrays of one call: segment strength and the stress and strength
-// integrals over each segment, the friction limit at each output point.
-Vec S_SEG, SA, SB, FLIM;
-
-}  // namespace
-
 void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
+    // Working arrays of one call: segment strength and the stress and strength
+    // integrals over each segment, the friction limit at each output point.
+    Vec& S_SEG = st.WORK.S_SEG;
+    Vec& SA = st.WORK.SA;
+    Vec& SB = st.WORK.SB;
+    Vec& FLIM = st.WORK.FLIM;
     // English units when NUNIT = 1; every other value is worked in SI.
     const bool english = st.NUNIT == 1;
     const int nseg = st.NSEG;

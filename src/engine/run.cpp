@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "capacity/capacity.h"
+#include "engine/capture.h"
 #include "engine/control.h"
+#include "engine/summary.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "report/echo.h"
@@ -65,7 +67,8 @@ bool any_user_values(AnalysisState& st) {
 }
 
 void stop_message(AnalysisState& st, const std::string& message) {
-    std::cerr << "torva: " << message << std::endl;
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, message);
     if (st.REPORT) {
         *st.REPORT << "\n ERROR - " << message << "\n";
     }
@@ -162,9 +165,9 @@ void RUN_PASS(AnalysisState& st) {
     if (st.NTZ > 0) TZ_LISTING(st);
 }
 
-int32_t MAIN_RUN(AnalysisState& st) {
-    std::ofstream report, plot;
+int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
     try {
@@ -173,29 +176,34 @@ int32_t MAIN_RUN(AnalysisState& st) {
         st.PHI_LAST_SET = 0;
         st.USER_DONE = 0;
 
-        READ_CONTROL_FILE(st);
-
-        report.open(st.REPORT_FILE, std::ios::out | std::ios::trunc);
-        if (!report) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
-        st.REPORT = &report;
+        st.REPORT = ch.open_report();
+        if (!st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
         WRITE_REPORT_HEADER(st);
 
-        std::ifstream input(st.INPUT_FILE);
+        std::istream* input = ch.open_input();
         if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
-        plot.open(st.PLOT_FILE, std::ios::out | std::ios::trunc);
-        if (!plot) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
-        st.PLOT = &plot;
-        std::ifstream cpt(st.CPT_FILE);
+        st.PLOT = ch.open_plot();
+        if (!st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
-        READ_INPUT_FILE(st, input, "input data file " + st.INPUT_FILE);
-        input.close();
+        reading_input = true;
+        READ_INPUT_FILE(st, *input, "input data file " + st.INPUT_FILE);
+        reading_input = false;
         SET_LABELS(st);
-        READ_CPT_FILE(st, cpt, "CPT data file " + st.CPT_FILE);
-        cpt.close();
+        if (st.RESULTS) {
+            CAPTURE_RUN_HEAD(st);
+            fill_input_summary(st, *st.RESULTS);
+        }
+        READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
+        ch.close_inputs();
 
         if (!DEPTH_CHECKS(st)) {
             result = 1;
+            if (st.RESULTS)
+                CAPTURE_STOP(st, "input data file " + st.INPUT_FILE +
+                                     ", record 9, item PROFILE_DEPTH: the soil profile does not reach the embedded "
+                                     "pile length plus two pile diameters; computation does not proceed");
         } else {
             WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
             WRITE_INPUT_ECHO(st);
@@ -203,6 +211,10 @@ int32_t MAIN_RUN(AnalysisState& st) {
             st.ULT_USACE.fill(0.0);
             if (!SEGMENT_COUNT(st)) {
                 result = 1;
+                if (st.RESULTS)
+                    CAPTURE_STOP(st, "input data file " + st.INPUT_FILE +
+                                         ", record 9, item PROFILE_DEPTH: the profile needs more than " +
+                                         std::to_string(MAX_SEG) + " segments of length DZ");
             } else {
                 for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
                 st.PASS = 2;
@@ -215,11 +227,56 @@ int32_t MAIN_RUN(AnalysisState& st) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
     }
+    // An input data file that stopped the reader still names the run: the
+    // titles and units read so far go to the results.
+    if (reading_input && st.RESULTS) CAPTURE_RUN_HEAD(st);
     st.REPORT = nullptr;
     st.PLOT = nullptr;
-    if (report.is_open()) report.close();
-    if (plot.is_open()) plot.close();
+    ch.close_all();
+    if (st.RESULTS) CAPTURE_RESULT_CODE(st, result);
     return result;
+}
+
+FileChannels::FileChannels(const AnalysisState& st) : st_(st) {}
+
+std::ostream* FileChannels::open_report() {
+    report_.open(st_.REPORT_FILE, std::ios::out | std::ios::trunc);
+    return report_ ? &report_ : nullptr;
+}
+std::ostream* FileChannels::open_plot() {
+    plot_.open(st_.PLOT_FILE, std::ios::out | std::ios::trunc);
+    return plot_ ? &plot_ : nullptr;
+}
+std::istream* FileChannels::open_input() {
+    input_.open(st_.INPUT_FILE);
+    return input_ ? &input_ : nullptr;
+}
+std::istream* FileChannels::open_cpt() {
+    cpt_.open(st_.CPT_FILE);
+    return cpt_ ? &cpt_ : nullptr;
+}
+void FileChannels::close_inputs() {
+    if (input_.is_open()) input_.close();
+    if (cpt_.is_open()) cpt_.close();
+}
+void FileChannels::close_all() {
+    close_inputs();
+    if (report_.is_open()) report_.close();
+    if (plot_.is_open()) plot_.close();
+}
+
+int32_t MAIN_RUN(AnalysisState& st) {
+    try {
+        READ_CONTROL_FILE(st);
+    } catch (const RunStop& stop) {
+        stop_message(st, stop.message);
+        return 1;
+    } catch (const std::exception& e) {
+        stop_message(st, std::string("internal error: ") + e.what());
+        return 1;
+    }
+    FileChannels files(st);
+    return RUN_ANALYSIS(st, files);
 }
 
 }  // namespace torva

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iosfwd>
 
 #include "model/state.h"
 
@@ -10,7 +12,43 @@ namespace torva {
 // Performs one complete analysis on `st` in the current directory and
 // returns the result code: 0 ran to its end, 1 stopped on input that cannot
 // be analysed. The report and plot data files are closed on every path.
+// The file names come from names.dat.
 int32_t MAIN_RUN(AnalysisState& st);
+
+// Where one run reads and writes. An open function returns nullptr when the
+// stream cannot be opened; the run stops with a message naming the file.
+class RunChannels {
+public:
+    virtual ~RunChannels() = default;
+    virtual std::ostream* open_report() = 0;
+    virtual std::ostream* open_plot() = 0;
+    virtual std::istream* open_input() = 0;
+    virtual std::istream* open_cpt() = 0;
+    virtual void close_inputs() = 0;  // after both data files are read
+    virtual void close_all() = 0;     // on every path at the end of the run
+};
+
+// The files named by INPUT_FILE, REPORT_FILE, PLOT_FILE and CPT_FILE.
+class FileChannels : public RunChannels {
+public:
+    explicit FileChannels(const AnalysisState& st);
+    std::ostream* open_report() override;
+    std::ostream* open_plot() override;
+    std::istream* open_input() override;
+    std::istream* open_cpt() override;
+    void close_inputs() override;
+    void close_all() override;
+
+private:
+    const AnalysisState& st_;
+    std::ofstream report_, plot_;
+    std::ifstream input_, cpt_;
+};
+
+// Performs one complete analysis with the file names already in `st` and the
+// streams of `ch`; returns the result code as MAIN_RUN does. Every stream is
+// closed on every path.
+int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch);
 
 // The passes of the analysis, after the input echo and the segment count.
 void RUN_PASS(AnalysisState& st);

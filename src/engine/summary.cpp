@@ -1,7 +1,6 @@
 #include "engine/summary.h"
 
 #include <algorithm>
-#include <ctime>
 
 namespace torva {
 
@@ -48,24 +47,9 @@ int soil_code(double value) {
     return 0;
 }
 
-std::string local_date() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    if (localtime_s(&local, &now) != 0) return {};
-#else
-    if (!localtime_r(&now, &local)) return {};
-#endif
-    char text[32];
-    if (std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0) return {};
-    return text;
-}
-
 }  // namespace
 
 void fill_input_summary(const AnalysisState& st, Results& r) {
-    r.date = local_date();
-
     PileSummary& p = r.pile;
     p.type = st.PILE_TYPE;
     p.type_name = pile_type_name(st);

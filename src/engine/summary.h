@@ -6,7 +6,7 @@
 
 namespace torva {
 
-// Fills the date, pile summary, load type, soil layers and water table of
+// Fills the pile summary, load type, soil layers and water table of
 // `results` from the state. Call once the input data file has been read and
 // before the input echo (which turns the batter angle into radians and the
 // total length into the embedded length).

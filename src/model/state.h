@@ -10,6 +10,8 @@
 
 namespace torva {
 
+struct Results;  // results API (torva/analysis.h)
+
 // Limits of the tables.
 constexpr int MAX_SOIL = 80;
 constexpr int MAX_SEG = 500;
@@ -109,6 +111,17 @@ struct AnalysisState {
     int32_t PHI_LAST_SET = 0;    // 1 once PHI_LAST holds a value in this run
     int32_t USER_DONE = 0;       // 1 once the user-specified method ran in this run
 
+    // ---- working arrays of the capacity routines ---------------------------
+    // Scratch of one call each, held here so that every analysis has its own.
+    struct CapacityWork {
+        Node QANN, FIN, QIN, QPLUG;                      // assembly
+        Vec QLIM, QLIM_INT, QPLUG_INT;
+        Vec ZPT, QIN_OUT, QIN_LOW, QIN_ENH, DQIN, QANN_OUT, QPLUG_OUT, PLUG_FRIC;
+        Vec S_SEG, SA, SB, FLIM;                         // Revised Lambda
+        Node FO;                                         // FHWA outside unit friction
+    };
+    CapacityWork WORK;
+
     // ---- load-settlement analysis ------------------------------------------
     Arr1<double, MAX_STA> STA_DEPTH, STA_TMAX, STA_PHI;
     Arr1<int32_t, MAX_STA> STA_KIND, STA_NPTS;
@@ -123,6 +136,8 @@ struct AnalysisState {
     std::ostream* PLOT = nullptr;     // plot data file, when open
     std::ostream* CONSOLE = nullptr;  // console output; nullptr = standard output
     std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
+    std::ostream* ERRORS = nullptr;   // stop message and notes; nullptr = standard error
+    Results* RESULTS = nullptr;       // results sink filled where the tables are written, when set
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line

@@ -82,10 +82,13 @@ void WRITE_REPORT_HEADER(AnalysisState& st) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     int month = 0;  // no clock reading: the date line is left out
-    if (const std::tm* t = std::localtime(&now)) {
-        local = *t;
-        month = local.tm_mon + 1;
-    }
+    // The reentrant form: analyses may run on several threads at once.
+#ifdef _WIN32
+    const bool have_clock = localtime_s(&local, &now) == 0;
+#else
+    const bool have_clock = localtime_r(&now, &local) != nullptr;
+#endif
+    if (have_clock) month = local.tm_mon + 1;
     WRITE_REPORT(st, "5X, 73(\"-\"), /, 26X, \"Time and Date of Analysis\", /, 5X, 73(\"-\"), /");
     WRITE_DATE_LINE(st, local.tm_year + 1900, month, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }

@@ -122,4 +122,8 @@ std::string html_report_from_json(std::string_view results_json_text, std::strin
     return page;
 }
 
+std::string html_report(const Results& results, std::string_view report_text) {
+    return html_report_from_json(results_json(results), report_text);
+}
+
 }  // namespace torva

@@ -4,7 +4,6 @@ namespace torva {
 
 void add_input_summary_json(const Results& r, nlohmann::json& doc) {
     const PileSummary& p = r.pile;
-    doc["date"] = r.date;
     doc["pile"] = {{"type", p.type},
                    {"type_name", p.type_name},
                    {"end_condition", p.end_condition},

@@ -1,4 +1,4 @@
-// The input summary of the results (date, pile, load type, soil layers,
+// The input summary of the results (pile, load type, soil layers,
 // water table) as members of the results JSON document.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace torva {
 
-// Adds "date", "pile", "load_type", "soil_layers" and "water_table" to `doc`,
+// Adds "pile", "load_type", "soil_layers" and "water_table" to `doc`,
 // and the units of their numbers to doc["units"].
 void add_input_summary_json(const Results& results, nlohmann::json& doc);
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/capture.h"
 #include "report/layout.h"
 
 namespace torva {
@@ -137,6 +138,8 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
             WRITE_REPORT(st, heading_layout(t, H_P), {L, F, F, F});
     }
 
+    MethodResult* captured = st.RESULTS ? &CAPTURE_TABLE(st, slot, t.title, tension, battered, plug) : nullptr;
+
     auto write_row = [&](int i) {
         if (second_group && st.LT_METHOD == slot) {
             st.SKIN_GENERAL(i) = st.QS(i);
@@ -161,6 +164,9 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
             WRITE_REPORT(st, R_P, {len, skin, tip, ult});
         }
         WRITE_PLOT(st, PLOT_ROW, {len, skin, tip, ult, (*t.fifth)(i)});
+        if (captured)
+            captured->rows.push_back({len, battered ? len * std::cos(st.BATTER) : len, skin, tip, ult, (*t.fifth)(i),
+                                      plug && st.PLUG_FLAG(i, t.method) == 2, plug ? (*t.plug)(i) : 0.0});
         if (user) {
             st.QS_REC(i, 5) = skin;
             st.TIP_REC_USER(i) = tip;

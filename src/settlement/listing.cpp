@@ -1,4 +1,5 @@
 // t-z curve verification listing at the depths the user asks for.
+#include "engine/capture.h"
 #include "report/layout.h"
 #include "model/input.h"
 #include "settlement/curves.h"
@@ -89,12 +90,18 @@ void TZ_LISTING(AnalysisState& st) {
     for (int k = 1; k <= ntz; ++k) {
         const double d = st.TZ_DEPTH(k);
         WRITE_REPORT(st, head, {k, 10, d});
+        TzCurve* captured = nullptr;
+        if (st.RESULTS) {
+            st.RESULTS->tz_listing.push_back({k, d, in_range(k) != 0, {}});
+            captured = &st.RESULTS->tz_listing.back();
+        }
         if (in_range(k) == 0) {
             WRITE_REPORT(st, "15X, \"CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE\"");
             continue;
         }
         WRITE_PLOT(st, head, {k, 10, d});
         for (int p = 1; p <= 10; ++p) {
+            if (captured) captured->points.push_back({st.TZ_T(p, k), st.TZ_Z(p, k)});
             WRITE_REPORT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
             WRITE_PLOT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
         }

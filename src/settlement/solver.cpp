@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "engine/capture.h"
 #include "report/layout.h"
 #include "model/input.h"
 #include "settlement/curves.h"
@@ -114,7 +115,13 @@ void write_station(AnalysisState& st, int number, int c, double depth, bool to_r
     const char* point = "40X, E17.4, E16.4";
     if (to_report) WRITE_REPORT(st, head, {number, st.STA_NPTS(c), depth});
     if (to_plot) WRITE_PLOT(st, head, {number, st.STA_NPTS(c), depth});
+    TzCurve* captured = nullptr;
+    if (to_report && st.RESULTS) {
+        st.RESULTS->tz_curves.push_back({number, depth, true, {}});
+        captured = &st.RESULTS->tz_curves.back();
+    }
     for (int k = 1; k <= st.STA_NPTS(c); ++k) {
+        if (captured) captured->points.push_back({st.TZ_T(k, c), st.TZ_Z(k, c)});
         if (to_report) WRITE_REPORT(st, point, {st.TZ_T(k, c), st.TZ_Z(k, c)});
         if (to_plot) WRITE_PLOT(st, point, {st.TZ_T(k, c), st.TZ_Z(k, c)});
     }
@@ -152,6 +159,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
         const double q = eng ? st.QW_Q(k) / 1000 : st.QW_Q(k);
         WRITE_REPORT(st, "E18.4, E19.4", {q, st.QW_W(k)});
         WRITE_PLOT(st, "E18.4, E19.4", {q, st.QW_W(k)});
+        if (st.RESULTS) st.RESULTS->tip_curve.push_back({q, st.QW_W(k)});
     }
     WRITE_PLOT_LIST(st, {13});
 
@@ -173,6 +181,11 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
         double p_bot = st.TIP_Q(i);
         double w_bot = st.TIP_W(i);
         double p_top = p_bot, w_top = w_bot;
+        LoadDistribution* captured = nullptr;
+        if (st.RESULTS) {
+            st.RESULTS->load_distribution.push_back({st.TIP_W(i), {}});
+            captured = &st.RESULTS->load_distribution.back();
+        }
         for (int seg = 1; seg <= m; ++seg) {
             const double x = ltot - h / 2 - (seg - 1) * h;
             const double y = lv - hv / 2 - (seg - 1) * hv;
@@ -190,8 +203,8 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
                 if (!(std::fabs(w_new - w_m) > 1e-4f)) break;
                 if (iter >= MAX_MIDPOINT_ITER) {
                     if (!warned)
-                        std::cerr << "torva: load-settlement midpoint iteration did not settle in "
-                                  << MAX_MIDPOINT_ITER << " steps; the last estimate is used" << std::endl;
+                        RUN_NOTE(st, "load-settlement midpoint iteration did not settle in " +
+                                         std::to_string(MAX_MIDPOINT_ITER) + " steps; the last estimate is used");
                     warned = true;
                     break;
                 }
@@ -199,6 +212,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
             }
             WRITE_PLOT(st, "3X, E10.3, 3X, E10.3, 3X, E10.3",
                        {eng ? x / 12 : x, eng ? p_mid / 1000 : p_mid, w_new});
+            if (captured) captured->segments.push_back({eng ? x / 12 : x, eng ? p_mid / 1000 : p_mid, w_new});
             p_bot = p_top;
             w_bot = w_top;
         }
@@ -238,6 +252,7 @@ void LOAD_SETTLEMENT_SECTION(AnalysisState& st) {
         const double pq = eng ? st.TIP_Q(i) / 1000 : st.TIP_Q(i);
         WRITE_REPORT(st, "E17.4, 3E16.4", {tq, st.TOP_W(i), pq, st.TIP_W(i)});
         WRITE_PLOT(st, "E17.4, 3E16.4", {tq, st.TOP_W(i), pq, st.TIP_W(i)});
+        if (st.RESULTS) st.RESULTS->load_settlement.push_back({tq, st.TOP_W(i), pq, st.TIP_W(i)});
     }
 }
 

@@ -442,6 +442,12 @@
     return text;
   }
 
+  // The date and time of the analysis, from the date line of the report head.
+  function reportDate(text) {
+    var m = /Date:\s+(.*?)\s+Time:\s+(\S+)/.exec(text || '');
+    return m ? m[1] + ', ' + m[2] : '';
+  }
+
   function loadTransferName(doc) {
     var slot = doc.load_transfer_method;
     if (!slot) return '';
@@ -449,7 +455,7 @@
     return m ? trim(m.name) : (METHOD_NAMES[slot - 1] || String(slot));
   }
 
-  Renderer.prototype.head = function () {
+  Renderer.prototype.head = function (reportText) {
     var doc = this.doc;
     var header = el('header', 'torva-head');
     header.appendChild(el('h1', null, trim(doc.title) || 'Pile analysis'));
@@ -460,9 +466,9 @@
     var dl = el('dl', 'torva-facts');
     addRow(dl, 'Designer', trim(doc.designer));
     addRow(dl, 'Job number', trim(doc.job_number));
-    addRow(dl, 'Date', doc.date);
+    addRow(dl, 'Date', doc.date || reportDate(reportText));
     addRow(dl, 'Unit system', doc.unit_system);
-    if (doc.pile) {
+    if (doc.pile && doc.pile.type) {
       addRow(dl, 'Pile type', doc.pile.type_name);
       addRow(dl, 'Pile size', pileSize(doc));
       addRow(dl, 'Pile length', pileLength(doc));
@@ -516,7 +522,7 @@
 
   Renderer.prototype.run = function (reportText) {
     var doc = this.doc;
-    this.head();
+    this.head(reportText);
     if (doc.result_code !== 0) {
       var banner = el('p', 'torva-stop-banner', 'This analysis did not complete. ' + (doc.stop_message || ''));
       this.container.appendChild(banner);

@@ -1,0 +1,16 @@
+// JSON and CSV files of a run's results, written under a temporary name and
+// renamed into place only when complete.
+#pragma once
+
+#include <string>
+
+#include "torva/analysis.h"
+
+namespace torva_cli {
+
+// Each returns false with `error` set when a file cannot be written; nothing
+// is left under the final names then.
+bool write_json(const torva::Results& r, const std::string& path, std::string& error);
+bool write_csv(const torva::Results& r, const std::string& dir, std::string& error);
+
+}  // namespace torva_cli

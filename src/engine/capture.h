@@ -1,0 +1,26 @@
+// Capture of the results of a run into the results sink (st.RESULTS), called
+// where the report tables are written. Every function requires st.RESULTS.
+#pragma once
+
+#include <string>
+
+#include "model/state.h"
+#include "torva/analysis.h"
+
+namespace torva {
+
+// Titles, unit system and options, once the input data file is read.
+void CAPTURE_RUN_HEAD(AnalysisState& st);
+
+// Opens the captured table of the method in switch slot `slot`.
+MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* title, bool tension, bool battered,
+                            bool plug);
+
+// The stop message and the result code of the run.
+void CAPTURE_STOP(AnalysisState& st, const std::string& message);
+void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
+
+// A note of the run: to the error stream, and to the results when captured.
+void RUN_NOTE(AnalysisState& st, const std::string& note);
+
+}  // namespace torva

@@ -1,0 +1,261 @@
+// Validation of an input without analysing it: the readers, the depth checks
+// and the segment count run on a fresh state with the report kept in memory.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "model/input.h"
+#include "model/profile.h"
+#include "report/echo.h"
+#include "torva/analysis.h"
+
+namespace torva {
+
+namespace {
+
+// Splits "<file>, <record>, item <item>: <why>" into its parts.
+Problem problem_from(const std::string& message, const std::string& file) {
+    Problem p{file, "", "", message};
+    auto colon = message.find(": ");
+    std::string where = colon == std::string::npos ? message : message.substr(0, colon);
+    auto rec = where.find(", record ");
+    if (rec == std::string::npos) return p;
+    p.file = where.substr(0, rec);
+    std::string rest = where.substr(rec + 2);
+    auto item = rest.find(", item ");
+    p.record = item == std::string::npos ? rest : rest.substr(0, item);
+    if (item != std::string::npos) p.item = rest.substr(item + 7);
+    return p;
+}
+
+std::string fmt(double v, int decimals = 2) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+std::string gfmt(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : std::string(w - s.size(), ' ') + s; }
+
+const char* METHOD_NAMES[9] = {"FHWA", "USACE", "Revised Lambda", "API RP-2A", "user-specified",
+                               "NGI-05", "ICP-05", "Fugro-04", "UWA-05"};
+
+void range_warning(CheckResult& out, const std::string& file, const char* record, const std::string& item,
+                   double value, double lo, double hi, const char* meaning) {
+    if (value >= lo && value <= hi) return;
+    out.warnings.push_back({file, record, item,
+                            file + ", " + record + ", item " + item + ": the value " + gfmt(value) +
+                                " is outside " + gfmt(lo) + " to " + gfmt(hi) + " (" + meaning + ")"});
+}
+
+// File values of the soil data as written (the reader converts some columns).
+double file_value(const AnalysisState& st, int i, int k) {
+    const bool en = st.NUNIT == 1;
+    const bool sand = st.SOIL(i, 1) == 1.0;
+    switch (k) {
+        case 6: return st.FMAX_SET(i) == 1 ? 0.0 : en ? st.SOIL(i, 6) * 1000 : st.SOIL(i, 6);
+        case 7: return st.QMAX_SET(i) == 1 ? 0.0 : en ? st.SOIL(i, 7) * 1000 : st.SOIL(i, 7);
+        case 8: return en ? st.SOIL(i, 8) * 1000 : st.SOIL(i, 8);
+        case 9: return sand ? st.SOIL(i, 10) : en ? st.SOIL(i, 9) * 1000 : st.SOIL(i, 9);
+        case 10: return sand ? 0.0 : st.SOIL(i, 10);
+        case 11: return st.SOIL_PI_RAW(i);
+        case 12: return st.SOIL_QC_RAW(i);
+        case 17:
+        case 18: return st.NUNIT == 2 ? st.SOIL(i, k) * 1000 : st.SOIL(i, k);
+        default: return st.SOIL(i, k);
+    }
+}
+
+void summarise(const AnalysisState& st, std::ostringstream& s) {
+    const bool en = st.NUNIT == 1;
+    const char* L = en ? "ft" : "m";
+    const char* D = en ? "in" : "mm";
+    const char* S = en ? "psf" : "kPa";
+    s << "Title        : " << st.TITLE << "\n"
+      << "Designer     : " << st.DESIGNER << "\n"
+      << "Job number   : " << st.JOB_NUMBER << "\n"
+      << "Units        : " << (en ? "English" : "SI") << " (NUNIT " << st.NUNIT << ")\n\n";
+    s << "Pile\n";
+    if (st.PERIMETER > 1e-10f)
+        s << "  noncircular, perimeter " << fmt(st.PERIMETER) << " " << D << ", tip area "
+          << fmt(en ? st.TIP_AREA * 144 : st.TIP_AREA, 4) << " " << (en ? "in2" : "m2") << "\n";
+    else
+        s << "  " << (st.CLOSED_END == 1 ? "closed-ended" : "open-ended") << ", outside diameter "
+          << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
+    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L
+      << ", batter " << fmt(st.BATTER) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
+      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L
+      << ", length increment " << fmt(st.DZ) << " " << L << "\n\n";
+    s << "Options\n"
+      << "  loading " << (st.LOAD_TYPE == 1 ? "tension, reduction factor " + fmt(st.TENSION_FACTOR) : "compression")
+      << "\n  clay " << (st.DRAINED == 1 ? "drained" : "undrained") << ", plug option " << st.PLUG_OPTION
+      << ", long pile " << st.LONG_PILE << ", critical depth option " << st.CRIT_DEPTH_OPTION
+      << "\n  CPT methods " << st.CPT_METHODS << ", LRFD factors " << st.LRFD_SWITCH
+      << ", method for the load-settlement analysis " << st.LT_METHOD << "\n"
+      << "  profile depth " << fmt(st.PROFILE_DEPTH) << " " << L << ", output every " << st.NPRINT
+      << " increment(s), t-z listing depths " << st.NTZ << ", cross-section rows " << st.AREA_ROWS << "\n\n";
+    s << "Methods selected:";
+    bool any = false;
+    for (int m = 1; m <= 9; ++m)
+        if (st.METHOD_ON(m) == 1) {
+            s << (any ? ", " : " ") << METHOD_NAMES[m - 1];
+            any = true;
+        }
+    s << (any ? "" : " none") << "\n\n";
+
+    struct Col {
+        int k;
+        const char* name;
+        std::string unit;
+    };
+    const Col cols[] = {{0, "depth", L},         {1, "type", "-"},       {2, "K", "-"},
+                        {3, "unit wt", en ? "pcf" : "kN/m3"}, {4, "phi", "deg"}, {5, "Nq", "-"},
+                        {6, "f max", S},         {7, "q max", S},        {8, "su", S},
+                        {9, "sur/N", en ? "psf/-" : "kPa/-"}, {10, "YSR", "-"}, {11, "PI", "%"},
+                        {12, "qc", S},           {13, "f user", S},      {14, "q user", S},
+                        {15, "LRFD f", "-"},     {16, "LRFD q", "-"},    {17, "tz 17", "-"},
+                        {18, "tz 18", en ? "in" : "mm"}, {19, "tz 19", "-"}};
+    s << "Soil data points (" << st.NSOIL << "), as written in the file\n";
+    for (const Col& c : cols) s << pad(c.name, 10);
+    s << "\n";
+    for (const Col& c : cols) s << pad("[" + c.unit + "]", 10);
+    s << "\n";
+    for (int i = 1; i <= st.NSOIL; ++i) {
+        for (const Col& c : cols) {
+            if (c.k == 0)
+                s << pad(fmt(st.SOIL_Z(i)), 10);
+            else if (c.k == 1)
+                s << pad(st.SOIL(i, 1) == 1.0 ? "sand" : st.SOIL(i, 1) == 2.0 ? "clay"
+                                             : st.SOIL(i, 1) == 3.0 ? "silt" : gfmt(st.SOIL(i, 1)), 10);
+            else
+                s << pad(gfmt(file_value(st, i, c.k)), 10);
+        }
+        s << "\n";
+    }
+    s << "\nCPT rows: " << st.NCPT << "\n";
+    if (st.NCPT > 0)
+        s << "  first " << fmt(st.CPT_Z(1)) << " " << L << " (qc " << gfmt(st.CPT_QC(1)) << " " << S << "), last "
+          << fmt(st.CPT_Z(st.NCPT)) << " " << L << " (qc " << gfmt(st.CPT_QC(st.NCPT)) << " " << S << ")\n";
+}
+
+void range_checks(const AnalysisState& st, CheckResult& out, const std::string& in) {
+    range_warning(out, in, "record 4", "NUNIT", st.NUNIT, 1, 2, "1 English, 2 SI");
+    range_warning(out, in, "record 4", "CLOSED_END", st.CLOSED_END, 0, 1, "0 open, 1 closed");
+    range_warning(out, in, "record 7", "PILE_TYPE", st.PILE_TYPE, 1, 7, "pile type");
+    range_warning(out, in, "record 7", "LT_METHOD", st.LT_METHOD, 1, 9, "method in switch order");
+    range_warning(out, in, "record 7", "CPT_METHODS", st.CPT_METHODS, 0, 1, "0 or 1");
+    range_warning(out, in, "record 7", "LRFD_SWITCH", st.LRFD_SWITCH, 0, 1, "0 or 1");
+    for (int m = 1; m <= 9; ++m)
+        range_warning(out, in, "record 8", "METHOD_ON(" + std::to_string(m) + ")", st.METHOD_ON(m), 0, 1,
+                      "1 selected, 0 not");
+    for (int i = 1; i <= st.NSOIL; ++i)
+        range_warning(out, in, "record 10a", "SOIL(" + std::to_string(i) + ", 1)", st.SOIL(i, 1), 1, 3,
+                      "1 sand, 2 clay, 3 silt");
+    range_warning(out, in, "record 12", "LOAD_TYPE", st.LOAD_TYPE, 0, 1, "1 tension, 0 compression");
+    range_warning(out, in, "record 13", "PLUG_OPTION", st.PLUG_OPTION, 0, 2, "0 computed, 1 plugged, 2 unplugged");
+    range_warning(out, in, "record 15", "CRIT_DEPTH_OPTION", st.CRIT_DEPTH_OPTION, 0, 2, "critical depth rule");
+}
+
+std::string collapse(const std::string& text) {
+    std::string out;
+    bool space = true;
+    for (char c : text) {
+        if (c == '\n' || c == ' ' || c == '\r') {
+            if (!space) out += ' ';
+            space = true;
+        } else {
+            out += c;
+            space = false;
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
+    CheckResult out;
+    try {
+        auto st = std::make_unique<AnalysisState>();
+        std::ostringstream report, plot, console, errors;
+        std::istringstream no_answers;
+        st->REPORT = &report;
+        st->PLOT = &plot;
+        st->CONSOLE = &console;
+        st->ERRORS = &errors;
+        st->CONSOLE_IN = &no_answers;
+        st->INPUT_FILE = input_path;
+        st->CPT_FILE = cpt_path;
+        st->WATER_TABLE = 99999.0;
+        st->TENSION_FACTOR = 1.0;
+        const std::string in_label = "input data file " + input_path;
+        const std::string cpt_label = "CPT data file " + cpt_path;
+
+        bool input_ok = false;
+        std::ifstream input(input_path);
+        if (!input) {
+            out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
+        } else {
+            try {
+                READ_INPUT_FILE(*st, input, in_label);
+                input_ok = true;
+            } catch (const RunStop& stop) {
+                out.problems.push_back(problem_from(stop.message, in_label));
+            }
+        }
+        SET_LABELS(*st);
+        bool cpt_ok = true;
+        if (!cpt_path.empty()) {
+            std::ifstream cpt(cpt_path);
+            if (!cpt) {
+                cpt_ok = false;
+                out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
+            } else {
+                try {
+                    READ_CPT_FILE(*st, cpt, cpt_label);
+                } catch (const RunStop& stop) {
+                    cpt_ok = false;
+                    out.problems.push_back(problem_from(stop.message, cpt_label));
+                }
+            }
+        }
+
+        if (input_ok) {
+            std::ostringstream s;
+            summarise(*st, s);
+            if (!cpt_ok) s << "  (the CPT data file could not be read)\n";
+            out.summary = s.str();
+            range_checks(*st, out, in_label);
+            try {
+                const auto before = report.str().size() + console.str().size();
+                if (!DEPTH_CHECKS(*st)) {
+                    const std::string text = collapse((console.str() + report.str()).substr(before));
+                    out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
+                                            in_label + ", record 9, item PROFILE_DEPTH: " + text});
+                } else {
+                    WRITE_INPUT_ECHO(*st);
+                    const auto mark = report.str().size();
+                    if (!SEGMENT_COUNT(*st))
+                        out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
+                                                in_label + ", record 9, item PROFILE_DEPTH: " +
+                                                    collapse(report.str().substr(mark))});
+                }
+            } catch (const RunStop& stop) {
+                out.problems.push_back(problem_from(stop.message, in_label));
+            }
+        }
+    } catch (const std::exception& e) {
+        out.problems.push_back({"", "", "", std::string("internal error: ") + e.what()});
+    }
+    out.ok = out.problems.empty();
+    return out;
+}
+
+}  // namespace torva

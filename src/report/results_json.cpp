@@ -1,0 +1,105 @@
+// The results of one analysis as a JSON document.
+#include <nlohmann/json.hpp>
+
+#include "report/summary_json.h"
+#include "torva/analysis.h"
+
+namespace torva {
+
+namespace {
+
+using nlohmann::json;
+
+json curve_json(const std::vector<TzCurve>& curves) {
+    json out = json::array();
+    for (const TzCurve& c : curves) {
+        json points = json::array();
+        for (const CurvePoint& p : c.points) points.push_back({{"load_transfer", p.load}, {"movement", p.movement}});
+        out.push_back({{"number", c.number}, {"depth", c.depth}, {"listed", c.listed}, {"points", points}});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string results_json(const Results& r) {
+    const Units& u = r.units;
+    json doc;
+    doc["format"] = "torva-results";
+    doc["format_version"] = 1;
+    doc["engine_version"] = version();
+    doc["result_code"] = r.result_code;
+    doc["stop_message"] = r.stop_message;
+    doc["title"] = r.title;
+    doc["designer"] = r.designer;
+    doc["job_number"] = r.job_number;
+    doc["unit_system"] = r.unit_system == 1 ? "English" : r.unit_system == 0 ? "" : "SI";
+    doc["tension"] = r.tension;
+    doc["load_transfer_method"] = r.load_transfer_method;
+    doc["units"] = {{"penetration", u.length},
+                    {"depth", u.length},
+                    {"skin_friction", u.force},
+                    {"end_bearing", u.force},
+                    {"ultimate", u.force},
+                    {"unit_side_friction", u.side_friction},
+                    {"plug_length", u.length},
+                    {"top_load", u.force},
+                    {"top_movement", u.movement},
+                    {"tip_load", u.force},
+                    {"tip_movement", u.movement},
+                    {"distance", u.length},
+                    {"axial_load", u.force},
+                    {"movement", u.movement},
+                    {"load_transfer", u.load_transfer}};
+
+    json methods = json::array();
+    for (const MethodResult& m : r.methods) {
+        json rows = json::array();
+        for (const CapacityRow& row : m.rows)
+            rows.push_back({{"penetration", row.penetration},
+                            {"depth", row.depth},
+                            {"skin_friction", row.skin_friction},
+                            {"end_bearing", row.end_bearing},
+                            {"ultimate", row.ultimate},
+                            {"unit_side_friction", row.unit_side_friction},
+                            {"plug", row.plug},
+                            {"plug_length", row.plug_length}});
+        methods.push_back({{"slot", m.slot},
+                           {"key", m.key},
+                           {"name", m.name},
+                           {"tension", m.tension},
+                           {"battered", m.battered},
+                           {"plug_column", m.plug_column},
+                           {"rows", rows}});
+    }
+    doc["methods"] = methods;
+
+    json settlement = json::array();
+    for (const SettlementRow& s : r.load_settlement)
+        settlement.push_back({{"top_load", s.top_load},
+                              {"top_movement", s.top_movement},
+                              {"tip_load", s.tip_load},
+                              {"tip_movement", s.tip_movement}});
+    doc["load_settlement"] = settlement;
+
+    json distribution = json::array();
+    for (const LoadDistribution& d : r.load_distribution) {
+        json segments = json::array();
+        for (const SegmentRecord& s : d.segments)
+            segments.push_back({{"distance", s.distance}, {"axial_load", s.load}, {"movement", s.movement}});
+        distribution.push_back({{"tip_movement", d.tip_movement}, {"segments", segments}});
+    }
+    doc["load_distribution"] = distribution;
+
+    json tip = json::array();
+    for (const CurvePoint& p : r.tip_curve) tip.push_back({{"tip_load", p.load}, {"tip_movement", p.movement}});
+    doc["tip_curve"] = tip;
+    doc["tz_curves"] = curve_json(r.tz_curves);
+    doc["tz_listing"] = curve_json(r.tz_listing);
+    doc["notes"] = r.notes;
+    add_input_summary_json(r, doc);
+    // Text from the input may hold bytes that are not UTF-8: they are replaced.
+    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace torva
