@@ -71,6 +71,7 @@ if(PDF)
     fail("chromium did not print the page to PDF")
   endif()
 endif()
+file(REMOVE_RECURSE "${WORK}/profile")
 file(READ "${WORK}/dom.html" dom)
 
 string(FIND "${dom}" "data-torva-rendered=\"yes\"" at)

@@ -13,7 +13,7 @@
   'use strict';
 
   // One colour per method slot (1..9), the same in every chart.
-  var METHOD_COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#8c564b',
+  var METHOD_COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#000000',
                         '#e377c2', '#17becf', '#bcbd22', '#ff7f0e'];
   var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP 2A', 'user-specified unit values',
                       'NGI-05', 'ICP-05', 'Fugro-04', 'UWA-05'];
@@ -295,11 +295,11 @@
         });
       };
       series.splice(1, 0,
-        { label: baseLabel + ', plugged', colour: '#e76f51', points: state(true), pointStyle: 'rect', pointRadius: 3 },
-        { label: baseLabel + ', unplugged', colour: '#457b9d', points: state(false), pointStyle: 'triangle',
+        { label: baseLabel + ', plugged', colour: '#8d5524', points: state(true), pointStyle: 'rect', pointRadius: 3 },
+        { label: baseLabel + ', unplugged', colour: '#9e9e9e', points: state(false), pointStyle: 'triangle',
           pointRadius: 3, dash: [2, 2] });
     } else {
-      series.splice(1, 0, { label: baseLabel, colour: '#e76f51', points: pts('end_bearing') });
+      series.splice(1, 0, { label: baseLabel, colour: '#8d5524', points: pts('end_bearing') });
     }
     this.lineChart(canvas, {
       id: 'method-' + (m.key || index), kind: 'method', xTop: true,
