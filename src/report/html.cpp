@@ -114,7 +114,9 @@ std::string html_report_from_json(std::string_view results_json_text, std::strin
     append_json(page, results_json_text);
     // The parser drops one newline right after <pre>: it is written so the
     // report keeps its first byte.
-    page += "\n</script>\n<pre id=\"torva-report-source\" hidden>\n";
+    page += "\n</script>\n<noscript><style>#torva-report-source[hidden] { display: block; }</style>"
+            "<p>The charts of this page need JavaScript; the text report follows.</p></noscript>\n"
+            "<pre id=\"torva-report-source\" hidden>\n";
     append_escaped(page, report_text);
     page += "</pre>\n";
     page += BOOT;

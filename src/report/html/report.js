@@ -248,7 +248,10 @@
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
       return;
     }
-    var canvas = this.chartBox(row, 'Ultimate capacity against penetration, all methods', 'wide');
+    var caption = 'Ultimate capacity against penetration, all methods';
+    if (methods.some(function (m) { return m.battered; }))
+      caption += '; penetration is measured along the battered pile, the soil profile in vertical depth';
+    var canvas = this.chartBox(row, caption, 'wide');
     var series = methods.map(function (m) {
       return {
         label: trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key,
