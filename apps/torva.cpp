@@ -11,14 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "export.h"
 #include "torva/analysis.h"
-#include "torva/html_report.h"
 
 extern "C" int32_t ITORVA(int32_t mode);
 
@@ -63,22 +61,6 @@ struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html;
 };
 
-// The HTML report of a run, with the text report the run wrote; written for
-// a run that stopped as well.
-bool write_html(const torva::Results& r, const std::string& report_path, const std::string& path,
-                std::string& error) {
-    std::ifstream report(report_path, std::ios::binary);
-    std::ostringstream text;
-    if (report) text << report.rdbuf();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out << torva::html_report(r, text.str());
-    out.close();
-    if (!out) {
-        error = "cannot write the HTML report " + path;
-        return false;
-    }
-    return true;
-}
 
 int do_run(const RunArgs& a) {
     if (!input_readable(a.input)) return 1;
@@ -101,7 +83,7 @@ int do_run(const RunArgs& a) {
     std::cerr << errors.str();
 
     std::string html_error;
-    const bool html_ok = a.html.empty() || write_html(r, files.report, a.html, html_error);
+    const bool html_ok = a.html.empty() || torva_cli::write_html(r, files.report, a.html, html_error);
     if (!html_ok) std::cerr << "torva: " << html_error << "\n";
 
     if (r.result_code != 0) {

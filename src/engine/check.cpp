@@ -157,6 +157,12 @@ void range_checks(const AnalysisState& st, CheckResult& out, const std::string& 
     for (int i = 1; i <= st.NSOIL; ++i)
         range_warning(out, in, "record 10a", "SOIL(" + std::to_string(i) + ", 1)", st.SOIL(i, 1), 1, 3,
                       "1 sand, 2 clay, 3 silt");
+    for (int i = 2; i <= st.NSOIL; ++i)
+        if (st.SOIL_Z(i) < st.SOIL_Z(i - 1))
+            out.warnings.push_back({in, "record 10a", "SOIL_Z(" + std::to_string(i) + ")",
+                                    in + ", record 10a of soil point " + std::to_string(i) + ", item SOIL_Z(" +
+                                        std::to_string(i) + "): the depth " + gfmt(st.SOIL_Z(i)) +
+                                        " is above the point before it (" + gfmt(st.SOIL_Z(i - 1)) + ")"});
     range_warning(out, in, "record 12", "LOAD_TYPE", st.LOAD_TYPE, 0, 1, "1 tension, 0 compression");
     range_warning(out, in, "record 13", "PLUG_OPTION", st.PLUG_OPTION, 0, 2, "0 computed, 1 plugged, 2 unplugged");
     range_warning(out, in, "record 15", "CRIT_DEPTH_OPTION", st.CRIT_DEPTH_OPTION, 0, 2, "critical depth rule");

@@ -292,10 +292,21 @@ TEST(CheckInput, ProblemsOfBothFilesAreAllListed) {
 }
 
 TEST(CheckInput, ValuesOutsideTheirRangeAreWarnedButAnalysed) {
+    struct Odd {
+        int line;
+        const char* text;
+        const char* item;
+    };
+    const Odd cases[] = {
+        {35, "2 1.0", "LOAD_TYPE"},                         // taken as compression
+        {14, "5.0 1.0 0.8 60.0 31.0 20.0", "SOIL_Z(3)"},  // soil point 3 above point 2
+    };
     torva_test::TempDir tmp;
-    write_file("odd.in", replace_line(example_input(), 35, "2 1.0"));  // taken as compression
-    const torva::CheckResult c = torva::check_input("odd.in", "");
-    EXPECT_TRUE(c.ok);
-    ASSERT_EQ(c.warnings.size(), 1u);
-    EXPECT_EQ(c.warnings[0].item, "LOAD_TYPE");
+    for (const Odd& o : cases) {
+        write_file("odd.in", replace_line(example_input(), o.line, o.text));
+        const torva::CheckResult c = torva::check_input("odd.in", "");
+        EXPECT_TRUE(c.ok) << o.item;
+        ASSERT_EQ(c.warnings.size(), 1u) << o.item;
+        EXPECT_EQ(c.warnings[0].item, o.item);
+    }
 }
