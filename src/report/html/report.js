@@ -79,8 +79,8 @@
   };
 
   // A scatter chart with lines. `series`: [{label, colour, points: [{x, y}], dash, meta}]
-  // `spec`: {id, kind, x: {title}, y: {title, reverse, max}, xTop, tooltip(ctx) -> text}
-  Renderer.prototype.lineChart = function (canvas, spec, series) {
+  // `def`: {id, kind, x: {title}, y: {title, reverse, max}, xTop, tooltip(ctx) -> text}
+  Renderer.prototype.lineChart = function (canvas, def, series) {
     var datasets = series.map(function (s) {
       return {
         label: s.label,
@@ -97,7 +97,7 @@
         tension: 0
       };
     });
-    var tooltipText = spec.tooltip;
+    var tooltipText = def.tooltip;
     var config = {
       type: 'scatter',
       data: { datasets: datasets },
@@ -121,33 +121,33 @@
         scales: {
           x: {
             type: 'linear',
-            position: spec.xTop ? 'top' : 'bottom',
-            title: { display: true, text: spec.x.title },
+            position: def.xTop ? 'top' : 'bottom',
+            title: { display: true, text: def.x.title },
             ticks: { display: true, maxTicksLimit: 9 },
             grid: { color: '#e4e4e4' }
           },
           y: {
             type: 'linear',
-            reverse: !!spec.y.reverse,
-            min: spec.y.min,
-            max: spec.y.max,
-            title: { display: true, text: spec.y.title },
+            reverse: !!def.y.reverse,
+            min: def.y.min,
+            max: def.y.max,
+            title: { display: true, text: def.y.title },
             ticks: { display: true, maxTicksLimit: 11 },
             grid: { color: '#e4e4e4' }
           }
         }
       }
     };
-    return this.create(canvas, spec, config);
+    return this.create(canvas, def, config);
   };
 
-  Renderer.prototype.create = function (canvas, spec, config) {
+  Renderer.prototype.create = function (canvas, def, config) {
     var chart = new global.Chart(canvas.getContext('2d'), config);
     this.charts.push(chart);
     var datasets = chart.data.datasets;
     this.summary.charts.push({
-      id: spec.id,
-      kind: spec.kind,
+      id: def.id,
+      kind: def.kind,
       series: datasets.length,
       points: datasets.map(function (d) { return d.data.length; }),
       drawn: canvas.width > 0 && canvas.height > 0
