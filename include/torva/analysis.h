@@ -204,7 +204,12 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],
 //     "tz_curves":  [ { "number", "depth", "listed", "points": [ { "load_transfer", "movement" } ] } ],
 //     "tz_listing": [ same as tz_curves ],
-//     "notes": [ "..." ] }
+//     "notes": [ "..." ],
+//     "pile": { "type", "type_name", "end_condition", "circular", "outside_diameter", "inside_diameter",
+//               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
+//               "diameter_unit", "area_unit" },
+//     "load_type": "compression" | "tension",
+//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table" }
 // Field names are unique per quantity, so "units" names the unit of each.
 std::string results_json(const Results& results);
 
