@@ -28,9 +28,11 @@ for case_dir in "$root"/examples/* "$root"/tests/golden/*; do
   set +e
   (cd "$work/linux/$name" && "$linux_build/torva" >/dev/null 2>&1)
   expected=$?
-  # Standard input and output closed, as in a graphical host without a
-  # console: the console writes must not disturb the run.
-  (cd "$work/windows/$name" && "$wine" "$win_build/torva_driver.exe" "$dll" "$expected" <&- >&- 2>"$work/err")
+  # Console input and output lead nowhere, as in a graphical host. (Closing
+  # the descriptors instead would let Wine hand them to files it opens later,
+  # so that console writes land in the report or in Wine's own channels; the
+  # missing-console path is covered by the Windows unit tests.)
+  (cd "$work/windows/$name" && "$wine" "$win_build/torva_driver.exe" "$dll" "$expected" </dev/null >/dev/null 2>"$work/err")
   rc=$?
   set -e
   if [ $rc -ne 0 ]; then
