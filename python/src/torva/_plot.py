@@ -2,6 +2,7 @@
 vertical axis; each function returns the figure."""
 import os
 import sys
+import textwrap
 
 import matplotlib
 
@@ -15,16 +16,16 @@ import matplotlib.pyplot as plt  # noqa: E402
 
 def _axes(ax, title):
     if ax is None:
-        fig, ax = plt.subplots(figsize=(6.4, 6.4))
+        fig, ax = plt.subplots(figsize=(6.4, 6.8), layout="constrained")
     else:
         fig = ax.figure
-    ax.set_title(title)
+    ax.set_title(title, fontsize="medium")
     ax.grid(True, alpha=0.3)
     return fig, ax
 
 
 def _title(result, what):
-    name = result.title.strip()
+    name = textwrap.fill(" ".join(result.title.split()), 60)
     return f"{what}\n{name}" if name else what
 
 
@@ -60,8 +61,10 @@ def settlement(result, ax=None):
 def load_distribution(result, ax=None):
     u = result.units
     fig, ax = _axes(ax, _title(result, "Load distribution along the pile"))
-    for d in result.load_distribution:
-        ax.plot(d.load, d.distance, label=f"tip movement {d.tip_movement:g} {u['movement']}")
+    n = max(len(result.load_distribution) - 1, 1)
+    for i, d in enumerate(result.load_distribution):
+        ax.plot(d.load, d.distance, color=plt.cm.viridis(i / n),
+                label=f"tip movement {d.tip_movement:g} {u['movement']}")
     ax.set_xlabel(f"Axial load ({u['force']})")
     ax.set_ylabel(f"Distance from the pile head ({u['length']})")
     ax.invert_yaxis()
@@ -75,23 +78,22 @@ def load_distribution(result, ax=None):
 def tz(result, ax=None):
     u = result.units
     if ax is None:
-        fig, (ax_tz, ax_tip) = plt.subplots(1, 2, figsize=(11, 5))
+        fig, (ax_tz, ax_tip) = plt.subplots(1, 2, figsize=(11, 5.5), layout="constrained")
     else:
         fig, ax_tz, ax_tip = ax.figure, ax, None
-    ax_tz.set_title(_title(result, "t-z curves"))
+    ax_tz.set_title(_title(result, "t-z curves"), fontsize="medium")
     ax_tz.grid(True, alpha=0.3)
     for c in result.tz_curves:
         if c.listed and len(c.load):
-            ax_tz.plot(c.movement, c.load, marker=".", label=f"depth {c.depth:g} {u['length']}")
+            ax_tz.plot(c.movement, c.load, marker=".", label=f"depth {c.depth:.2f} {u['length']}")
     ax_tz.set_xlabel(f"Pile movement ({u['movement']})")
     ax_tz.set_ylabel(f"Load transfer ({u['load_transfer']})")
     if ax_tz.lines:
         ax_tz.legend(fontsize="x-small", ncol=2)
     if ax_tip is not None:
-        ax_tip.set_title("Tip (q-w) curve")
+        ax_tip.set_title("Tip (q-w) curve", fontsize="medium")
         ax_tip.grid(True, alpha=0.3)
         ax_tip.plot(result.tip_curve.movement, result.tip_curve.load, marker="o", color="C3")
         ax_tip.set_xlabel(f"Tip movement ({u['movement']})")
         ax_tip.set_ylabel(f"Tip load ({u['force']})")
-    fig.tight_layout()
     return fig
