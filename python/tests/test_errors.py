@@ -45,6 +45,15 @@ def test_missing_file_is_an_os_error(tmp_path):
         torva.run(tmp_path / "job.in", tmp_path / "missing.cpt")
 
 
+def test_an_empty_cpt_file_is_read_not_taken_for_none(tmp_path):
+    (tmp_path / "job.in").write_text(SI)
+    (tmp_path / "job.cpt").write_text("")
+    with pytest.raises(torva.InputError) as e:
+        torva.run(tmp_path / "job.in")
+    assert "CPT data file" in e.value.message and "record 1" in e.value.message
+    assert torva.run_text(SI, "").ok  # no CPT text: an empty table
+
+
 def test_the_interpreter_runs_on_after_errors():
     for text, _ in CASES.values():
         with pytest.raises(torva.InputError):

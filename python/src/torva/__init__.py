@@ -64,5 +64,7 @@ def run(input_path, cpt_path=None):
     cpt_text = b""
     if cpt_path:
         with open(cpt_path, "rb") as f:
-            cpt_text = f.read()
+            # Empty text means "no CPT rows"; an empty file is read as the
+            # file it is, and ends before its first record.
+            cpt_text = f.read() or b"\n"
     return run_text(input_text, cpt_text, input_name=input_path, cpt_name=cpt_path)
