@@ -2,6 +2,7 @@
 example and reference analysis."""
 import json
 import math
+import os
 import re
 import shutil
 import subprocess
@@ -90,11 +91,11 @@ def test_run_reads_only(tmp_path):
     work = tmp_path / "case"
     shutil.copytree(job.parent, work)
     before = sorted(p.name for p in work.iterdir())
-    cwd = torva.os.getcwd()
+    cwd = os.getcwd()
     r = torva.run(work / "job.in")
     assert r.report and r.plot
     assert sorted(p.name for p in work.iterdir()) == before
-    assert torva.os.getcwd() == cwd
+    assert os.getcwd() == cwd
     r.write_report(work / "mine.out", work / "mine.plt")
     assert (work / "mine.plt").read_text(encoding="utf-8") == r.plot
 
