@@ -1,0 +1,143 @@
+// The compiled part of the Python package: runs one analysis through the
+// results API with the interpreter lock released, then hands every result to
+// Python as numbers, numpy arrays and text.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "torva/analysis.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Text from the engine: UTF-8 where it can be, a replacement character for any
+// byte sequence that is not (a title cut inside a fixed-width field).
+py::str text(const std::string& s) {
+    PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()), "replace");
+    if (!o) throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(o);
+}
+
+template <class T, class Row, class Get>
+py::array_t<T> column(const std::vector<Row>& rows, Get get) {
+    py::array_t<T> a(static_cast<py::ssize_t>(rows.size()));
+    auto m = a.template mutable_unchecked<1>();
+    for (std::size_t i = 0; i < rows.size(); ++i) m(static_cast<py::ssize_t>(i)) = get(rows[i]);
+    return a;
+}
+
+py::dict curve(const std::vector<torva::CurvePoint>& pts) {
+    py::dict d;
+    d["load"] = column<double>(pts, [](const torva::CurvePoint& p) { return p.load; });
+    d["movement"] = column<double>(pts, [](const torva::CurvePoint& p) { return p.movement; });
+    return d;
+}
+
+py::list tz_curves(const std::vector<torva::TzCurve>& curves) {
+    py::list out;
+    for (const auto& c : curves) {
+        py::dict d = curve(c.points);
+        d["number"] = c.number;
+        d["depth"] = c.depth;
+        d["listed"] = c.listed;
+        out.append(d);
+    }
+    return out;
+}
+
+py::dict to_python(const torva::TextRun& run) {
+    const torva::Results& r = run.results;
+    py::dict d;
+    d["result_code"] = r.result_code;
+    d["stop_message"] = text(r.stop_message);
+    d["title"] = text(r.title);
+    d["designer"] = text(r.designer);
+    d["job_number"] = text(r.job_number);
+    d["unit_system"] = r.unit_system;
+    py::dict units;
+    units["length"] = text(r.units.length);
+    units["force"] = text(r.units.force);
+    units["side_friction"] = text(r.units.side_friction);
+    units["movement"] = text(r.units.movement);
+    units["load_transfer"] = text(r.units.load_transfer);
+    d["units"] = units;
+    d["tension"] = r.tension;
+    d["load_transfer_method"] = r.load_transfer_method;
+
+    using Row = torva::CapacityRow;
+    py::list methods;
+    for (const auto& m : r.methods) {
+        py::dict md;
+        md["slot"] = m.slot;
+        md["key"] = text(m.key);
+        md["name"] = text(m.name);
+        md["tension"] = m.tension;
+        md["battered"] = m.battered;
+        md["plug_column"] = m.plug_column;
+        md["penetration"] = column<double>(m.rows, [](const Row& x) { return x.penetration; });
+        md["depth"] = column<double>(m.rows, [](const Row& x) { return x.depth; });
+        md["skin_friction"] = column<double>(m.rows, [](const Row& x) { return x.skin_friction; });
+        md["end_bearing"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing; });
+        md["ultimate"] = column<double>(m.rows, [](const Row& x) { return x.ultimate; });
+        md["unit_side_friction"] = column<double>(m.rows, [](const Row& x) { return x.unit_side_friction; });
+        md["plug"] = column<bool>(m.rows, [](const Row& x) { return x.plug; });
+        md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
+        methods.append(md);
+    }
+    d["methods"] = methods;
+
+    using S = torva::SettlementRow;
+    py::dict ls;
+    ls["top_load"] = column<double>(r.load_settlement, [](const S& x) { return x.top_load; });
+    ls["top_movement"] = column<double>(r.load_settlement, [](const S& x) { return x.top_movement; });
+    ls["tip_load"] = column<double>(r.load_settlement, [](const S& x) { return x.tip_load; });
+    ls["tip_movement"] = column<double>(r.load_settlement, [](const S& x) { return x.tip_movement; });
+    d["load_settlement"] = ls;
+
+    using Seg = torva::SegmentRecord;
+    py::list dist;
+    for (const auto& ld : r.load_distribution) {
+        py::dict x;
+        x["tip_movement"] = ld.tip_movement;
+        x["distance"] = column<double>(ld.segments, [](const Seg& s) { return s.distance; });
+        x["load"] = column<double>(ld.segments, [](const Seg& s) { return s.load; });
+        x["movement"] = column<double>(ld.segments, [](const Seg& s) { return s.movement; });
+        dist.append(x);
+    }
+    d["load_distribution"] = dist;
+    d["tip_curve"] = curve(r.tip_curve);
+    d["tz_curves"] = tz_curves(r.tz_curves);
+    d["tz_listing"] = tz_curves(r.tz_listing);
+    py::list notes;
+    for (const auto& n : r.notes) notes.append(text(n));
+    d["notes"] = notes;
+    d["report"] = text(run.report);
+    d["plot"] = text(run.plot);
+    return d;
+}
+
+// One analysis of the given texts. The engine runs without the interpreter
+// lock, so analyses on several Python threads run at the same time; it never
+// throws, a stopped run is told by result_code.
+py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name) {
+    torva::TextRun run;
+    {
+        py::gil_scoped_release unlocked;
+        run = torva::run_analysis_text(input_text, cpt_text, input_name, cpt_name);
+    }
+    return to_python(run);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+    m.doc() = "Compiled engine of the torva package";
+    m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
+          py::arg("cpt_name"));
+    m.def("version", [] { return std::string(torva::version()); });
+}

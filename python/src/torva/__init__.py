@@ -1,0 +1,70 @@
+"""Axial capacity and settlement of one driven pile, with results as arrays.
+
+    import torva
+    r = torva.run("examples/steel_pipe_english/job.in")
+    for m in r.methods.values():
+        print(m.name, m.ultimate[-1], r.units["force"])
+
+Every analysis owns its state and runs without the interpreter lock, so a
+thread pool runs many analyses at once on every core.
+"""
+import os
+
+from . import _core
+from ._result import (CapacityTable, Curve, InputError, LoadDistribution, LoadSettlement, Result,
+                      TzCurve)
+
+__all__ = ["run", "run_text", "Result", "InputError", "CapacityTable", "LoadSettlement",
+           "LoadDistribution", "Curve", "TzCurve", "version", "__version__"]
+
+
+def version():
+    """The engine's version text."""
+    return _core.version()
+
+
+__version__ = version()
+
+
+def _text_of(value):
+    return value if isinstance(value, (bytes, str)) else str(value)
+
+
+def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.cpt"):
+    """Runs one analysis of the text of an input data file and of a CPT data
+    file (empty: no CPT rows). Nothing is read or written on disk.
+
+    `input_name` and `cpt_name` are the names shown in the report and in
+    messages. Returns a Result; raises InputError when the input cannot be
+    analysed (the error's `result` holds the report up to the stop).
+    """
+    raw = _core.run_text(_text_of(input_text), _text_of(cpt_text), str(input_name), str(cpt_name))
+    result = Result(raw)
+    if result.result_code != 0:
+        raise InputError(result)
+    return result
+
+
+def run(input_path, cpt_path=None):
+    """Runs one analysis of an input data file.
+
+    The CPT data file is `cpt_path`, else JOB.cpt beside the input when there
+    is one, else none (an empty CPT table). The files are only read: the report
+    and plot data are in the Result (`report`, `plot`, `write_report()`), and
+    the working directory is left alone. Returns a Result; raises InputError
+    when the input cannot be analysed, OSError when a file cannot be read.
+    """
+    input_path = os.fspath(input_path)
+    if cpt_path is None:
+        beside = os.path.splitext(input_path)[0] + ".cpt"
+        cpt_path = beside if os.path.isfile(beside) else ""
+    cpt_path = os.fspath(cpt_path)
+    with open(input_path, "rb") as f:
+        input_text = f.read()
+    cpt_text = b""
+    if cpt_path:
+        with open(cpt_path, "rb") as f:
+            # Empty text means "no CPT rows"; an empty file is read as the
+            # file it is, and ends before its first record.
+            cpt_text = f.read() or b"\n"
+    return run_text(input_text, cpt_text, input_name=input_path, cpt_name=cpt_path)

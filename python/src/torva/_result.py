@@ -1,0 +1,191 @@
+"""Results of one analysis as numpy arrays, with data frames and plots."""
+from dataclasses import dataclass, field
+
+import numpy as np
+
+UNIT_SYSTEMS = {1: "English", 2: "SI"}
+
+
+class InputError(ValueError):
+    """The input cannot be analysed. The message is the engine's, naming the
+    file, record and item; `result` holds what the run produced up to the
+    stop (its `report` shows the message in place)."""
+
+    def __init__(self, result):
+        self.result = result
+        self.message = result.stop_message or "the analysis stopped; see the report"
+        super().__init__(self.message)
+
+
+@dataclass
+class CapacityTable:
+    """The capacity table of one method, one entry per printed row.
+
+    Under tension `end_bearing` holds the pile's self weight (`self_weight`
+    names it so). `plug` is True where the end bearing is controlled by the
+    friction of the soil plug; `plug_length` is 0 when the table has no plug
+    column."""
+    slot: int
+    key: str
+    name: str
+    tension: bool
+    battered: bool
+    plug_column: bool
+    penetration: np.ndarray
+    depth: np.ndarray
+    skin_friction: np.ndarray
+    end_bearing: np.ndarray
+    ultimate: np.ndarray
+    unit_side_friction: np.ndarray
+    plug: np.ndarray
+    plug_length: np.ndarray
+
+    @property
+    def self_weight(self):
+        return self.end_bearing if self.tension else None
+
+
+@dataclass
+class LoadSettlement:
+    top_load: np.ndarray
+    top_movement: np.ndarray
+    tip_load: np.ndarray
+    tip_movement: np.ndarray
+
+
+@dataclass
+class LoadDistribution:
+    """Axial load and movement along the pile for one tip movement, segment
+    midpoints from the tip upwards; `distance` from the pile head."""
+    tip_movement: float
+    distance: np.ndarray
+    load: np.ndarray
+    movement: np.ndarray
+
+
+@dataclass
+class Curve:
+    """The tip (q-w) curve: tip load against tip movement."""
+    load: np.ndarray
+    movement: np.ndarray
+
+
+@dataclass
+class TzCurve:
+    """A t-z curve: load transfer against pile movement at one depth.
+    `listed` is False when the depth lies outside the soil profile."""
+    number: int
+    depth: float
+    listed: bool
+    load: np.ndarray
+    movement: np.ndarray
+
+
+def _tz(items):
+    return [TzCurve(c["number"], c["depth"], c["listed"], c["load"], c["movement"]) for c in items]
+
+
+class Result:
+    """Everything one analysis produced.
+
+    Numbers are in the units printed in the report; `units` names them per
+    quantity: length (penetration, depth, plug length, distance), force
+    (capacities and loads), side_friction (unit side friction), movement,
+    load_transfer (t-z curves).
+    """
+
+    def __init__(self, raw):
+        self.result_code = raw["result_code"]
+        self.stop_message = raw["stop_message"]
+        self.title = raw["title"]
+        self.designer = raw["designer"]
+        self.job_number = raw["job_number"]
+        self.unit_system = UNIT_SYSTEMS.get(raw["unit_system"], "")
+        self.units = dict(raw["units"])
+        self.tension = raw["tension"]
+        self.load_transfer_method = raw["load_transfer_method"]
+        self.methods = {m["key"]: CapacityTable(**m) for m in raw["methods"]}
+        self.load_settlement = LoadSettlement(**raw["load_settlement"])
+        self.load_distribution = [LoadDistribution(**d) for d in raw["load_distribution"]]
+        self.tip_curve = Curve(**raw["tip_curve"])
+        self.tz_curves = _tz(raw["tz_curves"])
+        self.tz_listing = _tz(raw["tz_listing"])
+        self.notes = list(raw["notes"])
+        self.report = raw["report"]
+        self.plot = raw["plot"]
+
+    def __repr__(self):
+        methods = ", ".join(self.methods) or "none"
+        return f"<torva.Result {self.title.strip()!r} ({self.unit_system}), methods: {methods}>"
+
+    @property
+    def ok(self):
+        return self.result_code == 0
+
+    def capacity_at_tip(self):
+        """{method name: ultimate capacity at the deepest printed penetration}."""
+        return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
+
+    def write_report(self, report_path=None, plot_path=None):
+        """Writes the report and/or the plot data file to the paths given."""
+        for path, content in ((report_path, self.report), (plot_path, self.plot)):
+            if path is not None:
+                with open(path, "w", encoding="utf-8", newline="") as f:
+                    f.write(content)
+
+    def to_frames(self):
+        """The results as pandas data frames (needs pandas), long form:
+        capacity (one row per method and penetration), load_settlement,
+        load_distribution, tip_curve, tz_curves, tz_listing."""
+        try:
+            import pandas as pd
+        except ImportError as e:  # pragma: no cover - depends on the machine
+            raise ImportError("Result.to_frames needs pandas (Debian: python3-pandas)") from e
+        cap = [pd.DataFrame({"method": m.key, "name": m.name, "penetration": m.penetration,
+                             "depth": m.depth, "skin_friction": m.skin_friction,
+                             "end_bearing": m.end_bearing, "ultimate": m.ultimate,
+                             "unit_side_friction": m.unit_side_friction, "plug": m.plug,
+                             "plug_length": m.plug_length})
+               for m in self.methods.values()]
+        dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,
+                              "load": d.load, "movement": d.movement})
+                for d in self.load_distribution]
+
+        def tz(curves):
+            parts = [pd.DataFrame({"number": c.number, "depth": c.depth, "listed": c.listed,
+                                   "load_transfer": c.load, "movement": c.movement})
+                     for c in curves]
+            return (pd.concat(parts, ignore_index=True) if parts else
+                    pd.DataFrame(columns=["number", "depth", "listed", "load_transfer", "movement"]))
+
+        ls = self.load_settlement
+        return {
+            "capacity": pd.concat(cap, ignore_index=True) if cap else pd.DataFrame(),
+            "load_settlement": pd.DataFrame({"top_load": ls.top_load, "top_movement": ls.top_movement,
+                                             "tip_load": ls.tip_load, "tip_movement": ls.tip_movement}),
+            "load_distribution": pd.concat(dist, ignore_index=True) if dist else pd.DataFrame(),
+            "tip_curve": pd.DataFrame({"tip_load": self.tip_curve.load,
+                                       "tip_movement": self.tip_curve.movement}),
+            "tz_curves": tz(self.tz_curves),
+            "tz_listing": tz(self.tz_listing),
+        }
+
+    def plot_capacity(self, ax=None):
+        """Ultimate capacity against penetration, one line per method."""
+        from . import _plot
+        return _plot.capacity(self, ax)
+
+    def plot_settlement(self, ax=None):
+        """The load-settlement curve: pile-head load against movement at head and tip."""
+        from . import _plot
+        return _plot.settlement(self, ax)
+
+    def plot_load_distribution(self, ax=None):
+        """Axial load along the pile, one line per tip movement."""
+        from . import _plot
+        return _plot.load_distribution(self, ax)
+
+    def plot_tz(self, ax=None):
+        """The t-z curves of the load-settlement analysis and the tip curve."""
+        from . import _plot
+        return _plot.tz(self, ax)

@@ -1,0 +1,56 @@
+"""Data frames and figures of one result."""
+import matplotlib
+import numpy as np
+import pytest
+
+import torva
+from conftest import ROOT
+
+matplotlib.use("Agg")
+
+
+@pytest.fixture(scope="module")
+def result():
+    return torva.run(ROOT / "examples" / "steel_pipe_english" / "job.in")
+
+
+def test_frames_hold_every_row(result):
+    pytest.importorskip("pandas")
+    f = result.to_frames()
+    cap = f["capacity"]
+    assert list(cap["method"].unique()) == list(result.methods)
+    for key, t in result.methods.items():
+        rows = cap[cap["method"] == key]
+        assert np.array_equal(rows["penetration"].to_numpy(), t.penetration)
+        assert np.array_equal(rows["ultimate"].to_numpy(), t.ultimate)
+        assert rows["plug"].dtype == bool
+    assert len(f["load_settlement"]) == len(result.load_settlement.top_load)
+    assert len(f["load_distribution"]) == sum(len(d.load) for d in result.load_distribution)
+    assert len(f["tz_curves"]) == sum(len(c.load) for c in result.tz_curves)
+    assert len(f["tip_curve"]) == len(result.tip_curve.load)
+
+
+def test_figures_put_penetration_down_and_name_methods_and_units(result):
+    u = result.units
+    fig = result.plot_capacity()
+    ax = fig.axes[0]
+    assert ax.yaxis_inverted()
+    assert [t.get_text() for t in ax.get_legend().get_texts()] == [m.name for m in result.methods.values()]
+    assert f"({u['force']})" in ax.get_xlabel() and f"({u['length']})" in ax.get_ylabel()
+    # Each line is one method's capacity against its penetration.
+    api = result.methods["api"]
+    line = ax.get_lines()[list(result.methods).index("api")]
+    assert np.array_equal(line.get_xdata(), api.ultimate) and np.array_equal(line.get_ydata(), api.penetration)
+
+    fig = result.plot_load_distribution()
+    ax = fig.axes[0]
+    assert ax.yaxis_inverted() and f"({u['length']})" in ax.get_ylabel()
+    assert len(ax.get_lines()) == len(result.load_distribution)
+
+    fig = result.plot_settlement()
+    ax = fig.axes[0]
+    assert f"({u['force']})" in ax.get_xlabel() and f"({u['movement']})" in ax.get_ylabel()
+
+    fig = result.plot_tz()
+    assert f"({u['load_transfer']})" in fig.axes[0].get_ylabel()
+    assert len(fig.axes[0].get_lines()) == sum(1 for c in result.tz_curves if c.listed and len(c.load))

@@ -1,0 +1,118 @@
+"""The package's results against the command's JSON and files, for every
+example and reference analysis."""
+import json
+import math
+import os
+import re
+import shutil
+import subprocess
+
+import numpy as np
+import pytest
+
+import torva
+from conftest import CASE_IDS, CASES
+
+DATE_LINE = re.compile(r"^\s*Date:.*$", re.M)
+
+
+def same(a, b):
+    """Equal numbers, to the last bit (NaN equals NaN)."""
+    a, b = np.asarray(a, dtype=float), np.asarray(b, dtype=float)
+    return a.shape == b.shape and all(x == y or (math.isnan(x) and math.isnan(y)) for x, y in zip(a, b))
+
+
+def assert_matches_json(r, d):
+    assert r.result_code == d["result_code"] == 0
+    assert r.stop_message == d["stop_message"]
+    assert (r.title, r.designer, r.job_number) == (d["title"], d["designer"], d["job_number"])
+    assert r.unit_system == d["unit_system"]
+    assert (r.tension, r.load_transfer_method) == (d["tension"], d["load_transfer_method"])
+    u = d["units"]
+    assert r.units == {"length": u["penetration"], "force": u["ultimate"],
+                       "side_friction": u["unit_side_friction"], "movement": u["top_movement"],
+                       "load_transfer": u["load_transfer"]}
+    assert [m["key"] for m in d["methods"]] == list(r.methods)
+    for m in d["methods"]:
+        t = r.methods[m["key"]]
+        assert (t.slot, t.name, t.tension, t.battered, t.plug_column) == \
+            (m["slot"], m["name"], m["tension"], m["battered"], m["plug_column"])
+        for col in ("penetration", "depth", "skin_friction", "end_bearing", "ultimate",
+                    "unit_side_friction", "plug_length"):
+            assert same(getattr(t, col), [row[col] for row in m["rows"]]), (m["key"], col)
+        assert t.plug.dtype == bool and t.plug.tolist() == [row["plug"] for row in m["rows"]]
+    ls = r.load_settlement
+    for col in ("top_load", "top_movement", "tip_load", "tip_movement"):
+        assert same(getattr(ls, col), [row[col] for row in d["load_settlement"]]), col
+    assert len(r.load_distribution) == len(d["load_distribution"])
+    for mine, theirs in zip(r.load_distribution, d["load_distribution"]):
+        assert mine.tip_movement == theirs["tip_movement"]
+        segs = theirs["segments"]
+        assert same(mine.distance, [s["distance"] for s in segs])
+        assert same(mine.load, [s["axial_load"] for s in segs])
+        assert same(mine.movement, [s["movement"] for s in segs])
+    assert same(r.tip_curve.load, [p["tip_load"] for p in d["tip_curve"]])
+    assert same(r.tip_curve.movement, [p["tip_movement"] for p in d["tip_curve"]])
+    for mine_list, theirs_list in ((r.tz_curves, d["tz_curves"]), (r.tz_listing, d["tz_listing"])):
+        assert len(mine_list) == len(theirs_list)
+        for mine, theirs in zip(mine_list, theirs_list):
+            assert (mine.number, mine.depth, mine.listed) == (theirs["number"], theirs["depth"], theirs["listed"])
+            assert same(mine.load, [p["load_transfer"] for p in theirs["points"]])
+            assert same(mine.movement, [p["movement"] for p in theirs["points"]])
+    assert r.notes == d["notes"]
+
+
+@pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
+def test_results_equal_the_command(job, command, tmp_path, monkeypatch):
+    work = tmp_path / "case"
+    shutil.copytree(job.parent, work)
+    for old in ("job.out", "job.plt"):
+        (work / old).unlink(missing_ok=True)
+    proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json"], cwd=work,
+                          capture_output=True, text=True, timeout=120)
+    # Same relative name as the command was given, so the report heads agree.
+    monkeypatch.chdir(work)
+    if proc.returncode != 0:
+        with pytest.raises(torva.InputError) as e:
+            torva.run("job.in")
+        assert e.value.message and e.value.message in proc.stderr
+        result = e.value.result
+    else:
+        result = torva.run("job.in")
+        assert_matches_json(result, json.loads((work / "job.json").read_text(encoding="utf-8")))
+    assert result.plot == (work / "job.plt").read_text(encoding="utf-8")
+    report = (work / "job.out").read_text(encoding="utf-8")
+    assert DATE_LINE.sub("", result.report) == DATE_LINE.sub("", report)
+
+
+def test_run_reads_only(tmp_path):
+    """Nothing is written beside the input and the working directory stays."""
+    job = CASES[0]
+    work = tmp_path / "case"
+    shutil.copytree(job.parent, work)
+    before = sorted(p.name for p in work.iterdir())
+    cwd = os.getcwd()
+    r = torva.run(work / "job.in")
+    assert r.report and r.plot
+    assert sorted(p.name for p in work.iterdir()) == before
+    assert os.getcwd() == cwd
+    r.write_report(work / "mine.out", work / "mine.plt")
+    assert (work / "mine.plt").read_text(encoding="utf-8") == r.plot
+
+
+def test_cpt_file_beside_the_input_is_used_and_can_be_replaced(tmp_path):
+    """The cone table beside the input is read, an explicit one or its text
+    gives the same; without it only the cone-based methods change."""
+    job = next(p for p in CASES if p.parent.name == "offshore_pipe_cpt_si")
+    cpt = job.with_suffix(".cpt")
+    beside = torva.run(job)
+    for r in (torva.run(job, cpt), torva.run_text(job.read_text(), cpt.read_text())):
+        assert list(r.methods) == list(beside.methods)
+        for key, t in beside.methods.items():
+            assert same(r.methods[key].ultimate, t.ultimate)
+    alone = tmp_path / "job.in"
+    shutil.copy(job, alone)
+    without = torva.run(alone)
+    for key, t in beside.methods.items():
+        cone_based = key in ("ngi", "icp", "fugro", "uwa")
+        assert same(without.methods[key].ultimate, t.ultimate) != cone_based, key
