@@ -1,8 +1,11 @@
-// The same pile in English and in SI units gives the same analysis: every
-// capacity table of the nine methods (with the CPT-based ones, the end bearing
-// and the plug decision), the load-settlement curve, the tip curve and the t-z
-// listing agree after conversion. The pile is written once in English units
-// and converted to SI with the exact factors.
+// Relations between whole runs that hold whatever the exact numbers are.
+// The same pile in English and in SI units gives the same analysis: the
+// capacity tables (with the CPT-based methods, the end bearing and the plug
+// decision), the load-settlement curve, the tip curve and the t-z listing
+// agree after conversion; the pile is written once in English units and
+// converted to SI with the exact factors. The tension factor scales the user
+// method's side friction; a longer pile in a uniform layer never carries less
+// skin friction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,6 +69,8 @@ struct Pile {
     double tension_factor;
 };
 
+void PrintTo(const Pile& p, std::ostream* os) { *os << p.name; }
+
 std::string num(double v) {
     std::ostringstream s;
     s.precision(9);
@@ -75,19 +80,28 @@ std::string num(double v) {
     return t;
 }
 
-// The input and CPT data files of the pile in either unit system.
-std::pair<std::string, std::string> files(const Pile& p, bool si) {
+// Uniform medium dense sand below the water table.
+const std::vector<Soil> UNIFORM_SAND = {
+    {0, 1, 0.8, 57.6, 32, 20, 0, 15, 0, 0, 150000, 600, 40000},
+    {100, 1, 0.8, 57.6, 32, 20, 0, 15, 0, 0, 150000, 600, 40000},
+};
+
+// The input and CPT data files of the pile in either unit system: length
+// tl ft in the given soil, a CPT table following the layered soil unless the
+// soil is uniform.
+std::pair<std::string, std::string> files(const Pile& p, bool si, double tl = 80,
+                                          const std::vector<Soil>& soil = SOIL) {
     const double L = si ? FT : 1, D = si ? IN : 1, S = si ? PSF : 1, G = si ? PCF : 1, E = si ? PSI : 1;
     std::ostringstream in;
     in << "UNIT SYSTEMS " << p.name << "\nDESIGN\nJOB\n";
-    in << (si ? 2 : 1) << " 1 " << SOIL.size() << " " << p.closed_end << "\n";
-    in << "0.0 0.0 " << num(p.od * D) << " " << num(p.id * D) << " " << num(29000000.0 * E) << " " << num(80 * L)
+    in << (si ? 2 : 1) << " 1 " << soil.size() << " " << p.closed_end << "\n";
+    in << "0.0 0.0 " << num(p.od * D) << " " << num(p.id * D) << " " << num(29000000.0 * E) << " " << num(tl * L)
        << " 0.0\n";
     in << "0.0 0.0 0.0\n";
     in << "0.0 " << num(0.5 * L) << " " << p.pile_type << " 0.0 " << p.lt_method << " 1 0\n";
     in << "1 1 1 1 1 1 1 1 1\n";
     in << num(100 * L) << " 0.0\n";
-    for (const Soil& s : SOIL) {
+    for (const Soil& s : soil) {
         in << num(s.z * L) << " " << s.type << ".0 " << num(s.k) << " " << num(s.gamma * G) << " " << num(s.phi) << " "
            << num(s.nq) << "\n";
         const double sur = s.type == 1 ? s.sur_or_n : s.sur_or_n * S;
@@ -100,7 +114,8 @@ std::pair<std::string, std::string> files(const Pile& p, bool si) {
     cpt << "1 51\n";
     for (int r = 0; r <= 50; ++r) {
         const double z = 2.0 * r;
-        const double qc = z < 30 ? 100000 + 4000 * z : z < 55 ? 30000 + 400 * (z - 30) : 300000 + 1000 * (z - 55);
+        double qc = z < 30 ? 100000 + 4000 * z : z < 55 ? 30000 + 400 * (z - 30) : 300000 + 1000 * (z - 55);
+        if (soil.size() == 2) qc = soil[0].qc;
         cpt << num(z * L) << " " << num(qc * S) << "\n";
     }
     return {in.str(), cpt.str()};
@@ -230,3 +245,65 @@ INSTANTIATE_TEST_SUITE_P(
         Pile{"ConcreteUser", 16, 0, 1, 3, 5, 0, 1.0}, Pile{"SteelUsace", 14, 0, 1, 1, 2, 0, 1.0},
         Pile{"SteelLambda", 14, 0, 1, 1, 3, 0, 1.0}),
     [](const testing::TestParamInfo<Pile>& i) { return std::string(i.param.name); });
+
+namespace {
+
+const torva::MethodResult& method(const torva::Results& r, const std::string& key) {
+    for (const auto& m : r.methods)
+        if (m.key == key) return m;
+    ADD_FAILURE() << "no table " << key;
+    return r.methods.front();
+}
+
+}  // namespace
+
+// The tension factor reduces the user method's unit side friction: twice the
+// factor, twice the side friction at every row.
+TEST(WholeRun, TensionFactorScalesTheUserMethodsSideFriction) {
+    const Pile half{"Half", 24, 23, 0, 1, 5, 1, 0.4};
+    Pile full = half;
+    full.tension_factor = 0.8;
+    const auto [a_in, a_cpt] = files(half, false);
+    const auto [b_in, b_cpt] = files(full, false);
+    const torva::Results a = torva::run_analysis_text(a_in, a_cpt).results;
+    const torva::Results b = torva::run_analysis_text(b_in, b_cpt).results;
+    ASSERT_EQ(a.result_code, 0) << a.stop_message;
+    ASSERT_EQ(b.result_code, 0) << b.stop_message;
+    const auto& ua = method(a, "user");
+    const auto& ub = method(b, "user");
+    ASSERT_TRUE(ua.tension);
+    ASSERT_EQ(ua.rows.size(), ub.rows.size());
+    for (size_t i = 0; i < ua.rows.size(); ++i) {
+        const std::string at = "row " + std::to_string(i + 1);
+        EXPECT_NEAR(ub.rows[i].skin_friction, 2 * ua.rows[i].skin_friction, 1e-6 * ub.rows[i].skin_friction) << at;
+        EXPECT_NEAR(ub.rows[i].unit_side_friction, 2 * ua.rows[i].unit_side_friction,
+                    1e-6 * ub.rows[i].unit_side_friction)
+            << at;
+        EXPECT_EQ(ub.rows[i].end_bearing, ua.rows[i].end_bearing) << at;  // the self weight
+    }
+    EXPECT_GT(ua.rows.back().skin_friction, 0.0);
+}
+
+// In a uniform layer the skin friction never falls down a table of the
+// methods whose rows are piles of that length, and a longer pile carries at
+// least the skin friction of a shorter one in every method (the CPT-based
+// methods included: their friction near the tip depends on the distance to
+// the tip, but the integral over a longer pile is still larger).
+TEST(WholeRun, ALongerPileNeverHasLessSkinFriction) {
+    const Pile p{"Uniform", 24, 23, 0, 1, 4, 0, 1.0};
+    const auto [s_in, s_cpt] = files(p, false, 40, UNIFORM_SAND);
+    const auto [l_in, l_cpt] = files(p, false, 60, UNIFORM_SAND);
+    const torva::Results shorter = torva::run_analysis_text(s_in, s_cpt).results;
+    const torva::Results longer = torva::run_analysis_text(l_in, l_cpt).results;
+    ASSERT_EQ(shorter.result_code, 0) << shorter.stop_message;
+    ASSERT_EQ(longer.result_code, 0) << longer.stop_message;
+    ASSERT_EQ(longer.methods.size(), 9u);
+    for (const auto& m : longer.methods) {
+        const auto& s = method(shorter, m.key);
+        EXPECT_GT(m.rows.back().skin_friction, s.rows.back().skin_friction) << m.key;
+        if (m.slot <= 5) {
+            for (size_t i = 1; i < m.rows.size(); ++i)
+                EXPECT_GE(m.rows[i].skin_friction, m.rows[i - 1].skin_friction) << m.key << " row " << i + 1;
+        }
+    }
+}
