@@ -136,12 +136,15 @@ void expect_same(double si, double en, double factor, double scale, const std::s
 // top of the unit constants: 1 %.
 constexpr double TOL_CURVE = 0.01;
 
-// Methods whose tables are compared. The FHWA, USACE, ICP-05 and Fugro-04
-// tables of a whole run, the NGI-05 end bearing and the self weight of a
-// closed pile in tension differ between the unit systems by 1 % to 100 % in
-// this pile today; they are left out until those differences are explained
-// (the FHWA, USACE and Lambda side resistances of a hand-built profile are
-// compared in tests/capacity/unit_systems_test.cpp).
+// Methods whose tables are compared. The other tables of this pile differ
+// between the unit systems today and are left out until explained: FHWA in
+// the clay near its layer bottom (unit side friction up to 25 %, skin
+// friction and end bearing below it up to 2.5 %), the USACE end bearing in
+// the upper sand (1 to 7 %), ICP-05 and Fugro-04 at the surface point (a
+// constant offset in the skin friction below it), the NGI-05 end bearing near
+// the surface (1 to 2 %), and the self weight of a closed pile in tension
+// where it passes through zero. The FHWA, USACE and Lambda side resistances of
+// a hand-built profile are compared in tests/capacity/unit_systems_test.cpp.
 bool agrees(const std::string& key) {
     return key == "api" || key == "lambda" || key == "user" || key == "ngi" || key == "uwa";
 }
