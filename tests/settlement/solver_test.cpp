@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "pile_fixture.h"
@@ -256,12 +256,13 @@ TEST(LoadSettlement, LargestAnalysisRunsToItsEnd) {
     listing.attach(*st);
     TZ_LISTING(*st);
     // One heading line and ten points per listing depth.
-    const std::regex curve_head(R"( +([0-9]+) +10 +[-0-9.E+]+)");
     int curves = 0;
     for (const auto& l : torva_test::lines_of(listing.report.str())) {
-        std::smatch m;
-        if (std::regex_match(l, m, curve_head)) {
-            EXPECT_EQ(std::stoi(m[1]), ++curves);
+        std::istringstream in(l);
+        std::string number, points, depth, rest;
+        in >> number >> points >> depth;
+        if (in && !(in >> rest) && points == "10" && number.find_first_not_of("0123456789") == std::string::npos) {
+            EXPECT_EQ(std::stoi(number), ++curves);
         }
     }
     EXPECT_EQ(curves, 100);
