@@ -121,7 +121,7 @@ TEST(ApiSideResistance, ClayAdhesionFactor) {
     struct Case {
         double su, sig, alpha;
     } cases[] = {
-        {4.0, 1.0, 0.5 * std::pow(4.0, -0.25)},  // su/sigma' = 4: ~0.354
+        {4.0, 1.0, 0.3535534},                    // su/sigma' = 4: 0.5 x 4^-0.25 = 0.5 / sqrt 2
         {0.16, 1.0, 1.0},                         // 0.5 / 0.4 = 1.25, capped
         {0.5, 2.0, 0.5 / std::sqrt(0.25)},        // = 1.0 exactly at the cap
     };
@@ -130,10 +130,9 @@ TEST(ApiSideResistance, ClayAdhesionFactor) {
         set_stress(*st, 0.0, c.sig);  // the top stress is not used in clay
         for (int i = 1; i <= 3; ++i) st->SU(i) = c.su;
         API_SIDE_RESISTANCE(*st);
-        EXPECT_NEAR(st->FS_SEG(1, 2), c.alpha * c.su, 1e-12) << c.su;
+        EXPECT_NEAR(st->FS_SEG(1, 2), c.alpha * c.su, 1e-7 * c.alpha * c.su) << c.su;
         EXPECT_DOUBLE_EQ(st->FS_SEG(2, 2), st->FS_SEG(1, 2));
     }
-    EXPECT_NEAR(0.5 * std::pow(4.0, -0.25), 0.354, 5e-4);
 }
 
 TEST(ApiSideResistance, ClayWithZeroStressIsFloored) {

@@ -58,4 +58,12 @@ inline void expect_rel(double actual, double expected, const char* what = "") {
     EXPECT_NEAR(actual, expected, 1e-12 * std::fabs(expected) + 1e-300) << what;
 }
 
+// Agreement with a value worked by hand from the published equations with
+// exact decimals: the rules' single-precision constants (57.2958 for 180/pi,
+// 2.0885546 ksf for one atmosphere) move a result by less than 1e-6; a wrong
+// coefficient, exponent or branch moves it by far more than 1e-5.
+inline void expect_hand(double actual, double hand, const char* what = "") {
+    EXPECT_NEAR(actual, hand, 1e-5 * std::fabs(hand)) << what;
+}
+
 }  // namespace torva_test

@@ -8,13 +8,11 @@
 
 using namespace torva;
 using torva_test::cpt_pile;
-using torva_test::expect_rel;
+using torva_test::expect_hand;
 using torva_test::make_clay;
-using torva_test::w;
 
 namespace {
 
-const double PA_EN = 2.0885546f;
 const char* WARNING = " WARNING - h/R SHOULD BE GREATER THAN 8.\n";
 const char* PI_ERROR = " ERROR - NO DATA FOUND FOR PLASTIC INDEX.\n";
 
@@ -24,52 +22,54 @@ int count(const std::string& text, const std::string& line) {
     return n;
 }
 
-// Sand, English units: unit side resistance at one end of a segment whose
-// top is h inches above the tip.
-double icp_sand(double qc, double sig, double sig_b, double h, double od, double enh_id, bool tension, bool open,
-                double phi) {
-    const double r = od / 2, r_star = std::sqrt((od * od - enh_id * enh_id) / 4);
-    const double h_r = std::max(8.0, h / r_star);
-    const double eta = qc / std::sqrt(PA_EN * sig_b);
-    const double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
-    const double dsig = 2 * g * w(0.0007874016f) / r;
-    const double sig_rc = 0.029f * qc * std::pow(sig / PA_EN, 0.13f) * std::pow(h_r, -0.38f);
-    double sig_f = tension ? 0.8f * sig_rc + dsig : sig_rc + dsig;
-    if (tension && open) sig_f = sig_f * 0.9f;
-    return sig_f * std::tan((phi - 5) / 57.2958f);
-}
-
-// Clay: unit side resistance at the bottom of a segment with stress sig_b.
-double icp_clay(double su, double sur, double ysr, double h_r, double sig_b, double delta) {
-    const double k_c = (2 - 0.625f * std::log10(su / sur)) * std::pow(ysr, 0.42f) * std::pow(h_r, -0.2f);
-    return 0.8f * k_c * sig_b * std::tan(delta / 57.2958f);
-}
-
 }  // namespace
 
+// English, qc = 200 ksf, phi 35 (delta_f = 30 deg), 24 in pile of 30 ft,
+// pa = 2.0885546 ksf, radial displacement 0.02 mm = 0.02/25.4 in. Hand
+// values from
+//   R* = sqrt((OD^2 - ID_tip^2)/4), h/R* at least 8,
+//   sigma'_rc = 0.029 qc (sigma'/pa)^0.13 (h/R*)^-0.38,
+//   eta = qc / sqrt(pa sigma'_bottom), G = qc / (0.0203 + 0.00125 eta - 1.216e-6 eta^2),
+//   d sigma'_rd = 2 G dr / R,
+//   compression: tau = (sigma'_rc + d sigma'_rd) tan 30,
+//   tension: tau = (0.8 sigma'_rc + d sigma'_rd) tan 30, times 0.9 for an open pile.
+// Segment 10 (top 9 ft, 21 ft = 252 in above the tip; sigma' 0.54 / 0.6 ksf)
+// and the bottom of segment 29 (1 ft above the tip: h/R* held at 8; sigma'
+// 1.74 ksf).
 TEST(IcpSand, EquivalentRadiusLoadAndTipCondition) {
     struct Case {
         double enh_id;
         int load_type;
+        double top10, bottom10, near_tip;
     };
-    // Closed (R* = R), open, each in compression and tension.
-    const Case cases[] = {{0, 0}, {22, 0}, {0, 1}, {22, 1}};
+    const Case cases[] = {
+        {0, 0, 0.9571797, 0.9693599, 1.593594},   // closed, compression: R* = R = 12 in
+        {22, 0, 0.6972840, 0.7058799, 1.593594},  // open: R* = 4.795832 in
+        {0, 1, 0.7805413, 0.7902854, 1.296828},   // closed, tension
+        {22, 1, 0.5153622, 0.5215513, 1.167145},  // open, tension
+    };
     for (const auto& c : cases) {
         auto st = cpt_pile(1, 40, 1.0, 30.0, 24, c.enh_id, 0.06);
         st->LOAD_TYPE = c.load_type;
         st->QC(10) = 200000;  // psf
         st->QC(29) = 200000;
         ICP_SIDE_RESISTANCE(*st);
-        const bool tension = c.load_type == 1, open = c.enh_id > 0;
-        // Segment 10: 21 ft above the tip; segment 29: within 8 R* of it.
-        expect_rel(st->FS_SEG(1, 10), icp_sand(200, 0.54, 0.6, 21 * 12, 24, c.enh_id, tension, open, 35), "top");
-        expect_rel(st->FS_SEG(2, 10), icp_sand(200, 0.6, 0.6, 21 * 12, 24, c.enh_id, tension, open, 35), "bottom");
-        expect_rel(st->FS_SEG(2, 29), icp_sand(200, 1.74, 1.74, 12, 24, c.enh_id, tension, open, 35), "near tip");
+        expect_hand(st->FS_SEG(1, 10), c.top10, "top");
+        expect_hand(st->FS_SEG(2, 10), c.bottom10, "bottom");
+        expect_hand(st->FS_SEG(2, 29), c.near_tip, "near tip");
         EXPECT_EQ(st->FS_ICP(1, 10), st->FS_SEG(1, 10));
         EXPECT_EQ(st->FS_ICP(2, 29), st->FS_SEG(2, 29));
     }
 }
 
+// Clay: tau = 0.8 K_c sigma' tan delta with K_c = (2 - 0.625 log10(su/su_r))
+// YSR^0.42 (h/R*)^-0.2, h/R* at least 8. su 1, su_r 0.5, YSR 2, PI 30 (delta
+// 20 deg), closed 24 in pile (R* = 12 in): K_c = (2 - 0.625 log10 2) 2^0.42
+// 8^-0.2 = 1.811856 x 1.337928 x 0.659754 = 1.599331; tau = 0.8 K_c sigma'
+// tan 20:
+//   segment 23 (top 22 ft, h/R* = 8): sigma' 1.38: 0.6426482 ksf
+//   segment 24 (h/R* = 7, held at 8): sigma' 1.44: 0.6705894 ksf
+//   segment 25: bottom 1.5: 0.6985306 ksf; top 1.44: 0.6705894 ksf
 TEST(IcpClay, WarningWithinEightRadiiOfTheTipAndEightUsed) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 0, 0.06);  // closed: R* = R = 12 in
     for (int i = 20; i <= 25; ++i) make_clay(*st, i, 1.0, 0.5, 30, 2);
@@ -78,40 +78,53 @@ TEST(IcpClay, WarningWithinEightRadiiOfTheTipAndEightUsed) {
     ICP_SIDE_RESISTANCE(*st);
     // Tops at 22 ft (h/R* = 8, no warning), 23 and 24 ft (warning each).
     EXPECT_EQ(report.str(), std::string(WARNING) + WARNING);
-    expect_rel(st->FS_SEG(2, 23), icp_clay(1.0, 0.5, 2, 96.0 / 12, 1.38, 20));
-    expect_rel(st->FS_SEG(2, 24), icp_clay(1.0, 0.5, 2, 8, 1.44, 20));
-    expect_rel(st->FS_SEG(2, 25), icp_clay(1.0, 0.5, 2, 8, 1.5, 20));
-    expect_rel(st->FS_SEG(1, 25), icp_clay(1.0, 0.5, 2, 8, 1.44, 20));  // top uses the top stress
+    expect_hand(st->FS_SEG(2, 23), 0.6426482);
+    expect_hand(st->FS_SEG(2, 24), 0.6705894);
+    expect_hand(st->FS_SEG(2, 25), 0.6985306);
+    expect_hand(st->FS_SEG(1, 25), 0.6705894);  // top uses the top stress
     EXPECT_EQ(st->FS_ICP(1, 25), st->FS_SEG(1, 25));
 }
 
+// The interface angle of clay is read from the published chart against the
+// plasticity index (34 deg at 0, 30.5 between 29 at 10 and 32 at 5, 14.95
+// between 15.2 at 45 and 14.7 at 50, 8.5 from 80 on). Segment 5 (top 4 ft,
+// h/R* = 26), sigma' 0.3 ksf, su 1, su_r 0.5, YSR 2:
+// tau = 0.8 x (2 - 0.625 log10 2) 2^0.42 26^-0.2 x 0.3 tan delta.
 TEST(IcpClay, InterfaceAngleFromPlasticityIndex) {
     struct Case {
-        double pi, delta;
+        double pi, tau;
         int errors;
     };
-    const Case cases[] = {{7.5, 30.5, 0}, {100, w(8.5f), 0}, {80, w(8.5f), 0}, {0, 34, 0},
-                          {47.5, w(14.7f) - (50 - 47.5) * (w(14.7f) - w(15.2f)) / 5, 0}, {-1, 34, 1}};
+    const Case cases[] = {
+        {7.5, 0.1786164, 0},  // 30.5 deg
+        {100, 0.04531810, 0}, // 8.5 deg
+        {80, 0.04531810, 0},
+        {0, 0.2045316, 0},    // 34 deg
+        {47.5, 0.08096682, 0},  // 14.95 deg
+        {-1, 0.2045316, 1},   // no data: 34 deg and a message
+    };
     for (const auto& c : cases) {
         auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 0, 0.06);
         make_clay(*st, 5, 1.0, 0.5, c.pi, 2);
         std::ostringstream report;
         st->REPORT = &report;
         ICP_SIDE_RESISTANCE(*st);
-        expect_rel(st->FS_SEG(2, 5), icp_clay(1.0, 0.5, 2, 26 * 12.0 / 12, 0.3, c.delta), "PI");
+        expect_hand(st->FS_SEG(2, 5), c.tau, "PI");
         EXPECT_EQ(count(report.str(), PI_ERROR), c.errors) << c.pi;
     }
 }
 
+// Normally consolidated (YSR 1) insensitive (su = su_r) clay, SI: K_c =
+// 2 (h/R*)^-0.2 with h/R* = 13000 / 305 = 42.62295: K_c = 0.9442811; PI 20
+// (delta 24.5 deg), sigma' 22.5 kPa: tau = 0.8 x 0.9442811 x 22.5 x tan 24.5
+// = 7.746006 kPa.
 TEST(IcpClay, NormallyConsolidatedUnsensitiveClay) {
     auto st = cpt_pile(2, 40, 0.5, 15.0, 610, 0, 9.0);
     make_clay(*st, 5, 40, 40, 20, 1);  // YSR 1, su = sur
     st->SIGV(2, 7) = 0;
     make_clay(*st, 7, 40, 40, 20, 1);
     ICP_SIDE_RESISTANCE(*st);
-    const double h_r = (15.0 - 2.0) * 1000 / 305;
-    const double k_c = 2 * std::pow(h_r, -0.2f);
-    expect_rel(st->FS_SEG(2, 5) / (0.8f * 22.5 * std::tan(w(24.5f) / 57.2958f)), k_c);
+    expect_hand(st->FS_SEG(2, 5), 7.746006);
     // A zero bottom stress is floored and stored back.
     EXPECT_EQ(st->SIGV(2, 7), static_cast<double>(1e-10f));
 }

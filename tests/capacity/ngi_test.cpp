@@ -7,32 +7,28 @@
 
 using namespace torva;
 using torva_test::cpt_pile;
+using torva_test::expect_hand;
 using torva_test::expect_rel;
 using torva_test::make_clay;
-using torva_test::w;
 
 namespace {
 
 const double PA_EN = 2.0885546f;
 
-// Sand: unit side resistance at one end from cone resistance qc (ksf or kPa)
-// and stress sig, with the Dr floor of the unit system.
-double ngi_sand(double pa, double qc, double sig, double z_l, double factors, double dr_floor) {
-    double dr = 0.4f * std::log(qc / (22 * std::sqrt(sig * pa)));
-    if (dr < dr_floor) dr = dr_floor;
-    const double f_dr = 2.1f * std::pow(dr - 0.1f, 1.7f);
-    return pa * f_dr * std::pow(sig / pa, 0.25f) * z_l * factors;
-}
-
 }  // namespace
 
+// Open pile in compression (F_tip 1, F_load 1.3), English, qc = 200 ksf,
+// segment 10 from 9 to 10 ft of a 30 ft pile: z/L = 9/30 = 0.3 at both ends.
+// Hand values, pa = 2.0885546 ksf:
+//   bottom, sigma' = 0.6 ksf: Dr = 0.4 ln(200 / (22 sqrt(0.6 pa))) = 0.837781,
+//     F_Dr = 2.1 (Dr - 0.1)^1.7, tau = pa F_Dr (sigma'/pa)^0.25 z/L 1.3 = 0.7467624 ksf
+//   top, sigma' = 0.54 ksf, its own Dr = 0.858853: tau = 0.7630175 ksf
 TEST(NgiSand, EnglishBothEndsFromConeResistanceInKsf) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);  // open pile, compression
     for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;     // psf
     NGI_SIDE_RESISTANCE(*st);
-    const double z_l = 9.0 / 30.0;  // top of segment 10, used at both ends
-    expect_rel(st->FS_SEG(2, 10), ngi_sand(PA_EN, 200, 0.6, z_l, 1.3f, 0.200001f), "bottom");
-    expect_rel(st->FS_SEG(1, 10), ngi_sand(PA_EN, 200, 0.54, z_l, 1.3f, 0.200001f), "top");
+    expect_hand(st->FS_SEG(2, 10), 0.7467624, "bottom");
+    expect_hand(st->FS_SEG(1, 10), 0.7630175, "top");
     EXPECT_EQ(st->FS_NGI(1, 10), st->FS_SEG(1, 10));
     EXPECT_EQ(st->FS_NGI(2, 10), st->FS_SEG(2, 10));
     // The first segment starts at the surface: z/L = 0 over the whole segment,
@@ -42,14 +38,14 @@ TEST(NgiSand, EnglishBothEndsFromConeResistanceInKsf) {
     EXPECT_EQ(st->SIGV(1, 1), static_cast<double>(1e-8f));
 }
 
+// qc = 1 ksf is far below 22 sqrt(sigma' pa): Dr is held at its floor
+// 0.200001, F_Dr = 2.1 (0.100001)^1.7 = 0.04190122.
 TEST(NgiSand, ConeBelowReferenceHoldsRelativeDensityAtItsFloor) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
-    for (int i = 1; i <= 40; ++i) st->QC(i) = 1000;  // 1 ksf, far below 22 sqrt(sigma pa)
+    for (int i = 1; i <= 40; ++i) st->QC(i) = 1000;
     NGI_SIDE_RESISTANCE(*st);
-    const double z_l = 9.0 / 30.0;
-    const double f_dr = st->FS_SEG(2, 10) / (PA_EN * std::pow(0.6 / PA_EN, 0.25f) * z_l * 1.3f);
-    EXPECT_NEAR(f_dr, 0.042, 0.0005);
-    expect_rel(f_dr, 2.1f * std::pow(w(0.200001f) - 0.1f, 1.7f));
+    const double f_dr = st->FS_SEG(2, 10) / (PA_EN * std::pow(0.6 / PA_EN, 0.25) * 0.3 * 1.3);
+    expect_hand(f_dr, 0.04190122);
 }
 
 TEST(NgiSand, TipAndLoadFactors) {
@@ -59,9 +55,9 @@ TEST(NgiSand, TipAndLoadFactors) {
         double factor;  // relative to an open pile in tension
     };
     const Case cases[] = {
-        {0, 1, 0, w(1.6f) * w(1.3f)},  // closed, compression: 2.08
-        {0, 0, 1, 1.6f},         // closed, tension
-        {22, 1, 0, 1.3f},        // a closed pipe with an inner tip diameter counts as open
+        {0, 1, 0, 2.08},  // closed (1.6), compression (1.3)
+        {0, 0, 1, 1.6},   // closed, tension
+        {22, 1, 0, 1.3},  // a closed pipe with an inner tip diameter counts as open
         {22, 0, 1, 1.0},
     };
     auto base = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
@@ -74,9 +70,8 @@ TEST(NgiSand, TipAndLoadFactors) {
         st->LOAD_TYPE = c.load_type;
         for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;
         NGI_SIDE_RESISTANCE(*st);
-        for (int k = 1; k <= 2; ++k) expect_rel(st->FS_SEG(k, 10), base->FS_SEG(k, 10) * c.factor);
+        for (int k = 1; k <= 2; ++k) expect_hand(st->FS_SEG(k, 10), base->FS_SEG(k, 10) * c.factor);
     }
-    EXPECT_NEAR(w(1.6f) * w(1.3f), 2.08, 1e-6);
 }
 
 TEST(NgiSand, TimberAndConcreteGetMaterialFactorInBothUnitSystems) {
@@ -88,53 +83,73 @@ TEST(NgiSand, TimberAndConcreteGetMaterialFactorInBothUnitSystems) {
             for (int i = 1; i <= 40; ++i) plain->QC(i) = other->QC(i) = 200000;
             NGI_SIDE_RESISTANCE(*plain);
             NGI_SIDE_RESISTANCE(*other);
-            expect_rel(other->FS_SEG(1, 10), plain->FS_SEG(1, 10) * 1.2f);
-            expect_rel(other->FS_SEG(2, 10), plain->FS_SEG(2, 10) * 1.2f);
+            expect_hand(other->FS_SEG(1, 10), plain->FS_SEG(1, 10) * 1.2);
+            expect_hand(other->FS_SEG(2, 10), plain->FS_SEG(2, 10) * 1.2);
         }
     }
 }
 
+// Closed pile in compression (1.6 x 1.3 = 2.08), SI, segment 10 from 4.5 to
+// 5 m of a 15 m pile (z/L = 0.3), qc = 1000 kPa below the reference at the
+// bottom, 22 sqrt(45 x 100) = 1475.805 kPa: qc is raised to 1.01 times it,
+// 1490.563 kPa, and kept for the top. Hand values, pa = 100 kPa:
+//   bottom, sigma' = 45: Dr = 0.4 ln 1.01 below the floor 0.20001:
+//     tau = 100 x 2.1 x 0.10001^1.7 x 0.45^0.25 x 0.3 x 2.08 = 2.141809 kPa
+//   top, sigma' = 5: Dr = 0.4 ln(1490.563 / (22 sqrt 500)) = 0.443425,
+//     tau = 100 x 2.1 x 0.343425^1.7 x 0.05^0.25 x 0.3 x 2.08 = 10.07072 kPa
 TEST(NgiSand, SiRaisedConeResistanceCarriesToTheSegmentTop) {
     auto st = cpt_pile(2, 40, 0.5, 15.0, 610, 0, 9.0);  // closed, compression
     st->SIGV(1, 10) = 5.0;
     st->SIGV(2, 10) = 45.0;
     st->QC(10) = 1000;  // kPa, below qn at the bottom
     NGI_SIDE_RESISTANCE(*st);
-    const double z_l = 4.5 / 15.0, factors = w(1.6f) * w(1.3f);
-    const double qn_bot = 22 * std::sqrt(45.0 * 100);
-    const double qc = 1.01f * qn_bot;
-    expect_rel(st->FS_SEG(2, 10), ngi_sand(100, qc, 45.0, z_l, factors, 0.20001f), "bottom at the floor");
-    expect_rel(st->FS_SEG(1, 10), ngi_sand(100, qc, 5.0, z_l, factors, 0.20001f), "top with the raised qc");
-    EXPECT_GT(0.4f * std::log(qc / (22 * std::sqrt(5.0 * 100))), 0.4);  // well above the floor
+    expect_hand(st->FS_SEG(2, 10), 2.141809, "bottom at the floor");
+    expect_hand(st->FS_SEG(1, 10), 10.07072, "top with the raised qc");
 }
 
+// su = 0.125 ksf, sigma' = 0.5 ksf: psi = 0.25, the lower end of the
+// interpolated range, where alpha = alpha_1 = 0.32 (PI - 10)^0.3 = 0.32 x
+// 20^0.3 = 0.7860659. Lower bound 0.06 sigma' (PI - 12)^0.33 = 0.03 x 18^0.33
+// = 0.07786839 ksf. Open pile: F_o = 0.8 + 0.2 sqrt 0.25 = 0.9.
+//   closed: tau = 0.7860659 x 0.125 = 0.09825824 ksf
+//   open:   tau = 0.9 x 0.09825824 = 0.08843242 ksf
+// Plug friction from su_r = 0.05 ksf: alpha su_r F_o < 0.0393, so the lower
+// bound 0.07786839 ksf governs in each case.
 TEST(NgiClay, PsiQuarterWithPlasticityIndex30) {
     struct Case {
         int nunit;
-        double enh_id, f_o;
+        double enh_id, tau;
     };
     const Case cases[] = {
-        {1, 0, 1.0},                              // closed
-        {1, 22, 0.8f + 0.2f * std::sqrt(0.25)},   // open, English: 0.9
-        {2, 22, 0.8f + 0.2f * std::sqrt(0.25)},   // open, SI: the same factor
+        {1, 0, 0.09825824},   // closed
+        {1, 22, 0.08843242},  // open, English
+        {2, 22, 0.08843242},  // open, SI: the same factor
     };
     for (const auto& c : cases) {
         auto st = cpt_pile(c.nunit, 40, 1.0, 30.0, 24, c.enh_id, 0.06);
         make_clay(*st, 10, 0.125, 0.05, 30, 1);
         st->SIGV(2, 10) = 0.5;  // psi = 0.25 exactly
         NGI_SIDE_RESISTANCE(*st);
-        const double alpha_1 = 0.32f * std::pow(20.0, 0.3f);
-        const double alpha_2 = 0.5f / std::pow(0.25, 0.3f);
-        EXPECT_NEAR(alpha_1, 0.786, 5e-4);
-        EXPECT_NEAR(alpha_2, 0.758, 5e-4);
-        const double f_min = 0.06f * 0.5 * std::pow(18.0, 0.33f);
-        const double f = std::max(f_min, c.f_o * alpha_1 * 0.125);
-        expect_rel(st->FS_SEG(1, 10), f);
-        expect_rel(st->FS_SEG(2, 10), f);
-        expect_rel(st->FS_NGI(1, 10), std::max(f_min, c.f_o * alpha_1 * 0.05));
+        expect_hand(st->FS_SEG(1, 10), c.tau);
+        expect_hand(st->FS_SEG(2, 10), c.tau);
+        expect_hand(st->FS_NGI(1, 10), 0.07786839);
     }
 }
 
+// Closed pile (F_o = 1), bottom stress 0.06 ksf per ft. Hand values:
+//   seg 5, su 0.05, sigma' 0.3: psi < 0.25: tau = 0.08 sigma' (PI - 10)^0.3
+//     = 0.024 x 30^0.3 = 0.06658059; no alpha or lower bound yet: plug 0
+//   seg 10, su 0.3, sigma' 0.6, PI 40: psi = 0.5: alpha_1 = 0.32 x 30^0.3,
+//     alpha_2 = 0.5 / 0.5^0.3, alpha = alpha_1 + (0.5 - 0.25)(alpha_2 -
+//     alpha_1)/0.75 = 0.7970182; lower bound 0.036 x 28^0.33 = 0.1081097;
+//     tau = max(0.1081097, 0.7970182 x 0.3) = 0.2391055
+//   seg 11, su 0.05, sigma' 0.66, PI 5 raised to the floor 10.000001 (in
+//     single precision 10 + 2^-20): tau = 0.0528 x (2^-20)^0.3 = 0.0528 / 64
+//     = 0.000825; plug: max(0.1081097, 0.7970182 x 0.04) = 0.1081097
+//   seg 12, su 2, sigma' 0.72: psi = 2.7778 > 1: alpha = 0.5 / 2.7778^0.3
+//     = 0.3680110, tau = 0.7360219; plug max(0.1081097, 0.1840055) = 0.1840055
+//   seg 13, sigma' 0 floored to 1e-10: alpha = 0.5 / (0.3e10)^0.3,
+//     tau = 0.3 alpha = 0.0002152558; plug: the carried lower bound 0.1081097
 TEST(NgiClay, PlugFrictionCarriesTheLastAdhesionAndLowerBound) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 0, 0.06);  // closed: F_o = 1
     make_clay(*st, 5, 0.05, 0.02, 40, 1);    // psi = 0.05/0.3 < 0.25, before any alpha
@@ -145,26 +160,16 @@ TEST(NgiClay, PlugFrictionCarriesTheLastAdhesionAndLowerBound) {
     st->SIGV(2, 13) = 0.0;                   // floored to 1e-10: psi > 1
     NGI_SIDE_RESISTANCE(*st);
 
-    // First clay segment: no adhesion factor or lower bound yet.
-    expect_rel(st->FS_SEG(1, 5), 0.08f * 0.3 * std::pow(40 - 10.0, 0.3f));
+    expect_hand(st->FS_SEG(1, 5), 0.06658059, "seg 5");
     EXPECT_EQ(st->FS_NGI(1, 5), 0.0);
-
-    const double f_min = 0.06f * 0.6 * std::pow(40 - 12.0, 0.33f);
-    const double a1 = 0.32f * std::pow(40 - 10.0, 0.3f), a2 = 0.5f / std::pow(0.5, 0.3f);
-    const double alpha = a1 + (0.5 - 0.25f) * (a2 - a1) / 0.75f;
-    expect_rel(st->FS_SEG(2, 10), std::max(f_min, alpha * 0.3));
-
-    expect_rel(st->FS_SEG(2, 11), 0.08f * 0.66 * std::pow(static_cast<double>(10.000001f) - 10, 0.3f));
-    expect_rel(st->FS_NGI(2, 11), std::max(f_min, alpha * 0.04));
-
-    const double alpha_12 = 0.5f / std::pow(2.0 / 0.72, 0.3f);
-    expect_rel(st->FS_SEG(2, 12), alpha_12 * 2.0);
-    expect_rel(st->FS_NGI(2, 12), std::max(f_min, alpha_12 * 0.5));
-
+    expect_hand(st->FS_SEG(2, 10), 0.2391055, "seg 10");
+    expect_hand(st->FS_SEG(2, 11), 0.000825, "seg 11");
+    expect_hand(st->FS_NGI(2, 11), 0.1081097, "seg 11 plug");
+    expect_hand(st->FS_SEG(2, 12), 0.7360219, "seg 12");
+    expect_hand(st->FS_NGI(2, 12), 0.1840055, "seg 12 plug");
     EXPECT_EQ(st->SIGV(2, 13), static_cast<double>(1e-10f));
-    const double alpha_13 = 0.5f / std::pow(0.3 / static_cast<double>(1e-10f), 0.3f);
-    expect_rel(st->FS_SEG(1, 13), alpha_13 * 0.3);
-    expect_rel(st->FS_NGI(1, 13), std::max(f_min, alpha_13 * 0.1));
+    expect_hand(st->FS_SEG(1, 13), 0.0002152558, "seg 13");
+    expect_hand(st->FS_NGI(1, 13), 0.1081097, "seg 13 plug");
 }
 
 // The same open-ended pile in clay, once in English and once in SI units,

@@ -36,6 +36,10 @@ void profile(AnalysisState& st, int nseg, double dz, double dzv, double lemb, do
 
 const double P12 = 3.14159f;  // perimeter of a 12 in pile, ft
 
+// tan delta of a steel pile in sand of phi 30: tan(0.75 x 30 deg) = tan 22.5
+// deg = sqrt 2 - 1. The rules' 57.2958 for 180/pi moves it by 4e-7 relative.
+const double TAN_22_5 = 0.41421356;
+
 }  // namespace
 
 TEST(UsaceSideResistance, AdhesionFactorFromUndrainedStrength) {
@@ -134,9 +138,9 @@ TEST(UsaceSideResistance, SiltTakesAdhesionPlusFrictionOutsideAndAdhesionInside)
         st->SIGV_CRIT(2, j) = 2.0;
     }
     torva::USACE_SIDE_RESISTANCE(*st);
-    double t = std::tan(0.75f * 30.0 / 57.2958f);
-    EXPECT_NEAR(st->FS_SEG(1, 2), 0.75 + 1.0 * t, 1e-12);
-    EXPECT_NEAR(st->FS_SEG(2, 2), 0.75 + 2.0 * t, 1e-12);
+    // 0.75 su + sigma' tan delta, sigma' 1 and 2 ksf.
+    EXPECT_NEAR(st->FS_SEG(1, 2), 0.75 + 1.0 * TAN_22_5, 1e-6);
+    EXPECT_NEAR(st->FS_SEG(2, 2), 0.75 + 2.0 * TAN_22_5, 1e-6);
     EXPECT_DOUBLE_EQ(st->FS_USACE(1, 2), 0.375);
     EXPECT_DOUBLE_EQ(st->FS_USACE(2, 2), 0.375);
 }
@@ -221,12 +225,12 @@ TEST(UsaceSideResistance, BatteredPileUsesVerticalDepthsAndStepsAlongThePile) {
     auto st = torva_test::fresh_state();
     profile(*st, 20, 1.0, 0.5, 4.0, 1.0);
     torva::USACE_SIDE_RESISTANCE(*st);
-    double t = std::tan(0.75f * 30.0 / 57.2958f);
+    const double t = TAN_22_5;
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(st->ZOUT(i), 0.5 * (i - 1), 1e-12);
         // sigma'v = 0.2 ksf per ft of depth
-        EXPECT_NEAR(st->FS_PT(i), 0.2 * 0.5 * (i - 1) * t, 1e-9);
+        EXPECT_NEAR(st->FS_PT(i), 0.2 * 0.5 * (i - 1) * t, 1e-6 * 0.2 * 0.5 * (i - 1) * t);
     }
-    EXPECT_NEAR(st->QS(5), (0.0 + 2 * 0.1 + 2 * 0.2 + 2 * 0.3 + 0.4) * t / 2 * P12, 1e-9);
+    EXPECT_NEAR(st->QS(5), (0.0 + 2 * 0.1 + 2 * 0.2 + 2 * 0.3 + 0.4) * t / 2 * P12, 1e-6 * st->QS(5));
 }

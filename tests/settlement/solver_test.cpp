@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "pile_fixture.h"
 #include "settlement/curves.h"
@@ -230,7 +231,11 @@ TEST(LoadSettlement, SiDiametersBecomeMetresAndLabelsAreReset) {
     EXPECT_NEAR(st->TIP_W(13), 2 / static_cast<double>(39.37f), 1e-12);
 }
 
-TEST(LoadSettlement, LargestAnalysisRunsWellUnderASecond) {
+// The largest analysis the engine takes (500 output points, 100 listing
+// depths) runs to its end: every row of the curve is a number, the load grows
+// down the curve, and every listing depth is printed. Its run time is measured
+// by the benchmark.
+TEST(LoadSettlement, LargestAnalysisRunsToItsEnd) {
     auto st = torva_test::fresh_state();
     torva_test::simple_pile(*st, 500, 0);
     st->L_EMB = 99.8;
@@ -246,17 +251,36 @@ TEST(LoadSettlement, LargestAnalysisRunsWellUnderASecond) {
     for (int k = 1; k <= 100; ++k) st->TZ_DEPTH(k) = k;
     torva_test::Outputs out;
     out.attach(*st);
-    const auto t0 = std::chrono::steady_clock::now();
     LOAD_SETTLEMENT_SECTION(*st);
+    torva_test::Outputs listing;
+    listing.attach(*st);
     TZ_LISTING(*st);
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-#ifdef NDEBUG
-    EXPECT_LT(secs, 0.5);
-#else
-    EXPECT_LT(secs, 5.0);  // unoptimised and instrumented builds
-#endif
+    // One heading line and ten points per listing depth.
+    int curves = 0;
+    for (const auto& l : torva_test::lines_of(listing.report.str())) {
+        std::istringstream in(l);
+        std::string number, points, depth, rest;
+        in >> number >> points >> depth;
+        if (in && !(in >> rest) && points == "10" && number.find_first_not_of("0123456789") == std::string::npos) {
+            EXPECT_EQ(std::stoi(number), ++curves);
+        }
+    }
+    EXPECT_EQ(curves, 100);
+    for (int i = 1; i <= 13; ++i) {
+        SCOPED_TRACE(i);
+        for (double v : {st->TOP_Q(i), st->TOP_W(i), st->TIP_Q(i), st->TIP_W(i)}) EXPECT_TRUE(std::isfinite(v));
+        if (i > 1) {
+            EXPECT_GT(st->TOP_Q(i), st->TOP_Q(i - 1));
+            EXPECT_GT(st->TOP_W(i), st->TOP_W(i - 1));
+        }
+    }
     EXPECT_GT(st->TOP_Q(13), st->TIP_Q(13));
-    EXPECT_TRUE(std::isfinite(st->TOP_W(13)));
+    const std::string text = out.report.str() + out.plot.str() + listing.report.str() + listing.plot.str();
+    EXPECT_EQ(text.find("NaN"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("Inf"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(text.find("CURVE NOT PRINTED"), std::string::npos);  // depths 1 to 100 ft lie in the profile
 }
 
 TEST(LoadSettlement, MidpointIterationThatNeverSettlesStopsAndSaysSoOnce) {
