@@ -64,7 +64,7 @@ done
 # A bad input: an item that cannot be read as a number stops the reader at record 4.
 mkdir -p "$work/bad"
 cp "$root/examples/steel_pipe_english/job.in" "$work/bad/job.in"
-sed -i '4s/.*/1 4 TEN 0/' "$work/bad/job.in"
+sed -i '4s/.*/1 4 10 CLOSED/' "$work/bad/job.in"
 (cd "$work/bad" && "$native/torva" run job.in > /dev/null 2> stderr.txt) && { echo "the bad input ran" >&2; exit 1; }
 message=$(grep -o 'record 4[^"]*' "$work/bad/stderr.txt" | head -1 | sed 's/[[:space:]]*$//')
 [ -n "$message" ] || { echo "no engine message for the bad input: $(cat "$work/bad/stderr.txt")" >&2; exit 1; }
