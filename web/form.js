@@ -268,6 +268,7 @@
       var label = el('label');
       var input;
       if (f.flag) {
+        label.className = 'flag';
         input = el('input', { type: 'checkbox', id: 'f-' + f.key });
         input.addEventListener('change', function () { delete input.dataset.raw; input.indeterminate = false; });
         label.appendChild(input);

@@ -394,8 +394,18 @@
     refreshChoice();
   }, function (e) { setStatus('The engine could not start: ' + e, true); });
 
+  // index.html?example=<name> opens that example and runs it.
+  function openExample(name) {
+    var i = (global.TORVA_EXAMPLES || []).map(function (ex) { return ex.name; }).indexOf(name);
+    if (i < 0) return setStatus('No example named ' + name, true);
+    $('example').value = String(i);
+    $('load-example').click();
+    enginePromise.then(runChosen);
+  }
+
   var params = new URLSearchParams(global.location.search);
   if (params.get('selftest')) startSelftest(params.get('selftest'));
+  else if (params.get('example')) openExample(params.get('example'));
 
   global.TorvaPage = { run: run, csvFiles: csvFiles, num: num };
 })(window);
