@@ -387,6 +387,10 @@
 
   global.torvaErrors = global.torvaErrors || [];
   global.addEventListener('error', function (e) { global.torvaErrors.push(String(e.message)); });
+  // Anything the page's policy blocks (a network request above all) is an error.
+  document.addEventListener('securitypolicyviolation', function (e) {
+    global.torvaErrors.push('blocked by the page policy: ' + e.violatedDirective + ' ' + e.blockedURI);
+  });
 
   wire();
   enginePromise.then(function () {
