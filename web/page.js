@@ -59,13 +59,15 @@
   }
 
   // A dropped or chosen file: .cpt files are CPT data files, others input data files.
+  // Resolves once every file is read.
   function takeFiles(files, forceCpt) {
-    Array.prototype.forEach.call(files, function (f) {
+    state.loading = Promise.all(Array.prototype.map.call(files, function (f) {
       var cpt = forceCpt || /\.cpt$/i.test(f.name);
-      readFile(f).then(function (bytes) {
+      return readFile(f).then(function (bytes) {
         if (cpt) setCpt(bytes, f.name); else setInput(bytes, f.name);
       }, function (e) { setStatus('Cannot read ' + f.name + ': ' + e, true); });
-    });
+    }));
+    return state.loading;
   }
 
   // ---- CSV files, with the columns and number format of the command's --csv ----------
@@ -197,7 +199,8 @@
 
   function runChosen() {
     if (!state.input) return null;
-    return run(state.input, state.cpt, state.inputName, state.cptName);
+    state.lastRun = run(state.input, state.cpt, state.inputName, state.cptName);
+    return state.lastRun;
   }
 
   function runForm() {
@@ -316,16 +319,32 @@
     return problems;
   }
 
+  // Drops the files on the page's drop box as a user would.
+  function dropFiles(files) {
+    var dt = new DataTransfer();
+    files.forEach(function (f) { dt.items.add(f); });
+    $('drop').dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    return state.loading;
+  }
+
   function selftest(cases) {
     var results = [];
+    var chain = Promise.resolve();
     cases.forEach(function (c) {
       var r = { name: c.name, problems: [] };
       results.push(r);
-      try {
-        var input = hexBytes(c.input), cpt = c.cpt ? hexBytes(c.cpt) : null;
-        setInput(input, 'job.in');
-        setCpt(cpt, 'job.cpt');
-        var out = runChosen();
+      var input = hexBytes(c.input), cpt = c.cpt ? hexBytes(c.cpt) : null;
+      chain = chain.then(function () {
+        setCpt(null, '');
+        var files = [new File([input], 'job.in')];
+        if (cpt) files.push(new File([cpt], 'job.cpt'));
+        return dropFiles(files);
+      }).then(function () {
+        if (!state.input || state.inputName !== 'job.in' || (cpt && state.cptName !== 'job.cpt'))
+          r.problems.push('the dropped files were not taken');
+        state.lastRun = null;
+        $('run').click();
+        var out = state.lastRun;
         var o = out.outputs;
         r.result_code = o.resultCode;
         var d = compare('report', hexBytes(c.report), o.report, true);
@@ -348,24 +367,32 @@
           if (shown.indexOf(c.message) < 0) r.problems.push('the page does not show the engine message [' + c.message + '], it shows [' + shown + ']');
         }
         // The form: read, write, run again: the same report and plot data file.
-        var message = global.TorvaForm.read(text(input));
+        setStatus('', false);
+        $('to-form').click();
+        var message = $('status').textContent;
         if (message) {
-          if (!c.formUnreadable) r.problems.push(message);
+          r.problems.push(message);
         } else {
           var flagged = global.TorvaForm.problems();
           r.form_problems = flagged.length;
           if (c.expect === 'completed' && flagged.length) r.problems.push('form flags a valid input: ' + flagged.join('; '));
           if (c.formFlags && !flagged.some(function (t) { return t.indexOf(c.formFlags) >= 0; }))
             r.problems.push('form does not flag ' + c.formFlags + ': ' + flagged.join('; '));
-          var written = new TextEncoder().encode(global.TorvaForm.write());
-          var again = engine.analyse(written, cpt, 'job.in', 'job.cpt');
+          state.lastRun = null;
+          $('form-run').click();
+          var again = state.lastRun.outputs;
+          if (state.inputName !== 'job.in') r.problems.push('the form run is named ' + state.inputName);
           d = compare('report after the form', o.report, again.report, true) || compare('plot after the form', o.plot, again.plot, false);
           if (d) r.problems.push(d);
         }
-      } catch (e) {
+      }).catch(function (e) {
         r.problems.push('exception: ' + (e && e.stack || e));
-      }
+      });
     });
+    chain.then(function () { finish(results); });
+  }
+
+  function finish(results) {
     var errors = global.torvaErrors || [];
     var failed = results.filter(function (r) { return r.problems.length; }).length;
     var outcome = { status: failed || errors.length ? 'fail' : 'pass', cases: results, script_errors: errors };
