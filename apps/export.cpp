@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <vector>
+
+#include "torva/html_report.h"
 
 namespace torva_cli {
 
@@ -149,6 +152,22 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
                       {d / "tip_curve.csv", tip},
                       {d / "tz_listing.csv", curves(r.tz_listing)}},
                      error);
+}
+
+bool write_html(const torva::Results& r, const std::string& report_path, const std::string& path,
+                std::string& error) {
+    std::ifstream report(report_path, std::ios::binary);
+    std::ostringstream text;
+    if (report) text << report.rdbuf();
+    const fs::path parent = fs::path(path).parent_path();
+    std::error_code ec;
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    if (ec) {
+        error = "cannot create the directory " + parent.string() + ": " + ec.message();
+        return false;
+    }
+    const std::string page = torva::html_report(r, text.str());
+    return write_all({{fs::path(path), [&](std::ostream& o) { o << page; }}}, error);
 }
 
 }  // namespace torva_cli

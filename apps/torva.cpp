@@ -2,6 +2,7 @@
 //   torva                 runs ITORVA(2) in the current directory, as the graphical front end does
 //   torva run JOB.in      one analysis without names.dat; report, plot data, JSON and CSV
 //   torva check JOB.in    reads and validates the input without analysing it
+//   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
 #include <unistd.h>
@@ -57,8 +58,9 @@ bool input_readable(const std::string& input) {
 }
 
 struct RunArgs {
-    std::string input, cpt, report, plot, csv, json;
+    std::string input, cpt, report, plot, csv, json, html;
 };
+
 
 int do_run(const RunArgs& a) {
     if (!input_readable(a.input)) return 1;
@@ -80,6 +82,10 @@ int do_run(const RunArgs& a) {
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
 
+    std::string html_error;
+    const bool html_ok = a.html.empty() || torva_cli::write_html(r, files.report, a.html, html_error);
+    if (!html_ok) std::cerr << "torva: " << html_error << "\n";
+
     if (r.result_code != 0) {
         // Only the stop message; no JSON or CSV is written for a run that stopped.
         if (errors.str().empty())
@@ -87,8 +93,10 @@ int do_run(const RunArgs& a) {
                       << (r.stop_message.empty() ? "the analysis stopped; see the report " + files.report
                                                  : r.stop_message)
                       << "\n";
+        if (!a.html.empty() && html_ok) std::cout << "HTML report of the stopped run " << a.html << "\n";
         return 1;
     }
+    if (!html_ok) return 1;
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
         std::cerr << "torva: " << error << "\n";
@@ -101,6 +109,7 @@ int do_run(const RunArgs& a) {
     std::cout << "report " << files.report << ", plot data " << files.plot;
     if (!a.json.empty()) std::cout << ", JSON " << a.json;
     if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
+    if (!a.html.empty()) std::cout << ", HTML " << a.html;
     std::cout << "\n";
     return 0;
 }
@@ -135,6 +144,12 @@ int main(int argc, char** argv) {
     run->add_option("--plot", ra.plot, "Plot data file (default: JOB.plt beside the input)");
     run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
     run->add_option("--json", ra.json, "Write every result into this JSON file");
+    run->add_option("--html", ra.html, "Write the HTML report with charts into this file (also for a run that stops)");
+
+    RunArgs ha;
+    CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
+    html->add_option("input", ha.input, "Input data file (JOB.in)")->required();
+    html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
 
     std::string check_input, check_cpt;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");
@@ -152,6 +167,10 @@ int main(int argc, char** argv) {
     try {
         if (*run) return do_run(ra);
         if (*check) return do_check(check_input, check_cpt);
+        if (*html) {
+            ha.html = fs::path(ha.input).replace_extension(".html").string();
+            return do_run(ha);
+        }
         return ITORVA(2);
     } catch (const std::exception& e) {
         std::cerr << "torva: " << e.what() << "\n";

@@ -19,18 +19,17 @@ target_link_options(torva_wasm PRIVATE
 
 # The page: its own files, the report script and styles shared with the HTML
 # report, Chart.js from Debian's libjs-chart.js and the examples.
-find_file(TORVA_WEB_CHART_JS chart.min.js PATHS /usr/share/javascript/chart.js
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_file(TORVA_CHART_JS chart.min.js PATHS /usr/share/javascript/chart.js NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+set(TORVA_HTML_DIR ${PROJECT_SOURCE_DIR}/src/report/html)
 file(GLOB TORVA_WEB_EXAMPLE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*/job.in
      ${PROJECT_SOURCE_DIR}/examples/*/job.cpt)
 set(TORVA_WEB_PAGE_FILES index.html page.css page.js form.js)
 list(TRANSFORM TORVA_WEB_PAGE_FILES PREPEND ${PROJECT_SOURCE_DIR}/web/ OUTPUT_VARIABLE TORVA_WEB_SOURCES)
-set(TORVA_REPORT_HTML_DIR ${PROJECT_SOURCE_DIR}/src/report/html)
 add_custom_command(OUTPUT ${TORVA_WEB_OUT}/index.html ${TORVA_WEB_OUT}/examples.js
-  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DOUT=${TORVA_WEB_OUT} -DCHART_JS=${TORVA_WEB_CHART_JS}
-          -DREPORT_DIR=${TORVA_REPORT_HTML_DIR} -P ${PROJECT_SOURCE_DIR}/web/assemble.cmake
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR} -DOUT=${TORVA_WEB_OUT} -DCHART_JS=${TORVA_CHART_JS}
+          -DREPORT_DIR=${TORVA_HTML_DIR} -P ${PROJECT_SOURCE_DIR}/web/assemble.cmake
   DEPENDS ${PROJECT_SOURCE_DIR}/web/assemble.cmake ${TORVA_WEB_SOURCES} ${TORVA_WEB_EXAMPLE_FILES}
-          ${TORVA_WEB_CHART_JS} ${TORVA_REPORT_HTML_DIR}/report.js ${TORVA_REPORT_HTML_DIR}/report.css
+          ${TORVA_CHART_JS} ${TORVA_HTML_DIR}/report.js ${TORVA_HTML_DIR}/report.css
   COMMENT "Assembling the web page"
   VERBATIM)
 add_custom_target(torva_web ALL DEPENDS ${TORVA_WEB_OUT}/index.html ${TORVA_WEB_OUT}/examples.js torva_wasm)

@@ -86,6 +86,33 @@ struct LoadDistribution {
     std::vector<SegmentRecord> segments;
 };
 
+// The pile as given in the input. Lengths in `Units::length`; diameters,
+// perimeter and tip area in `diameter_unit` and `area_unit`.
+struct PileSummary {
+    int type = 0;                 // pile type code, 1..7
+    std::string type_name;        // as the report names it
+    std::string end_condition;    // "open-ended", "closed-ended", or empty where the type has none
+    bool circular = true;         // false: described by perimeter and tip area
+    double outside_diameter = 0;  // as given (circular piles)
+    double inside_diameter = 0;   // as given (0 for a solid section)
+    double perimeter = 0;         // noncircular piles
+    double tip_area = 0;          // noncircular piles, as given
+    double total_length = 0;      // total pile length
+    double stickup = 0;           // length above the ground surface
+    double embedded_length = 0;   // total length less the stickup
+    double batter = 0;            // batter angle in degrees
+    std::string diameter_unit;    // "in" or "mm"
+    std::string area_unit;        // "in2" or "m2"
+};
+
+// A layer of the soil profile: consecutive data points of one soil type.
+struct SoilLayer {
+    double top = 0;     // depth of the top below ground
+    double bottom = 0;  // depth of the bottom
+    int type_code = 0;  // 1 sand, 2 clay, 3 silt, other: unknown
+    std::string type;   // "sand", "clay", "silt" or "unknown"
+};
+
 // Everything one analysis produced.
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
@@ -102,6 +129,11 @@ struct Results {
     std::vector<LoadDistribution> load_distribution; // one per row of the load-settlement curve
     std::vector<TzCurve> tz_listing;                 // the t-z listing at the requested depths
     std::vector<std::string> notes;                  // notes of the run (e.g. an unsettled iteration)
+    // Summary of the input, as read (filled once the input data file is read).
+    PileSummary pile;
+    std::string load_type;                           // "compression" or "tension"; empty until read
+    std::vector<SoilLayer> soil_layers;              // from the ground surface down
+    double water_table = -1;                         // depth of the water table; negative: none found
 };
 
 // The files of one analysis. An empty cpt path means an empty CPT table.
@@ -172,7 +204,12 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],
 //     "tz_curves":  [ { "number", "depth", "listed", "points": [ { "load_transfer", "movement" } ] } ],
 //     "tz_listing": [ same as tz_curves ],
-//     "notes": [ "..." ] }
+//     "notes": [ "..." ],
+//     "pile": { "type", "type_name", "end_condition", "circular", "outside_diameter", "inside_diameter",
+//               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
+//               "diameter_unit", "area_unit" },
+//     "load_type": "compression" | "tension",
+//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table" }
 // Field names are unique per quantity, so "units" names the unit of each.
 std::string results_json(const Results& results);
 

@@ -8,6 +8,7 @@
 #include "capacity/capacity.h"
 #include "engine/capture.h"
 #include "engine/control.h"
+#include "engine/summary.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "model/segment_index.h"
@@ -212,6 +213,7 @@ void RUN_PASS(AnalysisState& st) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
     try {
@@ -232,9 +234,14 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
+        reading_input = true;
         READ_INPUT_FILE(st, *input, "input data file " + st.INPUT_FILE);
+        reading_input = false;
         SET_LABELS(st);
-        if (st.RESULTS) CAPTURE_RUN_HEAD(st);
+        if (st.RESULTS) {
+            CAPTURE_RUN_HEAD(st);
+            fill_input_summary(st, *st.RESULTS);
+        }
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
@@ -260,6 +267,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
     }
+    // An input data file that stopped the reader still names the run: the
+    // titles and units read so far go to the results.
+    if (reading_input && st.RESULTS) CAPTURE_RUN_HEAD(st);
     // A report or plot data file that could not be written in full is a
     // failed run, whatever the analysis gave. The plot file is closed first so
     // that its loss can still be written into the report.

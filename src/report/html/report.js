@@ -1,0 +1,575 @@
+// Renders the results of one pile analysis into a page: the head, the
+// capacity charts beside the soil profile, the load-settlement and load
+// distribution charts, the t-z and tip curves, warnings and the text report.
+//
+// Plain browser script (no build step); needs Chart.js loaded first.
+//   TorvaReport.render(container, doc, reportText) -> summary
+// `doc` is the results JSON document of one analysis; `reportText` the text
+// report of the same run. Every text that comes from the input is inserted as
+// text, never as markup. The summary lists each chart with its series and
+// point counts; it is also written as JSON into an element with the id
+// "torva-render-summary" when the page has one.
+(function (global) {
+  'use strict';
+
+  // One colour per method slot (1..9), the same in every chart.
+  var METHOD_COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#000000',
+                        '#e377c2', '#17becf', '#bcbd22', '#ff7f0e'];
+  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP 2A', 'user-specified unit values',
+                      'NGI-05', 'ICP-05', 'Fugro-04', 'UWA-05'];
+  var SOIL_COLOURS = { sand: '#e6c86e', clay: '#9c7b5b', silt: '#b5b5a0', unknown: '#d0d0d0' };
+  var SOIL_NAMES = { sand: 'Sand', clay: 'Clay', silt: 'Silt', unknown: 'Unknown' };
+
+  // ---- small helpers ---------------------------------------------------------
+
+  function el(tag, className, text) {
+    var e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined && text !== null) e.textContent = String(text);
+    return e;
+  }
+
+  function trim(s) { return typeof s === 'string' ? s.replace(/\s+$/, '').replace(/^\s+/, '') : ''; }
+
+  function fmt(v) {
+    if (typeof v !== 'number' || !isFinite(v)) return '\u2014';
+    if (v === 0) return '0';
+    var a = Math.abs(v);
+    if (a >= 1e6 || a < 1e-3) return v.toExponential(3);
+    return String(parseFloat(v.toPrecision(5)));
+  }
+
+  function unit(doc, field) {
+    return (doc.units && doc.units[field]) || '';
+  }
+
+  function withUnit(v, u) { return u ? fmt(v) + ' ' + u : fmt(v); }
+
+  function axisTitle(name, u) { return u ? name + ' (' + u + ')' : name; }
+
+  function methodColour(slot) { return METHOD_COLOURS[((slot || 1) - 1) % METHOD_COLOURS.length]; }
+
+  function lighter(hex, alpha) {
+    var n = parseInt(hex.slice(1), 16);
+    return 'rgba(' + ((n >> 16) & 255) + ',' + ((n >> 8) & 255) + ',' + (n & 255) + ',' + alpha + ')';
+  }
+
+  // ---- charts ----------------------------------------------------------------
+
+  function Renderer(container, doc) {
+    this.container = container;
+    this.doc = doc;
+    this.charts = [];
+    this.summary = { charts: [], completed: doc.result_code === 0 };
+    this.counter = 0;
+  }
+
+  // A canvas in a framed box with a caption; returns the canvas.
+  Renderer.prototype.chartBox = function (parent, caption, size) {
+    var fig = el('figure', 'torva-chart torva-chart-' + (size || 'large'));
+    var holder = el('div', 'torva-canvas-holder');
+    var canvas = el('canvas');
+    canvas.setAttribute('role', 'img');
+    canvas.setAttribute('aria-label', caption);
+    holder.appendChild(canvas);
+    fig.appendChild(holder);
+    fig.appendChild(el('figcaption', null, caption));
+    parent.appendChild(fig);
+    return canvas;
+  };
+
+  // A scatter chart with lines. `series`: [{label, colour, points: [{x, y}], dash, meta}]
+  // `def`: {id, kind, x: {title}, y: {title, reverse, max}, xTop, tooltip(ctx) -> text}
+  Renderer.prototype.lineChart = function (canvas, def, series) {
+    var datasets = series.map(function (s) {
+      return {
+        label: s.label,
+        data: s.points,
+        showLine: true,
+        borderColor: s.colour,
+        backgroundColor: s.fill || s.colour,
+        borderWidth: s.width || 2,
+        borderDash: s.dash || [],
+        pointRadius: s.pointRadius !== undefined ? s.pointRadius : 2,
+        pointHoverRadius: 5,
+        pointStyle: s.pointStyle || 'circle',
+        spanGaps: false,
+        tension: 0
+      };
+    });
+    var tooltipText = def.tooltip;
+    var config = {
+      type: 'scatter',
+      data: { datasets: datasets },
+      options: {
+        animation: false,
+        responsive: true,
+        maintainAspectRatio: false,
+        devicePixelRatio: Math.max(global.devicePixelRatio || 1, 2),
+        interaction: { mode: 'nearest', intersect: false },
+        plugins: {
+          legend: { display: true, position: 'bottom', labels: { boxWidth: 14, usePointStyle: false } },
+          tooltip: {
+            enabled: true,
+            callbacks: {
+              label: function (ctx) {
+                return ctx.dataset.label + ': ' + tooltipText(ctx.raw, ctx.datasetIndex);
+              }
+            }
+          }
+        },
+        scales: {
+          x: {
+            type: 'linear',
+            position: def.xTop ? 'top' : 'bottom',
+            title: { display: true, text: def.x.title },
+            ticks: { display: true, maxTicksLimit: 9 },
+            grid: { color: '#e4e4e4' }
+          },
+          y: {
+            type: 'linear',
+            reverse: !!def.y.reverse,
+            min: def.y.min,
+            max: def.y.max,
+            title: { display: true, text: def.y.title },
+            ticks: { display: true, maxTicksLimit: 11 },
+            grid: { color: '#e4e4e4' }
+          }
+        }
+      }
+    };
+    return this.create(canvas, def, config);
+  };
+
+  Renderer.prototype.create = function (canvas, def, config) {
+    var chart = new global.Chart(canvas.getContext('2d'), config);
+    this.charts.push(chart);
+    var datasets = chart.data.datasets;
+    this.summary.charts.push({
+      id: def.id,
+      kind: def.kind,
+      series: datasets.length,
+      points: datasets.map(function (d) { return d.data.length; }),
+      drawn: canvas.width > 0 && canvas.height > 0
+    });
+    return chart;
+  };
+
+  function penetrationAxis(doc) {
+    return axisTitle('Penetration', unit(doc, 'penetration'));
+  }
+
+  // Depth where both the capacity charts and the soil profile end, so the
+  // charts set beside each other share their vertical scale.
+  function profileBottom(doc) {
+    var bottom = 0;
+    (doc.methods || []).forEach(function (m) {
+      (m.rows || []).forEach(function (r) { bottom = Math.max(bottom, r.penetration); });
+    });
+    (doc.soil_layers || []).forEach(function (l) { bottom = Math.max(bottom, l.bottom); });
+    return bottom > 0 ? bottom : undefined;
+  }
+
+  Renderer.prototype.soilProfile = function (parent, bottom) {
+    var doc = this.doc;
+    var layers = doc.soil_layers || [];
+    if (!layers.length) return;
+    var lu = unit(doc, 'penetration');
+    var caption = 'Soil profile: layers by type against depth below ground';
+    if (typeof doc.water_table === 'number' && doc.water_table >= 0)
+      caption += '; water table at ' + withUnit(doc.water_table, lu);
+    var canvas = this.chartBox(parent, caption, 'narrow');
+    var firstOfType = {};
+    var datasets = layers.map(function (l, i) {
+      var type = SOIL_COLOURS[l.type] ? l.type : 'unknown';
+      if (firstOfType[type] === undefined) firstOfType[type] = i;
+      return {
+        label: SOIL_NAMES[type],
+        data: [[l.top, l.bottom]],
+        backgroundColor: SOIL_COLOURS[type],
+        borderColor: '#555',
+        borderWidth: 1,
+        borderSkipped: false,
+        grouped: false,
+        barPercentage: 1,
+        categoryPercentage: 1,
+        layer: l
+      };
+    });
+    var config = {
+      type: 'bar',
+      data: { labels: ['Soil'], datasets: datasets },
+      options: {
+        animation: false,
+        responsive: true,
+        maintainAspectRatio: false,
+        devicePixelRatio: Math.max(global.devicePixelRatio || 1, 2),
+        plugins: {
+          legend: {
+            display: true,
+            position: 'bottom',
+            labels: {
+              boxWidth: 14,
+              filter: function (item) { return firstOfType[SOIL_COLOURS[layers[item.datasetIndex].type] ? layers[item.datasetIndex].type : 'unknown'] === item.datasetIndex; }
+            },
+            onClick: function () {}
+          },
+          tooltip: {
+            callbacks: {
+              label: function (ctx) {
+                var l = ctx.dataset.layer;
+                return ctx.dataset.label + ': ' + withUnit(l.top, lu) + ' to ' + withUnit(l.bottom, lu);
+              }
+            }
+          }
+        },
+        scales: {
+          x: { position: 'top', title: { display: true, text: 'Soil type' }, ticks: { display: true } },
+          y: {
+            type: 'linear', reverse: true, min: 0, max: bottom,
+            title: { display: true, text: axisTitle('Depth', lu) },
+            ticks: { display: true, maxTicksLimit: 11 }
+          }
+        }
+      }
+    };
+    this.create(canvas, { id: 'soil-profile', kind: 'soil-profile' }, config);
+  };
+
+  Renderer.prototype.capacityCharts = function (section) {
+    var doc = this.doc;
+    var methods = doc.methods || [];
+    var fu = unit(doc, 'ultimate'), pu = unit(doc, 'penetration');
+    var bottom = profileBottom(doc);
+    var row = el('div', 'torva-row');
+    section.appendChild(row);
+    this.soilProfile(row, bottom);
+    if (!methods.length) {
+      section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
+      return;
+    }
+    var caption = 'Ultimate capacity against penetration, all methods';
+    if (methods.some(function (m) { return m.battered; }))
+      caption += '; penetration is measured along the battered pile, the soil profile in vertical depth';
+    var canvas = this.chartBox(row, caption, 'wide');
+    var series = methods.map(function (m) {
+      return {
+        label: trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key,
+        colour: methodColour(m.slot),
+        points: m.rows.map(function (r) { return { x: r.ultimate, y: r.penetration }; })
+      };
+    });
+    this.lineChart(canvas, {
+      id: 'capacity-all', kind: 'capacity-all', xTop: true,
+      x: { title: axisTitle('Ultimate capacity', fu) },
+      y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
+      tooltip: function (p) { return withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu); }
+    }, series);
+
+    var grid = el('div', 'torva-grid');
+    section.appendChild(el('h3', null, 'Capacity by method'));
+    section.appendChild(grid);
+    var self = this;
+    methods.forEach(function (m, index) { self.methodChart(grid, m, index, bottom); });
+  };
+
+  Renderer.prototype.methodChart = function (parent, m, index, bottom) {
+    var doc = this.doc;
+    var fu = unit(doc, 'ultimate'), pu = unit(doc, 'penetration'), lu = unit(doc, 'plug_length');
+    var name = trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key;
+    var colour = methodColour(m.slot);
+    var rows = m.rows || [];
+    var baseLabel = m.tension ? 'Self weight' : 'End bearing';
+    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ultimate capacity';
+    if (m.plug_column) caption += '; plugged and unplugged end bearing of the open pipe shown apart';
+    var canvas = this.chartBox(parent, caption, 'medium');
+    function pts(field) { return rows.map(function (r) { return { x: r[field], y: r.penetration, row: r }; }); }
+    var series = [
+      { label: 'Skin friction', colour: '#2a9d8f', points: pts('skin_friction'), dash: [6, 3] },
+      { label: 'Ultimate', colour: colour, points: pts('ultimate'), width: 2.5 }
+    ];
+    if (m.plug_column) {
+      // A row belongs to a state's line when it or the row above has that
+      // state, so the two lines meet where the state changes.
+      var state = function (plugged) {
+        return rows.map(function (r, i) {
+          var on = r.plug === plugged || (i > 0 && rows[i - 1].plug === plugged);
+          return { x: on ? r.end_bearing : null, y: r.penetration, row: r };
+        });
+      };
+      series.splice(1, 0,
+        { label: baseLabel + ', plugged', colour: '#8d5524', points: state(true), pointStyle: 'rect', pointRadius: 3 },
+        { label: baseLabel + ', unplugged', colour: '#9e9e9e', points: state(false), pointStyle: 'triangle',
+          pointRadius: 3, dash: [2, 2] });
+    } else {
+      series.splice(1, 0, { label: baseLabel, colour: '#8d5524', points: pts('end_bearing') });
+    }
+    this.lineChart(canvas, {
+      id: 'method-' + (m.key || index), kind: 'method', xTop: true,
+      x: { title: axisTitle('Capacity', fu) },
+      y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
+      tooltip: function (p) {
+        var text = withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu);
+        if (m.plug_column && p.row)
+          text += p.row.plug ? ' (plugged, plug length ' + withUnit(p.row.plug_length, lu) + ')' : ' (unplugged)';
+        return text;
+      }
+    }, series);
+  };
+
+  Renderer.prototype.settlementChart = function (section) {
+    var doc = this.doc;
+    var rows = doc.load_settlement || [];
+    if (!rows.length) {
+      section.appendChild(el('p', 'torva-empty', 'No load-settlement curve in this run.'));
+      return;
+    }
+    var fu = unit(doc, 'top_load'), mu = unit(doc, 'top_movement');
+    var canvas = this.chartBox(section, 'Load-settlement curve: load against movement at the pile top and at the tip');
+    this.lineChart(canvas, {
+      id: 'load-settlement', kind: 'load-settlement', xTop: true,
+      x: { title: axisTitle('Axial load', fu) },
+      y: { title: axisTitle('Movement', mu), reverse: true, min: 0 },
+      tooltip: function (p) { return withUnit(p.x, fu) + ', movement ' + withUnit(p.y, mu); }
+    }, [
+      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement }; }) },
+      { label: 'Pile tip', colour: '#e63946', dash: [6, 3],
+        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement }; }) }
+    ]);
+  };
+
+  Renderer.prototype.distributionChart = function (section) {
+    var doc = this.doc;
+    var curves = doc.load_distribution || [];
+    if (!curves.length) {
+      section.appendChild(el('p', 'torva-empty', 'No load distribution in this run.'));
+      return;
+    }
+    var fu = unit(doc, 'axial_load'), du = unit(doc, 'distance'), mu = unit(doc, 'tip_movement');
+    var canvas = this.chartBox(section, 'Axial load along the pile for each assumed tip movement');
+    var n = curves.length;
+    var series = curves.map(function (c, i) {
+      var hue = Math.round(220 - 200 * (n > 1 ? i / (n - 1) : 0));
+      return {
+        label: 'Tip ' + withUnit(c.tip_movement, mu),
+        colour: 'hsl(' + hue + ', 70%, 42%)',
+        pointRadius: 0,
+        width: 1.5,
+        points: c.segments.map(function (s) { return { x: s.axial_load, y: s.distance, movement: s.movement }; })
+      };
+    });
+    this.lineChart(canvas, {
+      id: 'load-distribution', kind: 'load-distribution', xTop: true,
+      x: { title: axisTitle('Axial load', fu) },
+      y: { title: axisTitle('Distance from pile head', du), reverse: true, min: 0 },
+      tooltip: function (p) {
+        return withUnit(p.x, fu) + ' at ' + withUnit(p.y, du) + ', movement ' + withUnit(p.movement, mu);
+      }
+    }, series);
+  };
+
+  Renderer.prototype.curveSet = function (section, curves, idPrefix, heading) {
+    var doc = this.doc;
+    var tu = unit(doc, 'load_transfer'), mu = unit(doc, 'movement'), du = unit(doc, 'depth');
+    var listed = curves.filter(function (c) { return c.listed && c.points && c.points.length; });
+    var skipped = curves.filter(function (c) { return !(c.listed && c.points && c.points.length); });
+    if (!curves.length) return;
+    section.appendChild(el('h3', null, heading));
+    var grid = el('div', 'torva-multiples');
+    section.appendChild(grid);
+    var self = this;
+    listed.forEach(function (c) {
+      var canvas = self.chartBox(grid, 't-z curve ' + c.number + ' at depth ' + withUnit(c.depth, du), 'small');
+      self.lineChart(canvas, {
+        id: idPrefix + '-' + c.number, kind: idPrefix,
+        x: { title: axisTitle('Pile movement', mu) },
+        y: { title: axisTitle('Load transfer', tu), min: 0 },
+        tooltip: function (p) { return withUnit(p.y, tu) + ' at ' + withUnit(p.x, mu); }
+      }, [{
+        label: 'Curve ' + c.number + ', ' + withUnit(c.depth, du),
+        colour: '#264653',
+        points: c.points.map(function (p) { return { x: p.movement, y: p.load_transfer }; })
+      }]);
+    });
+    if (skipped.length) {
+      section.appendChild(el('p', 'torva-note', 'No curve generated at ' + skipped.map(function (c) {
+        return withUnit(c.depth, du);
+      }).join(', ') + ': depth outside the soil profile.'));
+    }
+  };
+
+  Renderer.prototype.tipChart = function (section) {
+    var doc = this.doc;
+    var points = doc.tip_curve || [];
+    if (!points.length) return;
+    var fu = unit(doc, 'tip_load'), mu = unit(doc, 'tip_movement');
+    section.appendChild(el('h3', null, 'Tip load against tip movement (q-w curve)'));
+    var canvas = this.chartBox(section, 'Tip resistance curve (q-w): tip load against tip movement', 'medium');
+    this.lineChart(canvas, {
+      id: 'tip-curve', kind: 'tip-curve',
+      x: { title: axisTitle('Tip movement', mu) },
+      y: { title: axisTitle('Tip load', fu), min: 0 },
+      tooltip: function (p) { return withUnit(p.y, fu) + ' at ' + withUnit(p.x, mu); }
+    }, [{
+      label: 'q-w curve', colour: '#6a4c93',
+      points: points.map(function (p) { return { x: p.tip_movement, y: p.tip_load }; })
+    }]);
+  };
+
+  // ---- sections --------------------------------------------------------------
+
+  function addRow(dl, term, value) {
+    if (value === undefined || value === null || value === '') return;
+    dl.appendChild(el('dt', null, term));
+    dl.appendChild(el('dd', null, value));
+  }
+
+  function pileSize(doc) {
+    var p = doc.pile;
+    if (!p) return '';
+    var du = p.diameter_unit || '';
+    if (p.circular === false)
+      return 'perimeter ' + withUnit(p.perimeter, du) + ', tip area ' + withUnit(p.tip_area, (p.area_unit || '').replace('2', '\u00b2'));
+    var text = 'outside diameter ' + withUnit(p.outside_diameter, du);
+    if (p.inside_diameter > 0) text += ', inside diameter ' + withUnit(p.inside_diameter, du);
+    return text;
+  }
+
+  function pileLength(doc) {
+    var p = doc.pile;
+    if (!p) return '';
+    var lu = unit(doc, 'penetration');
+    var text = 'total ' + withUnit(p.total_length, lu);
+    if (p.stickup) text += ', stickup ' + withUnit(p.stickup, lu);
+    text += ', embedded ' + withUnit(p.embedded_length, lu);
+    return text;
+  }
+
+  // The date and time of the analysis, from the date line of the report head.
+  function reportDate(text) {
+    var m = /Date:\s+(.*?)\s+Time:\s+(\S+)/.exec(text || '');
+    return m ? m[1] + ', ' + m[2] : '';
+  }
+
+  function loadTransferName(doc) {
+    var slot = doc.load_transfer_method;
+    if (!slot) return '';
+    var m = (doc.methods || []).filter(function (x) { return x.slot === slot; })[0];
+    return m ? trim(m.name) : (METHOD_NAMES[slot - 1] || String(slot));
+  }
+
+  Renderer.prototype.head = function (reportText) {
+    var doc = this.doc;
+    var header = el('header', 'torva-head');
+    header.appendChild(el('h1', null, trim(doc.title) || 'Pile analysis'));
+    var status = el('p', doc.result_code === 0 ? 'torva-status torva-ok' : 'torva-status torva-stopped',
+                    doc.result_code === 0 ? 'Analysis completed' : 'Analysis NOT COMPLETED: the run stopped');
+    status.id = 'torva-status';
+    header.appendChild(status);
+    var dl = el('dl', 'torva-facts');
+    addRow(dl, 'Designer', trim(doc.designer));
+    addRow(dl, 'Job number', trim(doc.job_number));
+    addRow(dl, 'Date', doc.date || reportDate(reportText));
+    addRow(dl, 'Unit system', doc.unit_system);
+    if (doc.pile && doc.pile.type) {
+      addRow(dl, 'Pile type', doc.pile.type_name);
+      addRow(dl, 'Pile size', pileSize(doc));
+      addRow(dl, 'Pile length', pileLength(doc));
+      addRow(dl, 'Batter', withUnit(doc.pile.batter, 'degrees'));
+      addRow(dl, 'End condition', doc.pile.end_condition);
+    }
+    addRow(dl, 'Load type', doc.load_type || (doc.tension ? 'tension' : 'compression'));
+    addRow(dl, 'Load-transfer method', loadTransferName(doc));
+    addRow(dl, 'Engine version', doc.engine_version);
+    header.appendChild(dl);
+    this.container.appendChild(header);
+  };
+
+  Renderer.prototype.section = function (id, title) {
+    var s = el('section', 'torva-section');
+    s.id = 'torva-' + id;
+    s.appendChild(el('h2', null, title));
+    this.container.appendChild(s);
+    return s;
+  };
+
+  Renderer.prototype.messages = function () {
+    var doc = this.doc;
+    var notes = doc.notes || [];
+    var s = this.section('messages', 'Warnings and messages');
+    if (doc.result_code !== 0) {
+      var stop = el('p', 'torva-stop-message');
+      stop.id = 'torva-stop-message';
+      stop.appendChild(el('strong', null, 'Stopped: '));
+      stop.appendChild(document.createTextNode(doc.stop_message || 'the run stopped without a message.'));
+      s.appendChild(stop);
+    }
+    if (notes.length) {
+      var ul = el('ul', 'torva-notes');
+      notes.forEach(function (n) { ul.appendChild(el('li', null, n)); });
+      s.appendChild(ul);
+    }
+    if (doc.result_code === 0 && !notes.length) s.appendChild(el('p', 'torva-note', 'None.'));
+  };
+
+  Renderer.prototype.reportText = function (text) {
+    var s = this.section('report', 'Text report');
+    var details = el('details', 'torva-report');
+    details.appendChild(el('summary', null, 'Full text report (' + text.split('\n').length + ' lines)'));
+    var pre = el('pre', 'torva-report-text');
+    pre.id = 'torva-report-text';
+    pre.textContent = text;
+    details.appendChild(pre);
+    s.appendChild(details);
+  };
+
+  Renderer.prototype.run = function (reportText) {
+    var doc = this.doc;
+    this.head(reportText);
+    if (doc.result_code !== 0) {
+      var banner = el('p', 'torva-stop-banner', 'This analysis did not complete. ' + (doc.stop_message || ''));
+      this.container.appendChild(banner);
+    }
+    var hasResults = (doc.methods || []).length || (doc.soil_layers || []).length;
+    if (hasResults) this.capacityCharts(this.section('capacity', 'Capacity against penetration'));
+    if ((doc.load_settlement || []).length) {
+      this.settlementChart(this.section('settlement', 'Load-settlement curve'));
+      this.distributionChart(this.section('distribution', 'Load distribution along the pile'));
+    }
+    if ((doc.tz_curves || []).length || (doc.tip_curve || []).length) {
+      var curves = this.section('curves', 'Load-transfer curves');
+      this.curveSet(curves, doc.tz_curves || [], 'tz-curve', 't-z curves of the load-settlement analysis');
+      this.tipChart(curves);
+    }
+    if ((doc.tz_listing || []).length) {
+      this.curveSet(this.section('tz-listing', 't-z curves at the requested depths'), doc.tz_listing,
+                    'tz-listing', 't-z curves at the requested depths');
+    }
+    this.messages();
+    this.reportText(reportText || '');
+  };
+
+  // Keeps the charts at the size of their boxes when the page is printed.
+  function watchPrint(charts) {
+    function resize() { charts.forEach(function (c) { c.resize(); }); }
+    global.addEventListener('beforeprint', resize);
+    global.addEventListener('afterprint', resize);
+    if (global.matchMedia) {
+      var mq = global.matchMedia('print');
+      if (mq.addEventListener) mq.addEventListener('change', resize);
+      else if (mq.addListener) mq.addListener(resize);
+    }
+  }
+
+  function render(container, doc, reportText) {
+    var r = new Renderer(container, doc || {});
+    if (doc && doc.title) document.title = trim(doc.title) + ' \u2013 pile analysis';
+    r.run(reportText);
+    watchPrint(r.charts);
+    var out = document.getElementById('torva-render-summary');
+    if (out) out.textContent = JSON.stringify(r.summary);
+    return r.summary;
+  }
+
+  global.TorvaReport = { render: render };
+})(typeof window !== 'undefined' ? window : this);
