@@ -298,7 +298,9 @@
         var y = af[k];
         if (x === y) return true;
         var u = Number(x), v = Number(y);
-        return x !== '' && y !== '' && isFinite(u) && isFinite(v) && Math.abs(u - v) <= 1e-12 * Math.max(Math.abs(u), Math.abs(v));
+        // the same number must be written the same way
+        return x !== '' && y !== '' && isFinite(u) && isFinite(v) && u !== v &&
+               Math.abs(u - v) <= 1e-12 * Math.max(Math.abs(u), Math.abs(v));
       });
       if (!same) return name + ' line ' + (i + 1) + ': expected [' + e[i] + '] got [' + a[i] + ']';
     }
@@ -389,6 +391,21 @@
         r.problems.push('exception: ' + (e && e.stack || e));
       });
     });
+    // A new input from the form runs as it is.
+    chain = chain.then(function () {
+      var r = { name: 'new input from the form', problems: [] };
+      results.push(r);
+      $('form-new').click();
+      var flagged = global.TorvaForm.problems();
+      r.form_problems = flagged.length;
+      if (flagged.length) r.problems.push('form flags its own new input: ' + flagged.join('; '));
+      state.lastRun = null;
+      $('form-run').click();
+      r.result_code = state.lastRun.outputs.resultCode;
+      r.charts = state.lastRun.summary.charts.length;
+      if (r.result_code !== 0) r.problems.push('the new input stops: ' + state.lastRun.doc.stop_message);
+      else r.problems = r.problems.concat(checkCharts(state.lastRun.summary));
+    }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     chain.then(function () { finish(results); });
   }
 

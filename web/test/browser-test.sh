@@ -71,6 +71,7 @@ message=$(grep -o 'record 4[^"]*' "$work/bad/stderr.txt" | head -1 | sed 's/[[:s
 add_case bad_input "$work/bad" stopped "$message" "is not a whole number"
 count=$((count + 1))
 echo "];" >> "$cases"
+count=$((count + 1))  # and the form's own new input
 
 flags=(--headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --disable-extensions --user-data-dir="$work/profile"
