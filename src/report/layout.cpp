@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
@@ -55,6 +56,19 @@ void non_finite(std::string& out, double v, int w) {
 // its minus sign even when it rounds to zero.
 bool negative(double v) { return v < 0.0; }
 
+// Fixed or scientific text of v with d digits after the point, correctly
+// rounded. Standard libraries without floating-point to_chars (the
+// WebAssembly build's) take printf, which rounds the same way.
+std::to_chars_result format_double(char* first, char* last, double v, std::chars_format f, int d) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, last, v, f, d);
+#else
+    const int n = std::snprintf(first, last - first, f == std::chars_format::fixed ? "%.*f" : "%.*e", d, v);
+    if (n < 0 || n >= last - first) return {last, std::errc::value_too_large};
+    return {first + n, std::errc()};
+#endif
+}
+
 void append_F(std::string& out, double v, int w, int d) {
     if (!std::isfinite(v)) return non_finite(out, v, w);
     // The largest double has 309 integer digits; a wider text cannot fit a field anyway.
@@ -62,7 +76,7 @@ void append_F(std::string& out, double v, int w, int d) {
     char* p = buf;
     if (negative(v)) *p++ = '-';
     char* const body = p;
-    const auto r = std::to_chars(p, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d);
+    const auto r = format_double(p, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d);
     if (r.ec != std::errc()) return stars(out, w);
     p = r.ptr;
     if (d == 0) *p++ = '.';
@@ -97,7 +111,7 @@ void append_E(std::string& out, double v, int w, int d) {
         p += d;
     } else {
         char t[440];
-        const auto r = std::to_chars(t, t + sizeof t, std::fabs(v), std::chars_format::scientific, d > 0 ? d - 1 : 0);
+        const auto r = format_double(t, t + sizeof t, std::fabs(v), std::chars_format::scientific, d > 0 ? d - 1 : 0);
         if (r.ec != std::errc()) return stars(out, w);
         // t: D.DDDDe+XX
         const char* e = t;

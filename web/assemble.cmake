@@ -1,0 +1,31 @@
+# Puts the web page together in OUT: the page's files, the report script and
+# styles of the HTML report (REPORT_DIR), Chart.js (CHART_JS) and examples.js,
+# the example inputs of SOURCE/examples as hexadecimal bytes.
+#   cmake -DSOURCE=<repo> -DOUT=<dir> -DCHART_JS=<chart.min.js> -DREPORT_DIR=<dir> -P assemble.cmake
+cmake_minimum_required(VERSION 3.25)
+file(MAKE_DIRECTORY ${OUT})
+foreach(f index.html page.css page.js form.js)
+  configure_file(${SOURCE}/web/${f} ${OUT}/${f} COPYONLY)
+endforeach()
+configure_file(${REPORT_DIR}/report.js ${OUT}/report.js COPYONLY)
+configure_file(${REPORT_DIR}/report.css ${OUT}/report.css COPYONLY)
+configure_file(${CHART_JS} ${OUT}/chart.min.js COPYONLY)
+
+set(js "// Generated from examples/: each example's input and CPT data file as hexadecimal bytes.\n")
+string(APPEND js "window.TORVA_EXAMPLES = [\n")
+file(GLOB dirs LIST_DIRECTORIES true ${SOURCE}/examples/*)
+list(SORT dirs)
+foreach(d ${dirs})
+  if(EXISTS ${d}/job.in)
+    get_filename_component(name ${d} NAME)
+    file(READ ${d}/job.in input HEX)
+    set(cpt "")
+    if(EXISTS ${d}/job.cpt)
+      file(READ ${d}/job.cpt cpt HEX)
+    endif()
+    string(APPEND js "  { name: '${name}', input: '${input}', cpt: '${cpt}' },\n")
+  endif()
+endforeach()
+string(APPEND js "];\n")
+file(WRITE ${OUT}/examples.js.tmp "${js}")
+file(RENAME ${OUT}/examples.js.tmp ${OUT}/examples.js)

@@ -1,0 +1,53 @@
+// The engine as a WebAssembly module for the web page: one analysis from the
+// bytes of an input data file and a CPT data file, nothing read or written
+// outside memory. The page calls torva_web_run, then copies the report, the
+// plot data file and the results JSON out with torva_web_output*.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "torva/analysis.h"
+
+namespace {
+
+// The outputs of the last run: report, plot data file, results JSON.
+std::array<std::string, 3> outputs;
+
+}  // namespace
+
+extern "C" {
+
+// Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
+EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const char* cpt, int cpt_size,
+                                       const char* input_name, const char* cpt_name) {
+    for (auto& o : outputs) o.clear();
+    try {
+        torva::TextRun run = torva::run_analysis_text(
+            std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0),
+            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name);
+        outputs[0] = std::move(run.report);
+        outputs[1] = std::move(run.plot);
+        outputs[2] = torva::results_json(run.results);
+        return run.results.result_code;
+    } catch (const std::exception& e) {
+        outputs[0] = std::string("torva: internal error: ") + e.what() + "\n";
+    } catch (...) {
+        outputs[0] = "torva: internal error\n";
+    }
+    return 1;
+}
+
+// Start and length of output 0 (report), 1 (plot data file) or 2 (results JSON).
+EMSCRIPTEN_KEEPALIVE const char* torva_web_output(int which) {
+    return which >= 0 && which < 3 ? outputs[static_cast<std::size_t>(which)].data() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int torva_web_output_size(int which) {
+    return which >= 0 && which < 3 ? static_cast<int>(outputs[static_cast<std::size_t>(which)].size()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* torva_web_version() { return torva::version(); }
+
+}  // extern "C"
