@@ -3,6 +3,7 @@
 // length, and the self weight of the pile under tension.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
@@ -15,43 +16,73 @@ double seg_len(const AnalysisState& st, int s) { return st.ZBOT(s) - st.ZTOP(s);
 
 // Node array X at depth z, linear within the segment that holds z. The walk
 // stops at the deepest segment: the profile checks keep every depth asked
-// for above its bottom.
-double node_at(const AnalysisState& st, const Node& X, double z) {
-    const double l1 = seg_len(st, 1);
-    if (z - l1 <= 1e-6f) return X(1, 1) + (X(2, 1) - X(1, 1)) * z / l1;
-    double c = l1, cprev = 0;
-    int s = 1;
-    while (s < st.NSEG) {
-        ++s;
-        cprev = c;
-        c = c + seg_len(st, s);
-        if (z - c <= 1e-6f) break;
+// for above its bottom. The walk remembers where it stopped: for a depth at or
+// below the last one it goes on from there, through the same sums in the same
+// order, so it finds the segment a walk from the surface would.
+class NodeWalk {
+public:
+    explicit NodeWalk(const AnalysisState& st) : st_(st) {}
+
+    double at(const Node& X, double z) {
+        if (!(z >= last_z_)) {
+            s_ = 1;
+            cprev_ = 0;
+            c_ = seg_len(st_, 1);
+        }
+        last_z_ = z;
+        while (!(z - c_ <= 1e-6f) && s_ < st_.NSEG) {
+            ++s_;
+            cprev_ = c_;
+            c_ = c_ + seg_len(st_, s_);
+        }
+        return X(1, s_) + (X(2, s_) - X(1, s_)) * (z - cprev_) / seg_len(st_, s_);
     }
-    return X(1, s) + (X(2, s) - X(1, s)) * (z - cprev) / seg_len(st, s);
-}
+
+private:
+    const AnalysisState& st_;
+    int s_ = 1;
+    double c_ = 0, cprev_ = 0;
+    double last_z_ = std::numeric_limits<double>::infinity();
+};
 
 // Integrals of the plugged tip force and of its limit from the surface down
-// to depth z.
-void integrals_to(const AnalysisState& st, double z, double& iq, double& il) {
-    const Node& QPLUG = st.WORK.QPLUG;
-    const Vec& QLIM = st.WORK.QLIM;
-    const Vec& QLIM_INT = st.WORK.QLIM_INT;
-    const Vec& QPLUG_INT = st.WORK.QPLUG_INT;
-    double sum_q = 0, sum_l = 0, cprev = 0;
-    int s = 1;
-    double c = st.SEG_LEN(1);
-    while (z - c > 1e-6f && s < st.NSEG) {
-        sum_q = sum_q + QPLUG_INT(s);
-        sum_l = sum_l + QLIM_INT(s);
-        ++s;
-        cprev = c;
-        c = c + st.SEG_LEN(s);
+// to depth z. Like the node walk it goes on from the last depth when the
+// depths increase, with the partial sums formed in the same order.
+class IntegralWalk {
+public:
+    explicit IntegralWalk(const AnalysisState& st) : st_(st) {}
+
+    void to(double z, double& iq, double& il) {
+        const Node& QPLUG = st_.WORK.QPLUG;
+        const Vec& QLIM = st_.WORK.QLIM;
+        const Vec& QLIM_INT = st_.WORK.QLIM_INT;
+        const Vec& QPLUG_INT = st_.WORK.QPLUG_INT;
+        if (!(z >= last_z_)) {
+            sum_q_ = sum_l_ = cprev_ = 0;
+            s_ = 1;
+            c_ = st_.SEG_LEN(1);
+        }
+        last_z_ = z;
+        while (z - c_ > 1e-6f && s_ < st_.NSEG) {
+            sum_q_ = sum_q_ + QPLUG_INT(s_);
+            sum_l_ = sum_l_ + QLIM_INT(s_);
+            ++s_;
+            cprev_ = c_;
+            c_ = c_ + st_.SEG_LEN(s_);
+        }
+        const int s = s_;
+        const double d = z - cprev_;
+        const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st_.SEG_LEN(s);
+        iq = sum_q_ + (QPLUG(1, s) + qz) / 2 * d;
+        il = sum_l_ + QLIM(s) * d;
     }
-    const double d = z - cprev;
-    const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st.SEG_LEN(s);
-    iq = sum_q + (QPLUG(1, s) + qz) / 2 * d;
-    il = sum_l + QLIM(s) * d;
-}
+
+private:
+    const AnalysisState& st_;
+    int s_ = 1;
+    double c_ = 0, cprev_ = 0, sum_q_ = 0, sum_l_ = 0;
+    double last_z_ = std::numeric_limits<double>::infinity();
+};
 
 const Node* plug_friction_of(const AnalysisState& st, int method) {
     switch (method) {
@@ -150,10 +181,11 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
     QIN_OUT(1) = QIN(1, 1);
     QIN_LOW(1) = 0;
     QANN_OUT(1) = QANN(1, 1);
+    NodeWalk at_tip(st), at_low(st);
     for (int i = 2; i <= nout; ++i) {
-        QIN_OUT(i) = node_at(st, QIN, ZPT(i));
-        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : node_at(st, QIN, ZPT(i) - st.ENH_LEN);
-        QANN_OUT(i) = node_at(st, QANN, ZPT(i));
+        QIN_OUT(i) = at_tip.at(QIN, ZPT(i));
+        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : at_low.at(QIN, ZPT(i) - st.ENH_LEN);
+        QANN_OUT(i) = at_tip.at(QANN, ZPT(i));
     }
     for (int i = 1; i <= nout; ++i) QIN_ENH(i) = QIN_OUT(i) - QIN_LOW(i);
     DQIN(1) = QIN_ENH(1);
@@ -181,13 +213,14 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         QPLUG_INT(j) = (QPLUG(1, j) + QPLUG(2, j)) / 2 * st.SEG_LEN(j);
     }
     const double h = nu < 2 ? 1.5f * st.OD / 12 : 1.5f * st.OD / 1000;
+    IntegralWalk upper(st), lower(st);
     for (int i = 1; i <= nout; ++i) {
         const double u = ZPT(i) - h;
         const double l = ZPT(i) + h;
         double iqu = 0, ilu = 0, iql, ill;
         // Cut at the ground surface; the divisor stays the full zone width.
-        if (!(u < 1e-4f)) integrals_to(st, u, iqu, ilu);
-        integrals_to(st, l, iql, ill);
+        if (!(u < 1e-4f)) upper.to(u, iqu, ilu);
+        lower.to(l, iql, ill);
         const double avg_q = (iql - iqu) / (2 * h);
         const double avg_l = (ill - ilu) / (2 * h);
         QPLUG_OUT(i) = avg_q - avg_l > 1e-6f ? avg_l : avg_q;

@@ -101,13 +101,17 @@ double SEGMENT_QC_STRESS(const AnalysisState& st, int j, double per_blow) {
 double INTERPOLATE_CPT(const AnalysisState& st, double z) {
     if (st.NCPT < 1) return 0.0;
     if (z <= st.CPT_Z(1)) return st.CPT_QC(1);
-    for (int r = 2; r <= st.NCPT; ++r) {
-        if (z <= st.CPT_Z(r)) {
-            return st.CPT_QC(r) -
-                   (st.CPT_Z(r) - z) * (st.CPT_QC(r) - st.CPT_QC(r - 1)) / (st.CPT_Z(r) - st.CPT_Z(r - 1));
-        }
+    // The first row at or below z; the reader keeps the depths non-decreasing,
+    // so a binary search finds the row a scan from the top would.
+    int lo = 2, hi = st.NCPT + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (z <= st.CPT_Z(mid)) hi = mid;
+        else lo = mid + 1;
     }
-    return st.CPT_QC(st.NCPT);
+    if (lo > st.NCPT) return st.CPT_QC(st.NCPT);
+    const int r = lo;
+    return st.CPT_QC(r) - (st.CPT_Z(r) - z) * (st.CPT_QC(r) - st.CPT_QC(r - 1)) / (st.CPT_Z(r) - st.CPT_Z(r - 1));
 }
 
 namespace {
