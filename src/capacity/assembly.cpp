@@ -7,6 +7,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
+#include "capacity/methods.h"
 
 namespace torva {
 
@@ -84,18 +85,6 @@ private:
     double last_z_ = std::numeric_limits<double>::infinity();
 };
 
-const Node* plug_friction_of(const AnalysisState& st, int method) {
-    switch (method) {
-        case 1: return &st.FS_FHWA;
-        case 2: return &st.FS_USACE;
-        case 5: return &st.FS_NGI;
-        case 6: return &st.FS_ICP;
-        case 7: return &st.FS_FUGRO;
-        case 8: return &st.FS_UWA;
-        default: return nullptr;  // built-in rule
-    }
-}
-
 }  // namespace
 
 void ASSEMBLE_CAPACITY(AnalysisState& st) {
@@ -116,6 +105,7 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
     Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
     Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
     const int m = st.METHOD;
+    const MethodRow& row = *METHOD_ROW(m);
     const int nseg = st.NSEG;
     const int nu = st.NUNIT;
 
@@ -129,7 +119,7 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         const int j = (n + 1) / 2;
         const int k = n - 2 * (j - 1);
         double q = st.QUNIT(k, j);
-        if (m >= 5 && st.ENH_ID > 1e-4f) {
+        if (row.annulus_on_cone && st.ENH_ID > 1e-4f) {
             const int s = n / 2 + 1;
             q = SEGMENT_QC_STRESS(st, s, per_blow);
         }
@@ -144,7 +134,7 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
     }
 
     // Inside friction of the soil plug, accumulated from the surface.
-    const Node* fs = plug_friction_of(st, m);
+    const Node* fs = row.inside_friction ? &(st.*row.inside_friction) : nullptr;
     const double cdiam = nu < 2 ? 12.0 : 1000.0;
     QIN(1, 1) = 0;
     for (int j = 1; j <= nseg; ++j) {
@@ -208,7 +198,7 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
             QPLUG(k, j) = st.QUNIT(k, j) * at;
             // The cone-based open-tip rule of ICP never bears less plugged
             // than on the annulus alone.
-            if (m == 6) QPLUG(k, j) = std::max(QPLUG(k, j), QANN(k, j));
+            if (row.plug_at_least_annulus) QPLUG(k, j) = std::max(QPLUG(k, j), QANN(k, j));
         }
         QPLUG_INT(j) = (QPLUG(1, j) + QPLUG(2, j)) / 2 * st.SEG_LEN(j);
     }
@@ -323,13 +313,10 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
             }
         }
         st.TIP_OUT(i) = t;
-        if (m == 1) st.TIP_FHWA(i) = t;
-        if (m == 2) st.TIP_USACE(i) = t;
-        if (m == 9) st.TIP_GENERAL(i) = t;
+        if (row.tip_copy) (st.*row.tip_copy)(i) = t;
         st.PLUG_FLAG(i, m) = flag;
         // Closed piles copy their zero plug length too.
-        if (m == 1) st.PLUG_LEN_FHWA(i) = st.PLUG_LEN(i);
-        if (m == 2) st.PLUG_LEN_USACE(i) = st.PLUG_LEN(i);
+        if (row.plug_len_copy) (st.*row.plug_len_copy)(i) = st.PLUG_LEN(i);
     }
 }
 
