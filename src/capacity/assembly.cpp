@@ -8,6 +8,7 @@
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
 #include "capacity/methods.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -162,7 +163,7 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
     if (st.PLUG_OPTION == 2) QIN.fill(0.0);
 
     // Output points: vertical depth of the tip at each penetration.
-    st.NOUT = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    st.NOUT = OUTPUT_POINTS(st);
     const int nout = st.NOUT;
     for (int i = 1; i <= nout; ++i) ZPT(i) = static_cast<float>(i - 1) * st.DZV;
 

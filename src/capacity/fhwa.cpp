@@ -13,6 +13,7 @@
 
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -204,7 +205,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     Node& FO = st.WORK.FO;  // outside unit friction at the segment nodes
     st.METHOD = 1;
     // English units when NUNIT = 1; every other value is worked in SI.
-    const bool english = st.NUNIT == 1;
+    const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
     const double area_div = english ? 144.0 : 1000000.0;
     const double tan_taper = std::tan(0.01745f * st.TAPER_ANGLE);
@@ -310,7 +311,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // Unit friction at the output points.
-    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);

@@ -17,6 +17,7 @@
 #include "report/layout.h"
 #include "report/tables.h"
 #include "settlement/settlement.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -68,9 +69,9 @@ void first_group_tip_factoring(AnalysisState& st) {
 
 // Number of result rows for the output interval NPRINT.
 void compute_nrows(AnalysisState& st) {
-    if (st.NPRINT < 1) st.NPRINT = 1;  // an output interval below 1 is taken as 1
+    st.NPRINT = PRINT_INTERVAL(st.NPRINT);
     // In 64 bits: an interval near the largest integer must not wrap round.
-    const int64_t q = static_cast<int>(st.L_EMB / st.DZ + 1e-6f);
+    const int64_t q = OUTPUT_STEPS(st);
     const int64_t nprint = st.NPRINT;
     int64_t nrows = (q + nprint) / nprint;
     if ((nrows - 1) * nprint + 1 < q + 1) nrows += 1;

@@ -11,6 +11,7 @@
 #include "capacity/methods.h"
 #include "engine/capture.h"
 #include "report/layout.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -94,7 +95,7 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
     const bool battered = st.BATTER != 0.0;
     const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
     // An output interval below 1 is taken as 1: every point is printed.
-    const int nprint = st.NPRINT < 1 ? 1 : st.NPRINT;
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
 
     const std::string& L = st.LBL_LEN;
     const std::string& F = st.LBL_FORCE;
