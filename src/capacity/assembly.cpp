@@ -86,33 +86,11 @@ private:
     double last_z_ = std::numeric_limits<double>::infinity();
 };
 
-}  // namespace
-
-void ASSEMBLE_CAPACITY(AnalysisState& st) {
-    // Working arrays of one call (the analysis owns them).
+// Annulus tip force at the nodes.
+void annulus_force(AnalysisState& st, const MethodRow& row) {
     Node& QANN = st.WORK.QANN;
-    Node& FIN = st.WORK.FIN;
-    Node& QIN = st.WORK.QIN;
-    Node& QPLUG = st.WORK.QPLUG;
-    Vec& QLIM = st.WORK.QLIM;
-    Vec& QLIM_INT = st.WORK.QLIM_INT;
-    Vec& QPLUG_INT = st.WORK.QPLUG_INT;
-    Vec& ZPT = st.WORK.ZPT;
-    Vec& QIN_OUT = st.WORK.QIN_OUT;
-    Vec& QIN_LOW = st.WORK.QIN_LOW;
-    Vec& QIN_ENH = st.WORK.QIN_ENH;
-    Vec& DQIN = st.WORK.DQIN;
-    Vec& QANN_OUT = st.WORK.QANN_OUT;
-    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
-    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
-    const int m = st.METHOD;
-    const MethodRow& row = *METHOD_ROW(m);
     const int nseg = st.NSEG;
     const int nu = st.NUNIT;
-
-    // Unit end bearing at the nodes.
-    UNIT_END_BEARING(st);
-
     // Annulus tip force at the nodes. With an open tip the CPT-based methods
     // put the steel annulus on the cone resistance of the segment below the node.
     const double per_blow = TIP_QC_PER_BLOW(st);
@@ -133,7 +111,14 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         }
         QANN(k, j) = qann;
     }
+}
 
+// Inside friction of the soil plug at the nodes.
+void plug_inside_friction(AnalysisState& st, const MethodRow& row) {
+    Node& FIN = st.WORK.FIN;
+    Node& QIN = st.WORK.QIN;
+    const int nseg = st.NSEG;
+    const int nu = st.NUNIT;
     // Inside friction of the soil plug, accumulated from the surface.
     const Node* fs = row.inside_friction ? &(st.*row.inside_friction) : nullptr;
     const double cdiam = nu < 2 ? 12.0 : 1000.0;
@@ -161,7 +146,19 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         if (j < MAX_SEG) QIN(1, j + 1) = QIN(2, j);
     }
     if (st.PLUG_OPTION == 2) QIN.fill(0.0);
+}
 
+// The output points and the inside friction and annulus force there.
+void output_points(AnalysisState& st) {
+    const Node& QANN = st.WORK.QANN;
+    const Node& QIN = st.WORK.QIN;
+    Vec& ZPT = st.WORK.ZPT;
+    Vec& QIN_OUT = st.WORK.QIN_OUT;
+    Vec& QIN_LOW = st.WORK.QIN_LOW;
+    Vec& QIN_ENH = st.WORK.QIN_ENH;
+    Vec& DQIN = st.WORK.DQIN;
+    Vec& QANN_OUT = st.WORK.QANN_OUT;
+    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
     // Output points: vertical depth of the tip at each penetration.
     st.NOUT = OUTPUT_POINTS(st);
     const int nout = st.NOUT;
@@ -185,7 +182,20 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         PLUG_FRIC(i) = 0;
         st.PLUG_LEN(i) = 0;
     }
+}
 
+// The plugged tip force averaged about each output point.
+void plug_average(AnalysisState& st, const MethodRow& row) {
+    const Node& QANN = st.WORK.QANN;
+    Node& QPLUG = st.WORK.QPLUG;
+    Vec& QLIM = st.WORK.QLIM;
+    Vec& QLIM_INT = st.WORK.QLIM_INT;
+    Vec& QPLUG_INT = st.WORK.QPLUG_INT;
+    const Vec& ZPT = st.WORK.ZPT;
+    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
+    const int nseg = st.NSEG;
+    const int nu = st.NUNIT;
+    const int nout = st.NOUT;
     // Plugged tip resistance averaged over 1.5 diameters above and below the
     // tip, capped by the maximum unit bearing.
     double dt = nu < 2 ? st.OD / 12 : st.OD / 1000;
@@ -216,41 +226,61 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         const double avg_l = (ill - ilu) / (2 * h);
         QPLUG_OUT(i) = avg_q - avg_l > 1e-6f ? avg_l : avg_q;
     }
+}
 
-    // Self weight of the pile under tension, buoyant below the water table.
-    if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
-    const double wt = st.WATER_TABLE;
-    double gamma;
-    if (nu == 1)
-        gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
-    else
-        gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
-    const double gamma_w = nu == 1 ? 0.0624f : 9.8f;
-    double a_full = 0, a_sec = 0;
-    if (nu == 1) {
-        a_full = 0.7853975f * (st.OD * st.OD) / 144;
-        a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 144;
-    } else if (nu == 2) {
-        a_full = 0.7853975f * (st.OD * st.OD) / 1000000;
-        a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+// Self weight of the pile under tension, buoyant below the water table.
+struct SelfWeight {
+    double wt = 0, gamma = 0, gamma_w = 0, a_full = 0, a_sec = 0, w = 0, w_buoy = 0, w_stick = 0;
+    bool full_displacement = false;
+
+    explicit SelfWeight(AnalysisState& st) {
+        const int nu = st.NUNIT;
+        if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
+        wt = st.WATER_TABLE;
+        if (nu == 1)
+            gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
+        else
+            gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
+        gamma_w = nu == 1 ? 0.0624f : 9.8f;
+        if (nu == 1) {
+            a_full = 0.7853975f * (st.OD * st.OD) / 144;
+            a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 144;
+        } else if (nu == 2) {
+            a_full = 0.7853975f * (st.OD * st.OD) / 1000000;
+            a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+        }
+        if (st.CROSS_AREA > 1e-6f) {
+            if (nu == 1) a_sec = st.CROSS_AREA / 144;
+            else if (nu == 2) a_sec = st.CROSS_AREA;
+        }
+        w = gamma * a_sec;
+        w_buoy = (gamma - gamma_w) * a_sec;
+        w_stick = st.PSL * w;
+        full_displacement =
+            ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
+            st.CROSS_AREA > 1e-5f;
     }
-    if (st.CROSS_AREA > 1e-6f) {
-        if (nu == 1) a_sec = st.CROSS_AREA / 144;
-        else if (nu == 2) a_sec = st.CROSS_AREA;
-    }
-    const double w = gamma * a_sec;
-    const double w_buoy = (gamma - gamma_w) * a_sec;
-    const double w_stick = st.PSL * w;
-    const bool full_displacement =
-        ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
-        st.CROSS_AREA > 1e-5f;
-    auto self_weight = [&](double z, bool displacement) {
+
+    double operator()(double z, bool displacement) const {
         if (z <= wt) return w * z;
         if (displacement) return w * z - gamma_w * a_full * (z - wt);
         return gamma * a_sec * wt + w_buoy * (z - wt);
-    };
+    }
+};
 
-    // Tip value and plug behaviour at each output point.
+// Tip value and plug behaviour at each output point.
+void plug_decision(AnalysisState& st, const MethodRow& row) {
+    const Vec& ZPT = st.WORK.ZPT;
+    const Vec& DQIN = st.WORK.DQIN;
+    const Vec& QANN_OUT = st.WORK.QANN_OUT;
+    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
+    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
+    const int m = row.method;
+    const int nout = st.NOUT;
+    const SelfWeight self_weight(st);
+    const double w_stick = self_weight.w_stick;
+    const bool full_displacement = self_weight.full_displacement;
+
     const bool tension = st.LOAD_TYPE == 1;
     const bool no_plug = st.ID < 1e-10f || st.CLOSED_END == 1;
     for (int i = 1; i <= nout; ++i) {
@@ -319,6 +349,18 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         // Closed piles copy their zero plug length too.
         if (row.plug_len_copy) (st.*row.plug_len_copy)(i) = st.PLUG_LEN(i);
     }
+}
+
+}  // namespace
+
+void ASSEMBLE_CAPACITY(AnalysisState& st) {
+    const MethodRow& row = *METHOD_ROW(st.METHOD);
+    UNIT_END_BEARING(st);
+    annulus_force(st, row);
+    plug_inside_friction(st, row);
+    output_points(st);
+    plug_average(st, row);
+    plug_decision(st, row);
 }
 
 }  // namespace torva
