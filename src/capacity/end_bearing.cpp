@@ -6,22 +6,16 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/grid.h"
 #include "model/segment_index.h"
 
 namespace torva {
 
 namespace {
 
-// Piecewise-linear lookup: the first value at or below xs[0], the last value
-// beyond xs[n-1], otherwise interpolated back from the first point at or
-// above x.
 template <int N>
 double lookup(const double (&xs)[N], const double (&ys)[N], double x) {
-    if (x <= xs[0]) return ys[0];
-    for (int k = 1; k < N; ++k) {
-        if (x <= xs[k]) return ys[k] - (xs[k] - x) * (ys[k] - ys[k - 1]) / (xs[k] - xs[k - 1]);
-    }
-    return ys[N - 1];
+    return LOOKUP(xs, ys, N, x);
 }
 
 constexpr double NO_LIMIT = 9999999.0;

@@ -19,18 +19,7 @@ namespace torva {
 
 namespace {
 
-// Piecewise-linear lookup over ascending xs, end values held beyond the
-// first and the last point.
-double lookup(const float* xs, const float* ys, int n, double x) {
-    if (x <= xs[0]) return ys[0];
-    for (int r = 1; r < n; ++r) {
-        if (x <= xs[r]) {
-            const double xr = xs[r], xq = xs[r - 1], yr = ys[r], yq = ys[r - 1];
-            return yr - (xr - x) * (yr - yq) / (xr - xq);
-        }
-    }
-    return ys[n - 1];
-}
+double lookup(const float* xs, const float* ys, int n, double x) { return LOOKUP(xs, ys, n, x); }
 
 // ---- delta/phi by displaced volume and pile type ---------------------------
 constexpr int DR_ROWS = 13;
