@@ -312,8 +312,8 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // Maximum unit friction of the segment with the same index as the point.
-    Vec FLIM;
-    for (int i = 1; i <= nout; ++i) FLIM(i) = st.FMAX(SEGMENT_AT(st, i));
+    Vec& FLIM = st.WORK.FLIM;
+    for (int i = 1; i <= nout; ++i) FLIM(i) = FRICTION_LIMIT_AT(st, i);
 
     // Skin friction step by step along the pile (per pile length DZ).
     st.SKIN_FHWA(1) = 0.0;

@@ -54,7 +54,7 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
     for (int i = 1; i <= nout; ++i) {
-        FLIM(i) = st.FMAX(SEGMENT_AT(st, i));
+        FLIM(i) = FRICTION_LIMIT_AT(st, i);
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
     st.SKIN_LAMBDA(1) = 0.0;

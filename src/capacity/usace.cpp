@@ -119,7 +119,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Total skin friction by the trapezoid rule, with the tension factor, the
     // maximum unit friction of the segment starting at each point and the
     // LRFD friction factor of the lower point of each step.
-    auto FLIM = [&st](int i) { return st.FMAX(SEGMENT_AT(st, i)); };
+    auto FLIM = [&st](int i) { return FRICTION_LIMIT_AT(st, i); };
     st.DQS(1) = 0.0;
     st.QS(1) = 0.0;
     st.QS_F(1) = 0.0;
