@@ -3,9 +3,12 @@
 // length, and the self weight of the pile under tension.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
+#include "capacity/methods.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -15,82 +18,79 @@ double seg_len(const AnalysisState& st, int s) { return st.ZBOT(s) - st.ZTOP(s);
 
 // Node array X at depth z, linear within the segment that holds z. The walk
 // stops at the deepest segment: the profile checks keep every depth asked
-// for above its bottom.
-double node_at(const AnalysisState& st, const Node& X, double z) {
-    const double l1 = seg_len(st, 1);
-    if (z - l1 <= 1e-6f) return X(1, 1) + (X(2, 1) - X(1, 1)) * z / l1;
-    double c = l1, cprev = 0;
-    int s = 1;
-    while (s < st.NSEG) {
-        ++s;
-        cprev = c;
-        c = c + seg_len(st, s);
-        if (z - c <= 1e-6f) break;
+// for above its bottom. The walk remembers where it stopped: for a depth at or
+// below the last one it goes on from there, through the same sums in the same
+// order, so it finds the segment a walk from the surface would.
+class NodeWalk {
+public:
+    explicit NodeWalk(const AnalysisState& st) : st_(st) {}
+
+    double at(const Node& X, double z) {
+        if (!(z >= last_z_)) {
+            s_ = 1;
+            cprev_ = 0;
+            c_ = seg_len(st_, 1);
+        }
+        last_z_ = z;
+        while (!(z - c_ <= 1e-6f) && s_ < st_.NSEG) {
+            ++s_;
+            cprev_ = c_;
+            c_ = c_ + seg_len(st_, s_);
+        }
+        return X(1, s_) + (X(2, s_) - X(1, s_)) * (z - cprev_) / seg_len(st_, s_);
     }
-    return X(1, s) + (X(2, s) - X(1, s)) * (z - cprev) / seg_len(st, s);
-}
+
+private:
+    const AnalysisState& st_;
+    int s_ = 1;
+    double c_ = 0, cprev_ = 0;
+    double last_z_ = std::numeric_limits<double>::infinity();
+};
 
 // Integrals of the plugged tip force and of its limit from the surface down
-// to depth z.
-void integrals_to(const AnalysisState& st, double z, double& iq, double& il) {
-    const Node& QPLUG = st.WORK.QPLUG;
-    const Vec& QLIM = st.WORK.QLIM;
-    const Vec& QLIM_INT = st.WORK.QLIM_INT;
-    const Vec& QPLUG_INT = st.WORK.QPLUG_INT;
-    double sum_q = 0, sum_l = 0, cprev = 0;
-    int s = 1;
-    double c = st.SEG_LEN(1);
-    while (z - c > 1e-6f && s < st.NSEG) {
-        sum_q = sum_q + QPLUG_INT(s);
-        sum_l = sum_l + QLIM_INT(s);
-        ++s;
-        cprev = c;
-        c = c + st.SEG_LEN(s);
+// to depth z. Like the node walk it goes on from the last depth when the
+// depths increase, with the partial sums formed in the same order.
+class IntegralWalk {
+public:
+    explicit IntegralWalk(const AnalysisState& st) : st_(st) {}
+
+    void to(double z, double& iq, double& il) {
+        const Node& QPLUG = st_.WORK.QPLUG;
+        const Vec& QLIM = st_.WORK.QLIM;
+        const Vec& QLIM_INT = st_.WORK.QLIM_INT;
+        const Vec& QPLUG_INT = st_.WORK.QPLUG_INT;
+        if (!(z >= last_z_)) {
+            sum_q_ = sum_l_ = cprev_ = 0;
+            s_ = 1;
+            c_ = st_.SEG_LEN(1);
+        }
+        last_z_ = z;
+        while (z - c_ > 1e-6f && s_ < st_.NSEG) {
+            sum_q_ = sum_q_ + QPLUG_INT(s_);
+            sum_l_ = sum_l_ + QLIM_INT(s_);
+            ++s_;
+            cprev_ = c_;
+            c_ = c_ + st_.SEG_LEN(s_);
+        }
+        const int s = s_;
+        const double d = z - cprev_;
+        const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st_.SEG_LEN(s);
+        iq = sum_q_ + (QPLUG(1, s) + qz) / 2 * d;
+        il = sum_l_ + QLIM(s) * d;
     }
-    const double d = z - cprev;
-    const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st.SEG_LEN(s);
-    iq = sum_q + (QPLUG(1, s) + qz) / 2 * d;
-    il = sum_l + QLIM(s) * d;
-}
 
-const Node* plug_friction_of(const AnalysisState& st, int method) {
-    switch (method) {
-        case 1: return &st.FS_FHWA;
-        case 2: return &st.FS_USACE;
-        case 5: return &st.FS_NGI;
-        case 6: return &st.FS_ICP;
-        case 7: return &st.FS_FUGRO;
-        case 8: return &st.FS_UWA;
-        default: return nullptr;  // built-in rule
-    }
-}
+private:
+    const AnalysisState& st_;
+    int s_ = 1;
+    double c_ = 0, cprev_ = 0, sum_q_ = 0, sum_l_ = 0;
+    double last_z_ = std::numeric_limits<double>::infinity();
+};
 
-}  // namespace
-
-void ASSEMBLE_CAPACITY(AnalysisState& st) {
-    // Working arrays of one call (the analysis owns them).
+// Annulus tip force at the nodes.
+void annulus_force(AnalysisState& st, const MethodRow& row) {
     Node& QANN = st.WORK.QANN;
-    Node& FIN = st.WORK.FIN;
-    Node& QIN = st.WORK.QIN;
-    Node& QPLUG = st.WORK.QPLUG;
-    Vec& QLIM = st.WORK.QLIM;
-    Vec& QLIM_INT = st.WORK.QLIM_INT;
-    Vec& QPLUG_INT = st.WORK.QPLUG_INT;
-    Vec& ZPT = st.WORK.ZPT;
-    Vec& QIN_OUT = st.WORK.QIN_OUT;
-    Vec& QIN_LOW = st.WORK.QIN_LOW;
-    Vec& QIN_ENH = st.WORK.QIN_ENH;
-    Vec& DQIN = st.WORK.DQIN;
-    Vec& QANN_OUT = st.WORK.QANN_OUT;
-    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
-    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
-    const int m = st.METHOD;
     const int nseg = st.NSEG;
     const int nu = st.NUNIT;
-
-    // Unit end bearing at the nodes.
-    UNIT_END_BEARING(st);
-
     // Annulus tip force at the nodes. With an open tip the CPT-based methods
     // put the steel annulus on the cone resistance of the segment below the node.
     const double per_blow = TIP_QC_PER_BLOW(st);
@@ -98,7 +98,7 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         const int j = (n + 1) / 2;
         const int k = n - 2 * (j - 1);
         double q = st.QUNIT(k, j);
-        if (m >= 5 && st.ENH_ID > 1e-4f) {
+        if (row.annulus_on_cone && st.ENH_ID > 1e-4f) {
             const int s = n / 2 + 1;
             q = SEGMENT_QC_STRESS(st, s, per_blow);
         }
@@ -111,9 +111,16 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         }
         QANN(k, j) = qann;
     }
+}
 
+// Inside friction of the soil plug at the nodes.
+void plug_inside_friction(AnalysisState& st, const MethodRow& row) {
+    Node& FIN = st.WORK.FIN;
+    Node& QIN = st.WORK.QIN;
+    const int nseg = st.NSEG;
+    const int nu = st.NUNIT;
     // Inside friction of the soil plug, accumulated from the surface.
-    const Node* fs = plug_friction_of(st, m);
+    const Node* fs = row.inside_friction ? &(st.*row.inside_friction) : nullptr;
     const double cdiam = nu < 2 ? 12.0 : 1000.0;
     QIN(1, 1) = 0;
     for (int j = 1; j <= nseg; ++j) {
@@ -139,9 +146,21 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         if (j < MAX_SEG) QIN(1, j + 1) = QIN(2, j);
     }
     if (st.PLUG_OPTION == 2) QIN.fill(0.0);
+}
 
+// The output points and the inside friction and annulus force there.
+void output_points(AnalysisState& st) {
+    const Node& QANN = st.WORK.QANN;
+    const Node& QIN = st.WORK.QIN;
+    Vec& ZPT = st.WORK.ZPT;
+    Vec& QIN_OUT = st.WORK.QIN_OUT;
+    Vec& QIN_LOW = st.WORK.QIN_LOW;
+    Vec& QIN_ENH = st.WORK.QIN_ENH;
+    Vec& DQIN = st.WORK.DQIN;
+    Vec& QANN_OUT = st.WORK.QANN_OUT;
+    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
     // Output points: vertical depth of the tip at each penetration.
-    st.NOUT = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    st.NOUT = OUTPUT_POINTS(st);
     const int nout = st.NOUT;
     for (int i = 1; i <= nout; ++i) ZPT(i) = static_cast<float>(i - 1) * st.DZV;
 
@@ -150,10 +169,11 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
     QIN_OUT(1) = QIN(1, 1);
     QIN_LOW(1) = 0;
     QANN_OUT(1) = QANN(1, 1);
+    NodeWalk at_tip(st), at_low(st);
     for (int i = 2; i <= nout; ++i) {
-        QIN_OUT(i) = node_at(st, QIN, ZPT(i));
-        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : node_at(st, QIN, ZPT(i) - st.ENH_LEN);
-        QANN_OUT(i) = node_at(st, QANN, ZPT(i));
+        QIN_OUT(i) = at_tip.at(QIN, ZPT(i));
+        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : at_low.at(QIN, ZPT(i) - st.ENH_LEN);
+        QANN_OUT(i) = at_tip.at(QANN, ZPT(i));
     }
     for (int i = 1; i <= nout; ++i) QIN_ENH(i) = QIN_OUT(i) - QIN_LOW(i);
     DQIN(1) = QIN_ENH(1);
@@ -162,7 +182,20 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
         PLUG_FRIC(i) = 0;
         st.PLUG_LEN(i) = 0;
     }
+}
 
+// The plugged tip force averaged about each output point.
+void plug_average(AnalysisState& st, const MethodRow& row) {
+    const Node& QANN = st.WORK.QANN;
+    Node& QPLUG = st.WORK.QPLUG;
+    Vec& QLIM = st.WORK.QLIM;
+    Vec& QLIM_INT = st.WORK.QLIM_INT;
+    Vec& QPLUG_INT = st.WORK.QPLUG_INT;
+    const Vec& ZPT = st.WORK.ZPT;
+    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
+    const int nseg = st.NSEG;
+    const int nu = st.NUNIT;
+    const int nout = st.NOUT;
     // Plugged tip resistance averaged over 1.5 diameters above and below the
     // tip, capped by the maximum unit bearing.
     double dt = nu < 2 ? st.OD / 12 : st.OD / 1000;
@@ -176,57 +209,78 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
             QPLUG(k, j) = st.QUNIT(k, j) * at;
             // The cone-based open-tip rule of ICP never bears less plugged
             // than on the annulus alone.
-            if (m == 6) QPLUG(k, j) = std::max(QPLUG(k, j), QANN(k, j));
+            if (row.plug_at_least_annulus) QPLUG(k, j) = std::max(QPLUG(k, j), QANN(k, j));
         }
         QPLUG_INT(j) = (QPLUG(1, j) + QPLUG(2, j)) / 2 * st.SEG_LEN(j);
     }
     const double h = nu < 2 ? 1.5f * st.OD / 12 : 1.5f * st.OD / 1000;
+    IntegralWalk upper(st), lower(st);
     for (int i = 1; i <= nout; ++i) {
         const double u = ZPT(i) - h;
         const double l = ZPT(i) + h;
         double iqu = 0, ilu = 0, iql, ill;
         // Cut at the ground surface; the divisor stays the full zone width.
-        if (!(u < 1e-4f)) integrals_to(st, u, iqu, ilu);
-        integrals_to(st, l, iql, ill);
+        if (!(u < 1e-4f)) upper.to(u, iqu, ilu);
+        lower.to(l, iql, ill);
         const double avg_q = (iql - iqu) / (2 * h);
         const double avg_l = (ill - ilu) / (2 * h);
         QPLUG_OUT(i) = avg_q - avg_l > 1e-6f ? avg_l : avg_q;
     }
+}
 
-    // Self weight of the pile under tension, buoyant below the water table.
-    if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
-    const double wt = st.WATER_TABLE;
-    double gamma;
-    if (nu == 1)
-        gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
-    else
-        gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
-    const double gamma_w = nu == 1 ? 0.0624f : 9.8f;
-    double a_full = 0, a_sec = 0;
-    if (nu == 1) {
-        a_full = 0.7853975f * (st.OD * st.OD) / 144;
-        a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 144;
-    } else if (nu == 2) {
-        a_full = 0.7853975f * (st.OD * st.OD) / 1000000;
-        a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+// Self weight of the pile under tension, buoyant below the water table.
+struct SelfWeight {
+    double wt = 0, gamma = 0, gamma_w = 0, a_full = 0, a_sec = 0, w = 0, w_buoy = 0, w_stick = 0;
+    bool full_displacement = false;
+
+    explicit SelfWeight(AnalysisState& st) {
+        const int nu = st.NUNIT;
+        if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
+        wt = st.WATER_TABLE;
+        if (nu == 1)
+            gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
+        else
+            gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
+        gamma_w = nu == 1 ? 0.0624f : 9.8f;
+        if (nu == 1) {
+            a_full = 0.7853975f * (st.OD * st.OD) / 144;
+            a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 144;
+        } else if (nu == 2) {
+            a_full = 0.7853975f * (st.OD * st.OD) / 1000000;
+            a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+        }
+        if (st.CROSS_AREA > 1e-6f) {
+            if (nu == 1) a_sec = st.CROSS_AREA / 144;
+            else if (nu == 2) a_sec = st.CROSS_AREA;
+        }
+        w = gamma * a_sec;
+        w_buoy = (gamma - gamma_w) * a_sec;
+        w_stick = st.PSL * w;
+        full_displacement =
+            ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
+            st.CROSS_AREA > 1e-5f;
     }
-    if (st.CROSS_AREA > 1e-6f) {
-        if (nu == 1) a_sec = st.CROSS_AREA / 144;
-        else if (nu == 2) a_sec = st.CROSS_AREA;
-    }
-    const double w = gamma * a_sec;
-    const double w_buoy = (gamma - gamma_w) * a_sec;
-    const double w_stick = st.PSL * w;
-    const bool full_displacement =
-        ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
-        st.CROSS_AREA > 1e-5f;
-    auto self_weight = [&](double z, bool displacement) {
+
+    double operator()(double z, bool displacement) const {
         if (z <= wt) return w * z;
         if (displacement) return w * z - gamma_w * a_full * (z - wt);
         return gamma * a_sec * wt + w_buoy * (z - wt);
-    };
+    }
+};
 
-    // Tip value and plug behaviour at each output point.
+// Tip value and plug behaviour at each output point.
+void plug_decision(AnalysisState& st, const MethodRow& row) {
+    const Vec& ZPT = st.WORK.ZPT;
+    const Vec& DQIN = st.WORK.DQIN;
+    const Vec& QANN_OUT = st.WORK.QANN_OUT;
+    Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
+    Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
+    const int m = row.method;
+    const int nout = st.NOUT;
+    const SelfWeight self_weight(st);
+    const double w_stick = self_weight.w_stick;
+    const bool full_displacement = self_weight.full_displacement;
+
     const bool tension = st.LOAD_TYPE == 1;
     const bool no_plug = st.ID < 1e-10f || st.CLOSED_END == 1;
     for (int i = 1; i <= nout; ++i) {
@@ -290,14 +344,23 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
             }
         }
         st.TIP_OUT(i) = t;
-        if (m == 1) st.TIP_FHWA(i) = t;
-        if (m == 2) st.TIP_USACE(i) = t;
-        if (m == 9) st.TIP_GENERAL(i) = t;
+        if (row.tip_copy) (st.*row.tip_copy)(i) = t;
         st.PLUG_FLAG(i, m) = flag;
         // Closed piles copy their zero plug length too.
-        if (m == 1) st.PLUG_LEN_FHWA(i) = st.PLUG_LEN(i);
-        if (m == 2) st.PLUG_LEN_USACE(i) = st.PLUG_LEN(i);
+        if (row.plug_len_copy) (st.*row.plug_len_copy)(i) = st.PLUG_LEN(i);
     }
+}
+
+}  // namespace
+
+void ASSEMBLE_CAPACITY(AnalysisState& st) {
+    const MethodRow& row = *METHOD_ROW(st.METHOD);
+    UNIT_END_BEARING(st);
+    annulus_force(st, row);
+    plug_inside_friction(st, row);
+    output_points(st);
+    plug_average(st, row);
+    plug_decision(st, row);
 }
 
 }  // namespace torva

@@ -19,29 +19,12 @@ double CPT_SEGMENT_TOP(const AnalysisState& st, int i) {
     return SEGMENT_TOP(st, i);
 }
 
-namespace {
-
-// Cone resistance of segment i and whether it came from the blow count.
-double segment_qc(const AnalysisState& st, int i, bool& from_blows) {
-    from_blows = false;
-    if (st.QC(i) >= 1e-5f) return st.QC(i);
-    if (st.NCPT > 0) return INTERPOLATE_CPT(st, CPT_SEGMENT_TOP(st, i));
-    from_blows = true;
-    return SIDE_QC_PER_BLOW(st) * st.NBLOW(i);
-}
-
-}  // namespace
-
-double CPT_SEGMENT_QC(const AnalysisState& st, int i) {
-    bool from_blows = false;
-    return segment_qc(st, i, from_blows);
-}
+// The cone resistance rule is the one of the end bearing, with the side
+// resistance's resistance per blow.
+double CPT_SEGMENT_QC(const AnalysisState& st, int i) { return SEGMENT_QC(st, i, SIDE_QC_PER_BLOW(st)); }
 
 double CPT_SEGMENT_QC_STRESS(const AnalysisState& st, int i) {
-    bool from_blows = false;
-    double qc = segment_qc(st, i, from_blows);
-    if (CPT_ENGLISH(st) && !from_blows) qc = qc / 1000;
-    return qc;
+    return SEGMENT_QC_STRESS(st, i, SIDE_QC_PER_BLOW(st));
 }
 
 bool OPEN_ENDED(const AnalysisState& st) { return st.ENH_ID > 1e-5f; }

@@ -5,11 +5,12 @@
 #pragma once
 
 #include "model/state.h"
+#include "model/grid.h"
 
 namespace torva {
 
 // True for the English unit system (ft, in, kip, ksf).
-inline bool CPT_ENGLISH(const AnalysisState& st) { return st.NUNIT == 1; }
+inline bool CPT_ENGLISH(const AnalysisState& st) { return ENGLISH(st); }
 
 // Reference (atmospheric) pressure of these methods: ksf or kPa.
 double CPT_PA(const AnalysisState& st);

@@ -6,22 +6,16 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/grid.h"
 #include "model/segment_index.h"
 
 namespace torva {
 
 namespace {
 
-// Piecewise-linear lookup: the first value at or below xs[0], the last value
-// beyond xs[n-1], otherwise interpolated back from the first point at or
-// above x.
 template <int N>
 double lookup(const double (&xs)[N], const double (&ys)[N], double x) {
-    if (x <= xs[0]) return ys[0];
-    for (int k = 1; k < N; ++k) {
-        if (x <= xs[k]) return ys[k] - (xs[k] - x) * (ys[k] - ys[k - 1]) / (xs[k] - xs[k - 1]);
-    }
-    return ys[N - 1];
+    return LOOKUP(xs, ys, N, x);
 }
 
 constexpr double NO_LIMIT = 9999999.0;
@@ -101,13 +95,17 @@ double SEGMENT_QC_STRESS(const AnalysisState& st, int j, double per_blow) {
 double INTERPOLATE_CPT(const AnalysisState& st, double z) {
     if (st.NCPT < 1) return 0.0;
     if (z <= st.CPT_Z(1)) return st.CPT_QC(1);
-    for (int r = 2; r <= st.NCPT; ++r) {
-        if (z <= st.CPT_Z(r)) {
-            return st.CPT_QC(r) -
-                   (st.CPT_Z(r) - z) * (st.CPT_QC(r) - st.CPT_QC(r - 1)) / (st.CPT_Z(r) - st.CPT_Z(r - 1));
-        }
+    // The first row at or below z; the reader keeps the depths non-decreasing,
+    // so a binary search finds the row a scan from the top would.
+    int lo = 2, hi = st.NCPT + 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (z <= st.CPT_Z(mid)) hi = mid;
+        else lo = mid + 1;
     }
-    return st.CPT_QC(st.NCPT);
+    if (lo > st.NCPT) return st.CPT_QC(st.NCPT);
+    const int r = lo;
+    return st.CPT_QC(r) - (st.CPT_Z(r) - z) * (st.CPT_QC(r) - st.CPT_QC(r - 1)) / (st.CPT_Z(r) - st.CPT_Z(r - 1));
 }
 
 namespace {
@@ -131,167 +129,215 @@ double sand_tip_limit(int nunit, double phi) {
     return 12000;
 }
 
+// What the end-bearing rules of one call share: the method, the
+// atmospheric pressure, the cone resistance per blow, the length unit, the
+// critical depths of the Corps rule and the stresses latched there.
+struct Bearing {
+    AnalysisState& st;
+    int method;
+    double pa, per_blow, c;
+    double d10, d15, d20;
+    bool latch;
+    double pc = 0, l15 = 0, l20 = 0;
+};
+
+void qmax_cap(AnalysisState& st, int j) {
+    auto& Q = st.QUNIT;
+    const double qm = st.QMAX(j);
+    if (qm != NO_LIMIT && !(qm <= 0.001f)) {
+        Q(1, j) = std::min(qm, Q(1, j));
+        Q(2, j) = std::min(qm, Q(2, j));
+    }
+}
+
+// FHWA: bearing factors by friction angle and embedment, limited by angle.
+void sand_fhwa(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double phi = st.PHI(j);
+    const double c = b.c;
+    const double d = st.OD / c;
+    const double x = st.L_EMB / d;
+    const double n = FHWA_ALPHA_T(phi, x) * FHWA_NQ(phi);
+    const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * 47.88f);
+    const double lim = std::min(st.QMAX(j), ql);
+    Q(1, j) = std::min(lim, n * st.SIGV(1, j));
+    Q(2, j) = std::min(lim, n * st.SIGV(2, j));
+}
+
+// Corps of Engineers: the stress is held at the critical depth.
+void sand_usace(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double phi = st.PHI(j);
+    const double d10 = b.d10;
+    const double d15 = b.d15;
+    const double d20 = b.d20;
+    const bool latch = b.latch;
+    double& pc = b.pc;
+    double& l15 = b.l15;
+    double& l20 = b.l20;
+    const double n = USACE_NQ(phi);
+    const double z = SEGMENT_TOP(st, j);
+    if (latch) {
+        if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
+        if (phi > 33 && z > d15) {
+            if (phi <= 36 && l15 < 1e-5f) l15 = st.SIGV_CRIT(2, j);
+            pc = l15;
+        }
+        if (phi > 36 && z > d20) {
+            if (l20 < 1e-5f) l20 = st.SIGV_CRIT(2, j);
+            pc = l20;
+        }
+    }
+    double q1 = n * st.SIGV(1, j);
+    double q2 = n * st.SIGV(2, j);
+    if (st.SIGV(2, j) > pc && pc > 1e-5f) q1 = q2 = n * pc;
+    Q(1, j) = q1;
+    Q(2, j) = q2;
+    qmax_cap(st, j);
+}
+
+// Revised Lambda and API: NQ times the stress, limited by angle or QMAX.
+void sand_lambda_api(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double phi = st.PHI(j);
+    const double qlim = st.QMAX(j) == NO_LIMIT ? sand_tip_limit(st.NUNIT, phi) : st.QMAX(j);
+    Q(1, j) = std::min(qlim, st.NQ(j) * st.SIGV(1, j));
+    Q(2, j) = std::min(qlim, st.NQ(j) * st.SIGV(2, j));
+}
+
+// NGI: from the cone resistance and the relative density.
+void sand_ngi(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double pa = b.pa;
+    const double per_blow = b.per_blow;
+    const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+    for (int k = 1; k <= 2; ++k) {
+        // A cone resistance of zero (or less) bears nothing; the
+        // logarithm of the relative density is not formed for it.
+        if (!(qc > 0)) {
+            Q(k, j) = 0;
+            continue;
+        }
+        const double dr = 0.4f * std::log(qc / (22 * std::sqrt(pa * st.SIGV(k, j))));
+        Q(k, j) = st.ENH_ID <= 1e-4f ? 0.8f * qc / (1 + dr * dr) : 0.7f * qc / (1 + 3 * (dr * dr));
+    }
+    qmax_cap(st, j);
+}
+
+// ICP: from the cone resistance and the diameter.
+void sand_icp(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double per_blow = b.per_blow;
+    const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+    const double d = st.NUNIT == 1 ? 25.4f * st.OD : st.OD;
+    const double r = d / 36;
+    double q;
+    if (st.ENH_ID < 1e-4f) {
+        q = (1 - 0.5f * std::log10(r)) * qc;
+        if (d > 900) q = std::max(q, 0.3f * qc);
+    } else {
+        q = (0.5f - 0.25f * std::log10(r)) * qc;
+        if (d > 900) q = std::max(q, 0.15f * qc);
+        if (st.PLUG_OPTION == 2) q = qc;
+    }
+    Q(1, j) = Q(2, j) = q;
+    qmax_cap(st, j);
+}
+
+// Fugro: from the cone resistance and the area ratio.
+void sand_fugro(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double pa = b.pa;
+    const double per_blow = b.per_blow;
+    const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+    const double ratio = st.ENH_ID / st.OD;
+    const double ar = 1 - ratio * ratio;
+    Q(1, j) = Q(2, j) = 8.5f * pa * std::pow(ar, 0.25f) * std::sqrt(qc / pa);
+    qmax_cap(st, j);
+}
+
+// UWA: from the cone resistance and the effective area ratio.
+void sand_uwa(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double per_blow = b.per_blow;
+    const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+    const double di = st.NUNIT == 1 ? 0.0254f * st.ENH_ID : st.ENH_ID / 1000;
+    const double ffr = std::min(1.0, std::pow(di / 1.5f, 0.2f));
+    const double ratio = st.ENH_ID / st.OD;
+    const double arb = 1 - ffr * (ratio * ratio);
+    double q = (0.15f + 0.45f * arb) * qc;
+    if (st.ENH_ID < 1e-4f || st.PLUG_OPTION == 1)
+        q = std::max(q, 0.3f * qc);
+    else
+        q = std::max(q, 0.15f * qc);
+    Q(1, j) = Q(2, j) = q;
+    qmax_cap(st, j);
+}
+
+// Cohesive segment.
+void cohesive(Bearing& b, int j) {
+    AnalysisState& st = b.st;
+    auto& Q = st.QUNIT;
+    const double per_blow = b.per_blow;
+    Q(1, j) = Q(2, j) = 9 * st.SU(j);
+    if (b.method == 6 || b.method == 7 || b.method == 8) {
+        const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
+        const bool drained = st.DRAINED == 1;
+        double q = Q(1, j);
+        if (st.ENH_ID < 1e-6f || st.PLUG_OPTION == 1) {
+            if (drained)
+                q = st.PLUG_OPTION == 1 ? 0.65f * qc : 1.3f * qc;
+            else
+                q = st.PLUG_OPTION == 1 ? 0.4f * qc : 0.8f * qc;
+        } else if (st.PLUG_OPTION == 2) {
+            q = drained ? 1.6f * qc : qc;
+        }
+        Q(1, j) = Q(2, j) = q;
+    }
+    if (st.QMAX(j) != NO_LIMIT) {
+        Q(1, j) = std::min(st.QMAX(j), Q(1, j));
+        Q(2, j) = std::min(st.QMAX(j), Q(2, j));
+    }
+}
+
 }  // namespace
 
 void UNIT_END_BEARING(AnalysisState& st) {
-    const int m = st.METHOD;
-    const double pa = TIP_PA(st);
-    const double per_blow = TIP_QC_PER_BLOW(st);
-    const double c = st.NUNIT == 1 ? 12.0 : 1000.0;
-
+    Bearing b{st, st.METHOD, TIP_PA(st), TIP_QC_PER_BLOW(st), st.NUNIT == 1 ? 12.0 : 1000.0, 0, 0, 0, false};
+    const double c = b.c;
     // Critical depths of the Corps rule: 10, 15 and 20 diameters plus one
     // length unit, or the given critical depth.
-    double d10 = 10 * st.OD / c + 1.0f;
-    double d15 = 15 * st.OD / c + 1.0f;
-    double d20 = 20 * st.OD / c + 1.0f;
-    if (st.CRIT_DEPTH_OPTION > 0) d10 = d15 = d20 = st.CRIT_DEPTH;
-    // Stresses latched at the critical depth, shared by all segments of the call.
-    double pc = 0, l15 = 0, l20 = 0;
+    b.d10 = 10 * st.OD / c + 1.0f;
+    b.d15 = 15 * st.OD / c + 1.0f;
+    b.d20 = 20 * st.OD / c + 1.0f;
+    if (st.CRIT_DEPTH_OPTION > 0) b.d10 = b.d15 = b.d20 = st.CRIT_DEPTH;
     // A given or stress-found critical depth of zero means none was found:
     // nothing is latched and the end bearing stays unlimited.
-    const bool latch = !(st.CRIT_DEPTH_OPTION > 0 && st.CRIT_DEPTH < 0.00001f);
+    b.latch = !(st.CRIT_DEPTH_OPTION > 0 && st.CRIT_DEPTH < 0.00001f);
 
-    auto& Q = st.QUNIT;
-    auto qmax_cap = [&](int j) {
-        const double qm = st.QMAX(j);
-        if (qm != NO_LIMIT && !(qm <= 0.001f)) {
-            Q(1, j) = std::min(qm, Q(1, j));
-            Q(2, j) = std::min(qm, Q(2, j));
-        }
-    };
-
+    // The sand rule of each method index. The user-specified method has none:
+    // the nodes deliberately keep what the previous assembly call left in
+    // them, which is deterministic. The assembly runs this method only under
+    // tension, where the tip value is the self weight, so only the plug
+    // comparison sees these values and the self-weight results do not depend
+    // on them.
+    static constexpr void (*SAND[])(Bearing&, int) = {nullptr,    sand_fhwa, sand_usace, sand_lambda_api, sand_lambda_api,
+                                                     sand_ngi,   sand_icp,  sand_fugro, sand_uwa};
+    const int m = st.METHOD;
     for (int j = 1; j <= st.NSEG; ++j) {
         if (!(st.STYPE(j) - 1 <= 1e-6f)) {
-            // Cohesive segment.
-            Q(1, j) = Q(2, j) = 9 * st.SU(j);
-            if (m == 6 || m == 7 || m == 8) {
-                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-                const bool drained = st.DRAINED == 1;
-                double q = Q(1, j);
-                if (st.ENH_ID < 1e-6f || st.PLUG_OPTION == 1) {
-                    if (drained)
-                        q = st.PLUG_OPTION == 1 ? 0.65f * qc : 1.3f * qc;
-                    else
-                        q = st.PLUG_OPTION == 1 ? 0.4f * qc : 0.8f * qc;
-                } else if (st.PLUG_OPTION == 2) {
-                    q = drained ? 1.6f * qc : qc;
-                }
-                Q(1, j) = Q(2, j) = q;
-            }
-            if (st.QMAX(j) != NO_LIMIT) {
-                Q(1, j) = std::min(st.QMAX(j), Q(1, j));
-                Q(2, j) = std::min(st.QMAX(j), Q(2, j));
-            }
+            cohesive(b, j);
             continue;
         }
-
-        // Cohesionless segment.
         if (st.NQ(j) == 0) st.NQ(j) = DEFAULT_NQ(st.PHI(j) - 5);
-        const double phi = st.PHI(j);
-        switch (m) {
-            case 1: {
-                const double d = st.OD / c;
-                const double x = st.L_EMB / d;
-                const double n = FHWA_ALPHA_T(phi, x) * FHWA_NQ(phi);
-                const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * 47.88f);
-                const double lim = std::min(st.QMAX(j), ql);
-                Q(1, j) = std::min(lim, n * st.SIGV(1, j));
-                Q(2, j) = std::min(lim, n * st.SIGV(2, j));
-                break;
-            }
-            case 2: {
-                const double n = USACE_NQ(phi);
-                const double z = SEGMENT_TOP(st, j);
-                if (latch) {
-                    if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
-                    if (phi > 33 && z > d15) {
-                        if (phi <= 36 && l15 < 1e-5f) l15 = st.SIGV_CRIT(2, j);
-                        pc = l15;
-                    }
-                    if (phi > 36 && z > d20) {
-                        if (l20 < 1e-5f) l20 = st.SIGV_CRIT(2, j);
-                        pc = l20;
-                    }
-                }
-                double q1 = n * st.SIGV(1, j);
-                double q2 = n * st.SIGV(2, j);
-                if (st.SIGV(2, j) > pc && pc > 1e-5f) q1 = q2 = n * pc;
-                Q(1, j) = q1;
-                Q(2, j) = q2;
-                qmax_cap(j);
-                break;
-            }
-            case 3:
-            case 4: {
-                const double qlim = st.QMAX(j) == NO_LIMIT ? sand_tip_limit(st.NUNIT, phi) : st.QMAX(j);
-                Q(1, j) = std::min(qlim, st.NQ(j) * st.SIGV(1, j));
-                Q(2, j) = std::min(qlim, st.NQ(j) * st.SIGV(2, j));
-                break;
-            }
-            case 5: {
-                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-                for (int k = 1; k <= 2; ++k) {
-                    // A cone resistance of zero (or less) bears nothing; the
-                    // logarithm of the relative density is not formed for it.
-                    if (!(qc > 0)) {
-                        Q(k, j) = 0;
-                        continue;
-                    }
-                    const double dr = 0.4f * std::log(qc / (22 * std::sqrt(pa * st.SIGV(k, j))));
-                    Q(k, j) = st.ENH_ID <= 1e-4f ? 0.8f * qc / (1 + dr * dr) : 0.7f * qc / (1 + 3 * (dr * dr));
-                }
-                qmax_cap(j);
-                break;
-            }
-            case 6: {
-                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-                const double d = st.NUNIT == 1 ? 25.4f * st.OD : st.OD;
-                const double r = d / 36;
-                double q;
-                if (st.ENH_ID < 1e-4f) {
-                    q = (1 - 0.5f * std::log10(r)) * qc;
-                    if (d > 900) q = std::max(q, 0.3f * qc);
-                } else {
-                    q = (0.5f - 0.25f * std::log10(r)) * qc;
-                    if (d > 900) q = std::max(q, 0.15f * qc);
-                    if (st.PLUG_OPTION == 2) q = qc;
-                }
-                Q(1, j) = Q(2, j) = q;
-                qmax_cap(j);
-                break;
-            }
-            case 7: {
-                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-                const double ratio = st.ENH_ID / st.OD;
-                const double ar = 1 - ratio * ratio;
-                Q(1, j) = Q(2, j) = 8.5f * pa * std::pow(ar, 0.25f) * std::sqrt(qc / pa);
-                qmax_cap(j);
-                break;
-            }
-            case 8: {
-                const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-                const double di = st.NUNIT == 1 ? 0.0254f * st.ENH_ID : st.ENH_ID / 1000;
-                const double ffr = std::min(1.0, std::pow(di / 1.5f, 0.2f));
-                const double ratio = st.ENH_ID / st.OD;
-                const double arb = 1 - ffr * (ratio * ratio);
-                double q = (0.15f + 0.45f * arb) * qc;
-                if (st.ENH_ID < 1e-4f || st.PLUG_OPTION == 1)
-                    q = std::max(q, 0.3f * qc);
-                else
-                    q = std::max(q, 0.15f * qc);
-                Q(1, j) = Q(2, j) = q;
-                qmax_cap(j);
-                break;
-            }
-            default:
-                // User-specified method: no end-bearing rule for sand. The
-                // nodes deliberately keep what the previous assembly call left
-                // in them, which is deterministic. The assembly runs this
-                // method only under tension, where the tip value is the self
-                // weight, so only the plug comparison sees these values and
-                // the self-weight results do not depend on them.
-                break;
-        }
+        if (m >= 1 && m <= 8) SAND[m](b, j);
     }
 }
 

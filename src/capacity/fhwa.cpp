@@ -13,23 +13,13 @@
 
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
 namespace {
 
-// Piecewise-linear lookup over ascending xs, end values held beyond the
-// first and the last point.
-double lookup(const float* xs, const float* ys, int n, double x) {
-    if (x <= xs[0]) return ys[0];
-    for (int r = 1; r < n; ++r) {
-        if (x <= xs[r]) {
-            const double xr = xs[r], xq = xs[r - 1], yr = ys[r], yq = ys[r - 1];
-            return yr - (xr - x) * (yr - yq) / (xr - xq);
-        }
-    }
-    return ys[n - 1];
-}
+double lookup(const float* xs, const float* ys, int n, double x) { return LOOKUP(xs, ys, n, x); }
 
 // ---- delta/phi by displaced volume and pile type ---------------------------
 constexpr int DR_ROWS = 13;
@@ -204,7 +194,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     Node& FO = st.WORK.FO;  // outside unit friction at the segment nodes
     st.METHOD = 1;
     // English units when NUNIT = 1; every other value is worked in SI.
-    const bool english = st.NUNIT == 1;
+    const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
     const double area_div = english ? 144.0 : 1000000.0;
     const double tan_taper = std::tan(0.01745f * st.TAPER_ANGLE);
@@ -310,7 +300,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // Unit friction at the output points.
-    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
@@ -322,8 +312,8 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // Maximum unit friction of the segment with the same index as the point.
-    Vec FLIM;
-    for (int i = 1; i <= nout; ++i) FLIM(i) = st.FMAX(SEGMENT_AT(st, i));
+    Vec& FLIM = st.WORK.FLIM;
+    for (int i = 1; i <= nout; ++i) FLIM(i) = FRICTION_LIMIT_AT(st, i);
 
     // Skin friction step by step along the pile (per pile length DZ).
     st.SKIN_FHWA(1) = 0.0;

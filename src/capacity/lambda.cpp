@@ -7,6 +7,7 @@
 
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -18,7 +19,7 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     Vec& SB = st.WORK.SB;
     Vec& FLIM = st.WORK.FLIM;
     // English units when NUNIT = 1; every other value is worked in SI.
-    const bool english = st.NUNIT == 1;
+    const bool english = ENGLISH(st);
     const int nseg = st.NSEG;
 
     // Segment strength: frictional resistance in sand, undrained strength otherwise.
@@ -50,10 +51,10 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
         SB(j) = S_SEG(j) * st.SEG_LEN(j);
     }
 
-    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
     for (int i = 1; i <= nout; ++i) {
-        FLIM(i) = st.FMAX(SEGMENT_AT(st, i));
+        FLIM(i) = FRICTION_LIMIT_AT(st, i);
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
     st.SKIN_LAMBDA(1) = 0.0;

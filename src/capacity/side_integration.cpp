@@ -7,6 +7,7 @@
 
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -36,7 +37,7 @@ double default_friction_limit(int nunit, double phi) {
 
 void SIDE_RESISTANCE_INTEGRATION(AnalysisState& st, int slot, bool limits, bool tension) {
     // Output points along the pile: tip at penetration (j - 1) * DZ.
-    const int n = static_cast<int>(st.L_EMB / st.DZ + 1e-6f);
+    const int n = OUTPUT_STEPS(st);
     const int np = n + 1;
     const int last_seg = std::min(std::max(st.NSEG, 1), MAX_SEG);
 

@@ -7,6 +7,7 @@
 
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -40,7 +41,7 @@ double adhesion_factor(int nunit, double su) {
 
 void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Unit system 1 is English; every other code is taken as SI here.
-    const bool english = st.NUNIT == 1;
+    const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
     const double P = 3.14159f * D;
 
@@ -92,7 +93,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     }
 
     // Unit friction at the output points (vertical depth (i-1)*DZV).
-    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
@@ -118,7 +119,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Total skin friction by the trapezoid rule, with the tension factor, the
     // maximum unit friction of the segment starting at each point and the
     // LRFD friction factor of the lower point of each step.
-    auto FLIM = [&st](int i) { return st.FMAX(SEGMENT_AT(st, i)); };
+    auto FLIM = [&st](int i) { return FRICTION_LIMIT_AT(st, i); };
     st.DQS(1) = 0.0;
     st.QS(1) = 0.0;
     st.QS_F(1) = 0.0;

@@ -4,15 +4,16 @@
 // zero friction length, no friction limit and no tension factor apply.
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
 void USER_SIDE_RESISTANCE(AnalysisState& st) {
     // Unit system 1 is English; every other code is taken as SI here.
-    const bool english = st.NUNIT == 1;
+    const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
     const double P = 3.14159f * D;
-    const int nout = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    const int nout = OUTPUT_POINTS(st);
 
     // Tip area: the steel annulus when the pile is taken as unplugged, the
     // full section otherwise; a given tip area (noncircular pile) wins.

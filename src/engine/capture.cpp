@@ -2,13 +2,15 @@
 
 #include <iostream>
 
+#include "capacity/methods.h"
+
 namespace torva {
 
 namespace {
 
 const char* method_key(int slot) {
-    static constexpr const char* KEYS[9] = {"fhwa", "usace", "lambda", "api", "user", "ngi", "icp", "fugro", "uwa"};
-    return slot >= 1 && slot <= 9 ? KEYS[slot - 1] : "unknown";
+    const MethodRow* row = SLOT_ROW(slot);
+    return row ? row->key : "unknown";
 }
 
 // The title inside its frame of stars.

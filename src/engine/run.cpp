@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "engine/capture.h"
 #include "engine/control.h"
 #include "engine/summary.h"
@@ -17,6 +18,7 @@
 #include "report/layout.h"
 #include "report/tables.h"
 #include "settlement/settlement.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -25,6 +27,12 @@ namespace {
 void restore_zout(AnalysisState& st) {
     st.ZOUT(1) = 0.0;
     for (int j = 1; j <= st.NOUT - 1; ++j) st.ZOUT(j + 1) = j * st.DZ;
+}
+
+const MethodRow& user_row() {
+    for (const MethodRow& row : METHODS())
+        if (row.group == MethodGroup::USER) return row;
+    return METHODS().back();
 }
 
 void assemble(AnalysisState& st, int method) {
@@ -36,7 +44,7 @@ void assemble(AnalysisState& st, int method) {
 // and form the ultimate capacity.
 void post_assembly(AnalysisState& st) {
     restore_zout(st);
-    const int slot = st.METHOD == 4 ? 4 : st.METHOD + 1;  // switch order
+    const int slot = METHOD_ROW(st.METHOD)->slot;
     for (int j = 1; j <= st.NOUT; ++j) {
         st.TIP_UNFACTORED(j, slot) = st.TIP_OUT(j);
         st.TIP_OUT(j) = st.TIP_OUT(j) * st.LRFD_Q(SEGMENT_AT(st, j));
@@ -62,9 +70,9 @@ void first_group_tip_factoring(AnalysisState& st) {
 
 // Number of result rows for the output interval NPRINT.
 void compute_nrows(AnalysisState& st) {
-    if (st.NPRINT < 1) st.NPRINT = 1;  // an output interval below 1 is taken as 1
+    st.NPRINT = PRINT_INTERVAL(st.NPRINT);
     // In 64 bits: an interval near the largest integer must not wrap round.
-    const int64_t q = static_cast<int>(st.L_EMB / st.DZ + 1e-6f);
+    const int64_t q = OUTPUT_STEPS(st);
     const int64_t nprint = st.NPRINT;
     int64_t nrows = (q + nprint) / nprint;
     if ((nrows - 1) * nprint + 1 < q + 1) nrows += 1;
@@ -122,14 +130,7 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     if (st.NOUT <= 0 || m < 1 || m > 9) return;
     for (int j = 1; j <= st.NOUT; ++j) {
         st.QS(j) = st.QS_REC(j, m);
-        double tip = 0.0;
-        switch (m) {
-            case 1: tip = st.TIP_FHWA(j); break;
-            case 2: tip = st.TIP_USACE(j); break;
-            case 3: tip = st.TIP_LAMBDA(j); break;
-            case 5: tip = st.TIP_REC_USER(j); break;
-            default: tip = st.TIP_GENERAL(j); break;
-        }
+        const double tip = (st.*SLOT_ROW(m)->handover_tip)(j);
         // The load-settlement analysis takes the tip before factoring; a
         // bearing factor of 0 leaves nothing to divide back, so the tip
         // recorded before the factor is handed over instead.
@@ -141,7 +142,8 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
 
 void RUN_PASS(AnalysisState& st) {
     PREPARE_PROFILE(st);
-    for (int m = 1; m <= 3; ++m) assemble(st, m);
+    for (const MethodRow& row : METHODS())
+        if (row.group == MethodGroup::FIRST) assemble(st, row.method);
     compute_nrows(st);
     restore_zout(st);
 
@@ -150,10 +152,11 @@ void RUN_PASS(AnalysisState& st) {
         // The user-specified method runs at most once, before the first group.
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
-            USER_SIDE_RESISTANCE(st);
-            if (st.LOAD_TYPE == 1) assemble(st, 9);
+            const MethodRow& user = user_row();
+            user.side(st);
+            if (st.LOAD_TYPE == 1) assemble(st, user.method);
             for (int j = 1; j <= st.NOUT; ++j) {
-                st.TIP_UNFACTORED(j, 5) = st.TIP_GENERAL(j);
+                st.TIP_UNFACTORED(j, user.slot) = st.TIP_GENERAL(j);
                 st.TIP_GENERAL(j) = st.TIP_GENERAL(j) * st.LRFD_Q(SEGMENT_AT(st, j));
                 st.ULT_USER(j) = st.SKIN_GENERAL(j) + st.TIP_GENERAL(j);
             }
@@ -161,49 +164,31 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(5) == 1) WRITE_METHOD_TABLE(st, 5);
+            if (st.METHOD_ON(user.slot) == 1) WRITE_METHOD_TABLE(st, user.slot);
         }
 
-        FHWA_SIDE_RESISTANCE(st);
-        assemble(st, 1);
-        restore_zout(st);
-        USACE_SIDE_RESISTANCE(st);
-        assemble(st, 2);
-        restore_zout(st);
-        LAMBDA_SIDE_RESISTANCE(st);
-        assemble(st, 3);
-        restore_zout(st);
+        for (const MethodRow& row : METHODS()) {
+            if (row.group != MethodGroup::FIRST) continue;
+            row.side(st);
+            assemble(st, row.method);
+            restore_zout(st);
+        }
         first_group_tip_factoring(st);
         restore_zout(st);
-        for (int s = 1; s <= 3; ++s)
-            if (st.METHOD_ON(s) == 1) WRITE_METHOD_TABLE(st, s);
+        for (const MethodRow& row : METHODS())
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
         return;
     }
 
     // Pass 2: the first group is rebuilt from its unit values of pass 1.
     first_group_tip_factoring(st);
 
-    API_SIDE_RESISTANCE(st);
-    assemble(st, 4);
-    post_assembly(st);
-    if (st.METHOD_ON(4) == 1) WRITE_METHOD_TABLE(st, 4);
-
-    if (st.CPT_METHODS == 1) {
-        struct Cpt {
-            void (*routine)(AnalysisState&);
-            int method;
-            int slot;
-        };
-        const Cpt cpt[] = {{NGI_SIDE_RESISTANCE, 5, 6},
-                           {ICP_SIDE_RESISTANCE, 6, 7},
-                           {FUGRO_SIDE_RESISTANCE, 7, 8},
-                           {UWA_SIDE_RESISTANCE, 8, 9}};
-        for (const Cpt& c : cpt) {
-            c.routine(st);
-            assemble(st, c.method);
-            post_assembly(st);
-            if (st.METHOD_ON(c.slot) == 1) WRITE_METHOD_TABLE(st, c.slot);
-        }
+    for (const MethodRow& row : METHODS()) {
+        if (row.group != MethodGroup::SECOND && !(row.group == MethodGroup::CPT && st.CPT_METHODS == 1)) continue;
+        row.side(st);
+        assemble(st, row.method);
+        post_assembly(st);
+        if (st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
     }
 
     LOAD_TRANSFER_HANDOVER(st);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/freeformat.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -86,7 +87,7 @@ void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& lab
     r.record("record 4", {FI("NUNIT", st.NUNIT), FI("NPRINT", st.NPRINT), FI("NSOIL", st.NSOIL),
                           FI("CLOSED_END", st.CLOSED_END)});
     // An output interval below 1 would print no rows; it is taken as every point.
-    if (st.NPRINT < 1) st.NPRINT = 1;
+    st.NPRINT = PRINT_INTERVAL(st.NPRINT);
     check_count(label, "record 4", "NSOIL", st.NSOIL, 2, MAX_SOIL);
 
     r.record("record 5", {FR("PERIMETER", st.PERIMETER), FR("TIP_AREA", st.TIP_AREA), FR("OD", st.OD),

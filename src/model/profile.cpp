@@ -10,6 +10,7 @@
 #include <string>
 
 #include "report/layout.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -102,7 +103,7 @@ bool SEGMENT_COUNT(AnalysisState& st) {
         if (!(ratio > -2147483647.0)) return -2147483647;
         return static_cast<int>(ratio);
     };
-    st.NSEG = count(st.PROFILE_DEPTH / st.DZ + 1e-6f);
+    st.NSEG = count(GRID_RATIO(st, st.PROFILE_DEPTH));
     if (st.NSEG > MAX_SEG) {
         static constexpr const char* msg =
             "/, /, 1X, \"YOUR NUMBERS OF SEGMENT \", I4, \" IS LARGER THAN\", /, 1X, "
@@ -120,7 +121,7 @@ bool SEGMENT_COUNT(AnalysisState& st) {
 
     // The per-point result arrays hold 500 output points; a battered pile
     // longer than its vertical profile can need more.
-    const int increments = count(st.L_EMB / st.DZ + 1e-6f);
+    const int increments = count(GRID_RATIO(st, st.L_EMB));
     if (increments < 0)
         throw RunStop{"input data file " + st.INPUT_FILE +
                       ", record 5, item TL: the embedded length TL - PSL must be greater than 0"};
@@ -248,7 +249,7 @@ void PREPARE_PROFILE(AnalysisState& st) {
         }
     }
 
-    st.NOUT = static_cast<int>(st.L_EMB / st.DZ + 1e-6f) + 1;
+    st.NOUT = OUTPUT_POINTS(st);
     if (st.CRIT_DEPTH_OPTION == 1) st.CRIT_DEPTH = 0.0;
 
     // Effective vertical stresses, friction angles from blow counts, default

@@ -14,6 +14,9 @@ namespace torva {
 // deepest points have no segment of their own.
 inline int SEGMENT_AT(const AnalysisState& st, int j) { return std::max(1, std::min(j, st.NSEG)); }
 
+// Maximum unit side friction at output point j: that of its segment.
+inline double FRICTION_LIMIT_AT(const AnalysisState& st, int j) { return st.FMAX(SEGMENT_AT(st, j)); }
+
 // Depth of the top of segment j as the output grid gives it: ZOUT(j) where
 // the grid has been written (j <= NOUT + 1), below that the grid's own rule
 // continued, (j - 1) DZV with the factor in single precision.

@@ -118,7 +118,8 @@ struct AnalysisState {
         Node QANN, FIN, QIN, QPLUG;                      // assembly
         Vec QLIM, QLIM_INT, QPLUG_INT;
         Vec ZPT, QIN_OUT, QIN_LOW, QIN_ENH, DQIN, QANN_OUT, QPLUG_OUT, PLUG_FRIC;
-        Vec S_SEG, SA, SB, FLIM;                         // Revised Lambda
+        Vec S_SEG, SA, SB;                               // Revised Lambda
+        Vec FLIM;                                        // FHWA, Revised Lambda
         Node FO;                                         // FHWA outside unit friction
     };
     CapacityWork WORK;

@@ -2,25 +2,12 @@
 
 #include <string>
 
+#include "capacity/methods.h"
 #include "report/layout.h"
 
 namespace torva {
 
 namespace {
-
-// Method names in switch order, as the report shows them.
-const char* const METHOD_NAME[10] = {
-    "",
-    "10X, \"- FHWA (Federal Highway Administration)\"",
-    "10X, \"- USACE (U.S. Army Corps of Engineers)\"",
-    "10X, \"- Revised Lambda\"",
-    "10X, \"- API RP 2A (American Petroleum Institute)\"",
-    "10X, \"- Load-transfer Units specified by User\"",
-    "10X, \"- NGI (Norwegian Geotechnical Institute)\"",
-    "10X, \"- ICP/MTD (Imperial College of London)\"",
-    "10X, \"- FUGRO (Offshore Driven Piles in Sand)\"",
-    "10X, \"- UWA (University of Western Australia)\"",
-};
 
 // Lines of the pile property block; each consumes a value and, except the
 // batter line, a unit label.
@@ -50,7 +37,7 @@ double tip_area_as_given(const AnalysisState& st) { return st.NUNIT == 1 ? st.TI
 
 void write_methods(AnalysisState& st) {
     WRITE_REPORT(st, "/, /, 10X, \"METHOD FOR UNIT LOAD TRANSFERS : \", /");
-    if (st.LT_METHOD >= 1 && st.LT_METHOD <= 9) WRITE_REPORT(st, METHOD_NAME[st.LT_METHOD]);
+    if (const MethodRow* row = SLOT_ROW(st.LT_METHOD)) WRITE_REPORT(st, row->echo);
     if (st.LRFD_SWITCH == 1)
         WRITE_REPORT(st, "10X, \"  Reduced Unit Side Friction and \", \"Unit Side Resistance are used.\"");
     else
@@ -59,7 +46,7 @@ void write_methods(AnalysisState& st) {
     WRITE_REPORT(st, "/, /, /, 10X, \"COMPUTATION METHOD(S) FOR PILE CAPACITY : \", /");
     for (int s = 1; s <= 9; ++s) {
         if (st.METHOD_ON(s) != 1) continue;
-        WRITE_REPORT(st, METHOD_NAME[s]);
+        WRITE_REPORT(st, SLOT_ROW(s)->echo);
         if (s == 2) {
             switch (st.CRIT_DEPTH_OPTION) {
                 case 0:

@@ -8,8 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "capacity/methods.h"
 #include "engine/capture.h"
 #include "report/layout.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -25,39 +27,14 @@ struct MethodTable {
     const Vec* ult;
     const Vec* plug;   // plug length; nullptr = no plug column
     const Vec* fifth;  // unit side friction of the plot row and of FS_REC
+    MethodGroup group;
 };
 
 MethodTable method_table(const AnalysisState& st, int slot) {
-    switch (slot) {
-        case 1:
-            return {1, 28, 22, "*  FED. HWY. METHOD  *", &st.SKIN_FHWA, &st.TIP_FHWA, &st.ULT_FHWA, &st.PLUG_LEN_FHWA,
-                    &st.FS_OUT_FHWA};
-        case 2:
-            return {2, 28, 22, "* ARMY CORPS METHOD  *", &st.QS, &st.TIP_USACE, &st.ULT_USACE, &st.PLUG_LEN_USACE,
-                    &st.FS_PT};
-        case 3:
-            return {3, 28, 22, "*  LAMBDA 2 METHOD   *", &st.SKIN_LAMBDA, &st.TIP_LAMBDA, &st.ULT_LAMBDA, &st.PLUG_LEN,
-                    &st.FS_OUT_LAMBDA};
-        case 4:
-            return {4, 28, 22, "*  API RP-2A (2010)  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT, &st.PLUG_LEN, &st.FS_TZ};
-        case 5:
-            return {9, 29, 18, "* GENERAL METHOD *", &st.SKIN_GENERAL, &st.TIP_GENERAL, &st.ULT_USER, nullptr,
-                    &st.USER_F};
-        case 6:
-            return {5, 10, 52, "*  NORWEIGIAN GEOTECHNICAL INSTITUTE (NGI) METHOD  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT,
-                    &st.PLUG_LEN, &st.FS_TZ};
-        case 7:
-            return {6, 20, 35, "*  IMPERIAL COLLEGE (MTD) METHOD  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT, &st.PLUG_LEN,
-                    &st.FS_TZ};
-        case 8:
-            return {7, 20, 35, "*    FUGRO 2004 (FUGRO) METHOD    *", &st.QS, &st.TIP_OUT, &st.ULT_OUT, &st.PLUG_LEN,
-                    &st.FS_TZ};
-        case 9:
-            return {8, 13, 45, "*  UNIV. OF WESTERN AUSTRALIA (UWA) METHOD  *", &st.QS, &st.TIP_OUT, &st.ULT_OUT,
-                    &st.PLUG_LEN, &st.FS_TZ};
-        default:
-            throw std::logic_error("capacity table for an unknown method slot " + std::to_string(slot));
-    }
+    const MethodRow* r = SLOT_ROW(slot);
+    if (!r) throw std::logic_error("capacity table for an unknown method slot " + std::to_string(slot));
+    return {r->method, r->box_indent, r->box_width, r->title, &(st.*r->skin), &(st.*r->tip), &(st.*r->ult),
+            r->plug ? &(st.*r->plug) : nullptr, &(st.*r->fifth), r->group};
 }
 
 // Column headings of the six table variants.
@@ -111,14 +88,14 @@ std::string heading_layout(const MethodTable& t, const char* columns) {
 
 void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
     const MethodTable t = method_table(st, slot);
-    const bool user = slot == 5;
-    const bool second_group = slot == 4 || slot >= 6;
+    const bool user = t.group == MethodGroup::USER;
+    const bool second_group = t.group == MethodGroup::SECOND || t.group == MethodGroup::CPT;
     // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
     const bool tension = st.LOAD_TYPE == 1;
     const bool battered = st.BATTER != 0.0;
     const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
     // An output interval below 1 is taken as 1: every point is printed.
-    const int nprint = st.NPRINT < 1 ? 1 : st.NPRINT;
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
 
     const std::string& L = st.LBL_LEN;
     const std::string& F = st.LBL_FORCE;
@@ -200,11 +177,8 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
 
 void WRITE_PLOT_HEADER(AnalysisState& st) {
     int nmeth = 0;
-    for (int s = 1; s <= 5; ++s)
-        if (st.METHOD_ON(s) == 1) ++nmeth;
-    if (st.CPT_METHODS == 1)
-        for (int s = 6; s <= 9; ++s)
-            if (st.METHOD_ON(s) == 1) ++nmeth;
+    for (const MethodRow& row : METHODS())
+        if (st.METHOD_ON(row.slot) == 1 && (row.group != MethodGroup::CPT || st.CPT_METHODS == 1)) ++nmeth;
     WRITE_PLOT_LIST(st, {nmeth, st.NROWS, st.NUNIT, st.LT_METHOD});
 }
 

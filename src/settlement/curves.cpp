@@ -4,12 +4,11 @@
 #include <cmath>
 
 #include "model/segment_index.h"
+#include "model/grid.h"
 
 namespace torva {
 
 namespace {
-
-bool english(const AnalysisState& st) { return st.NUNIT == 1; }
 
 // A code far outside every set (or not a number) reads as 0, no soil type:
 // converting it to an integer would be undefined.
@@ -63,7 +62,7 @@ int solver_kind(const AnalysisState& st, double z) {
 }
 
 // Depth below ground in the working unit to ft or m.
-double to_soil_depth(const AnalysisState& st, double z) { return english(st) ? z / 12 : z; }
+double to_soil_depth(const AnalysisState& st, double z) { return ENGLISH(st) ? z / 12 : z; }
 
 // Maximum transfer, residual ratio, movement at peak and the curve of station c
 // at depth z below ground (working unit).
@@ -85,14 +84,14 @@ const double USACE_TZ_Z[10] = {0, 0.01f, 0.02f, 0.04f, 0.06f, 0.08f, 0.12f, 0.16
 
 double STICKUP_WORKING(const AnalysisState& st) {
     const double sv = st.PSL * std::cos(st.BATTER);
-    return english(st) ? 12 * sv : sv;
+    return ENGLISH(st) ? 12 * sv : sv;
 }
 
 
 double TZ_TMAX_AT(const AnalysisState& st, double z) {
     const int n = st.NOUT;
     if (n < 2) return 0.0;
-    if (english(st)) z = z / 12;
+    if (ENGLISH(st)) z = z / 12;
     double v = 0.0;
     if (z <= st.ZOUT(1)) {
         v = st.FS_TZ(1);
@@ -110,7 +109,7 @@ double TZ_TMAX_AT(const AnalysisState& st, double z) {
             }
         }
     }
-    if (english(st)) v = v * 1000 / 12 / 12;  // ksf to psi
+    if (ENGLISH(st)) v = v * 1000 / 12 / 12;  // ksf to psi
     return v;
 }
 
@@ -125,7 +124,7 @@ void TZ_CURVE_COHESIVE(AnalysisState& st, int c, double r, double zpk) {
         const double tr[10] = {0, 0.18f, 0.38f, 0.79f, 0.97f, 1.0, 0.97f, 0.93f, 0.93f, 0.93f};
         for (int k = 1; k <= 10; ++k) {
             st.TZ_T(k, c) = tr[k - 1] * tmax;
-            st.TZ_Z(k, c) = english(st) ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / 39.37f;
+            st.TZ_Z(k, c) = ENGLISH(st) ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / 39.37f;
         }
         return;
     }
@@ -143,7 +142,7 @@ void TZ_CURVE_COHESIONLESS(AnalysisState& st, int c, double zpk) {
     const double tmax = st.STA_TMAX(c);
     if (st.LT_METHOD == 2) {
         // USACE: hyperbolic curve, initial stiffness from the friction angle.
-        const bool eng = english(st);
+        const bool eng = ENGLISH(st);
         const double a = eng ? 144 * tmax : 20.89f * tmax;
         const double phi = st.STA_PHI(c);
         double e;
@@ -180,7 +179,7 @@ void TZ_CURVE_COHESIONLESS(AnalysisState& st, int c, double zpk) {
 }
 
 void QW_CURVE(AnalysisState& st) {
-    const bool eng = english(st);
+    const bool eng = ENGLISH(st);
     const double tip = st.NOUT >= 1 ? st.TIP_OUT(st.NOUT) : 0.0;
     const double qmax = eng ? tip * 1000 : tip;  // kip to lb
     if (st.LT_METHOD != 2) {
@@ -221,7 +220,7 @@ void QW_CURVE(AnalysisState& st) {
 }
 
 int PRINTED_STATIONS(AnalysisState& st) {
-    const bool eng = english(st);
+    const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
     const bool stickup = st.PSL > 1e-6f;
     int nc = 0;
@@ -262,7 +261,7 @@ int PRINTED_STATIONS(AnalysisState& st) {
 }
 
 int SOLVER_STATIONS(AnalysisState& st) {
-    const bool eng = english(st);
+    const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
     const bool stickup = st.PSL > 1e-6f;
     // A single result row gives a single station, at the ground surface.

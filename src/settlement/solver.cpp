@@ -8,6 +8,7 @@
 #include "model/input.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
+#include "model/grid.h"
 
 namespace torva {
 
@@ -15,14 +16,13 @@ namespace {
 
 // The midpoint movement of a segment is a fixed-point iteration; a very soft or
 // very long segment may not settle. After this many iterations the last
-// estimate is taken (and a note goes to stderr once per analysis).
+// estimate is taken (and a note goes to the run's error stream once per
+// analysis).
 constexpr int MAX_MIDPOINT_ITER = 1000;
-
-bool english(const AnalysisState& st) { return st.NUNIT == 1; }
 
 // Axial stiffness table along the pile (distance from the pile head).
 void build_stiffness(AnalysisState& st, double ltot) {
-    const bool eng = english(st);
+    const bool eng = ENGLISH(st);
     if (st.AREA_MODE < 2) {
         double a;
         if (st.CROSS_AREA > 1e-5f)
@@ -130,7 +130,7 @@ void write_station(AnalysisState& st, int number, int c, double depth, bool to_r
 }  // namespace
 
 void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
-    const bool eng = english(st);
+    const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
 
     // Printed t-z curves (the stickup triple is not listed).
@@ -233,7 +233,7 @@ void LOAD_SETTLEMENT_SECTION(AnalysisState& st) {
         st.ID = st.ID / 1000;
     }
     SET_LABELS(st);  // the unit labels are set again for this section
-    const bool eng = english(st);
+    const bool eng = ENGLISH(st);
 
     WRITE_REPORT(st,
                  "/, /, 12X, \"NOTES:\", /, 12X, \"- AN ASTERISK IS PLACED IN THE END-BEARING COLUMN\", /, 12X, "

@@ -1,0 +1,58 @@
+// The nine capacity methods, one row each: everything the run, the assembly,
+// the hand-over, the tables, the capture and the echo need to know about a
+// method lives in its row.
+#pragma once
+
+#include <span>
+
+#include "model/state.h"
+
+namespace torva {
+
+// When a method runs: the user method once before the first group, the first
+// group in the first pass, API and the CPT-based methods in the second pass
+// (the CPT-based ones only when they are asked for).
+enum class MethodGroup { USER, FIRST, SECOND, CPT };
+
+struct MethodRow {
+    int method;  // method index: METHOD during its assembly, column of PLUG_FLAG
+    int slot;    // switch slot: METHOD_ON, the records, LT_METHOD, table order
+    MethodGroup group;
+    void (*side)(AnalysisState&);  // side resistance routine
+
+    // The capacity table: heading box (indent, width, title) and its columns.
+    int box_indent, box_width;
+    const char* title;
+    Vec AnalysisState::*skin;
+    Vec AnalysisState::*tip;
+    Vec AnalysisState::*ult;
+    Vec AnalysisState::*plug;   // plug length column; nullptr = none
+    Vec AnalysisState::*fifth;  // unit side friction of the plot row and of FS_REC
+
+    // The assembly's copies of the tip and the plug length (nullptr = none).
+    Vec AnalysisState::*tip_copy;
+    Vec AnalysisState::*plug_len_copy;
+    // With an open tip the steel annulus bears on the cone resistance of the
+    // segment below the node.
+    bool annulus_on_cone;
+    // The plugged tip never bears less than the annulus alone.
+    bool plug_at_least_annulus;
+    // Unit inside friction of the soil plug; nullptr = the built-in rule.
+    Node AnalysisState::*inside_friction;
+    // Factored tip read by the load-transfer hand-over.
+    Vec AnalysisState::*handover_tip;
+
+    const char* echo;  // line of the method list in the input echo
+    const char* key;   // name in the captured results
+};
+
+// The rows in the order the run takes them within each group.
+std::span<const MethodRow> METHODS();
+
+// The row of method index m (1..9), or nullptr.
+const MethodRow* METHOD_ROW(int m);
+
+// The row of switch slot s (1..9), or nullptr.
+const MethodRow* SLOT_ROW(int s);
+
+}  // namespace torva

@@ -1,0 +1,38 @@
+// Small steps every part of the run shares: the unit system, the output grid,
+// the table lookup and the print interval.
+#pragma once
+
+#include "model/state.h"
+
+namespace torva {
+
+// English units (feet, kips) rather than SI.
+inline bool ENGLISH(const AnalysisState& st) { return st.NUNIT == 1; }
+
+// A length in increments DZ, nudged up so that a whole number of increments
+// computed a little short still counts in full.
+inline double GRID_RATIO(const AnalysisState& st, double length) { return length / st.DZ + 1e-6f; }
+
+// Increments of the embedded length, and the output points (one more).
+inline int OUTPUT_STEPS(const AnalysisState& st) { return static_cast<int>(GRID_RATIO(st, st.L_EMB)); }
+inline int OUTPUT_POINTS(const AnalysisState& st) { return OUTPUT_STEPS(st) + 1; }
+
+// Piecewise-linear lookup over the n ascending points xs: the first value at
+// or below xs[0], the last beyond xs[n - 1], otherwise interpolated back from
+// the first point at or above x (in double precision).
+template <class T>
+double LOOKUP(const T* xs, const T* ys, int n, double x) {
+    if (x <= xs[0]) return ys[0];
+    for (int r = 1; r < n; ++r) {
+        if (x <= xs[r]) {
+            const double xr = xs[r], xq = xs[r - 1], yr = ys[r], yq = ys[r - 1];
+            return yr - (xr - x) * (yr - yq) / (xr - xq);
+        }
+    }
+    return ys[n - 1];
+}
+
+// The output interval; below 1 it prints every point.
+inline int PRINT_INTERVAL(int nprint) { return nprint < 1 ? 1 : nprint; }
+
+}  // namespace torva
