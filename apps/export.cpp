@@ -75,9 +75,8 @@ bool write_all(const std::vector<std::pair<fs::path, std::function<void(std::ost
 
 std::string col(const char* name, const std::string& unit) { return std::string(name) + " [" + unit + "]"; }
 
-}  // namespace
-
-bool write_json(const torva::Results& r, const std::string& path, std::string& error) {
+// Creates the folder an output file goes into, when it names one.
+bool make_parent_directory(const std::string& path, std::string& error) {
     const fs::path parent = fs::path(path).parent_path();
     std::error_code ec;
     if (!parent.empty()) fs::create_directories(parent, ec);
@@ -85,6 +84,13 @@ bool write_json(const torva::Results& r, const std::string& path, std::string& e
         error = "cannot create the directory " + parent.string() + ": " + ec.message();
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool write_json(const torva::Results& r, const std::string& path, std::string& error) {
+    if (!make_parent_directory(path, error)) return false;
     const std::string text = torva::results_json(r);
     return write_all({{fs::path(path), [&](std::ostream& o) { o << text; }}}, error);
 }
@@ -159,13 +165,7 @@ bool write_html(const torva::Results& r, const std::string& report_path, const s
     std::ifstream report(report_path, std::ios::binary);
     std::ostringstream text;
     if (report) text << report.rdbuf();
-    const fs::path parent = fs::path(path).parent_path();
-    std::error_code ec;
-    if (!parent.empty()) fs::create_directories(parent, ec);
-    if (ec) {
-        error = "cannot create the directory " + parent.string() + ": " + ec.message();
-        return false;
-    }
+    if (!make_parent_directory(path, error)) return false;
     const std::string page = torva::html_report(r, text.str());
     return write_all({{fs::path(path), [&](std::ostream& o) { o << page; }}}, error);
 }
