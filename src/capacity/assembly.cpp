@@ -3,77 +3,43 @@
 // length, and the self weight of the pile under tension.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
 #include "capacity/methods.h"
 #include "model/grid.h"
+#include "model/segment_walk.h"
 
 namespace torva {
 
 namespace {
 
-double seg_len(const AnalysisState& st, int s) { return st.ZBOT(s) - st.ZTOP(s); }
-
-// Node array X at depth z, linear within the segment that holds z. The walk
-// stops at the deepest segment: the profile checks keep every depth asked
-// for above its bottom. The walk remembers where it stopped: for a depth at or
-// below the last one it goes on from there, through the same sums in the same
-// order, so it finds the segment a walk from the surface would.
-class NodeWalk {
-public:
-    explicit NodeWalk(const AnalysisState& st) : st_(st) {}
-
-    double at(const Node& X, double z) {
-        if (!(z >= last_z_)) {
-            s_ = 1;
-            cprev_ = 0;
-            c_ = seg_len(st_, 1);
-        }
-        last_z_ = z;
-        while (!(z - c_ <= 1e-6f) && s_ < st_.NSEG) {
-            ++s_;
-            cprev_ = c_;
-            c_ = c_ + seg_len(st_, s_);
-        }
-        return X(1, s_) + (X(2, s_) - X(1, s_)) * (z - cprev_) / seg_len(st_, s_);
-    }
-
-private:
-    const AnalysisState& st_;
-    int s_ = 1;
-    double c_ = 0, cprev_ = 0;
-    double last_z_ = std::numeric_limits<double>::infinity();
-};
+// Node array X at depth z, linear within the segment that holds z: the
+// difference times the distance below the segment's top, over its length.
+double node_at(const AnalysisState& st, const Node& X, double z, SegmentWalk& walk) {
+    walk.to(z);
+    const int s = walk.segment();
+    return X(1, s) + (X(2, s) - X(1, s)) * (z - walk.top()) / st.SEG_LEN(s);
+}
 
 // Integrals of the plugged tip force and of its limit from the surface down
-// to depth z. Like the node walk it goes on from the last depth when the
-// depths increase, with the partial sums formed in the same order.
+// to depth z: the whole segments above, summed in order, and the part of the
+// segment holding z.
 class IntegralWalk {
 public:
-    explicit IntegralWalk(const AnalysisState& st) : st_(st) {}
+    explicit IntegralWalk(const AnalysisState& st) : st_(st), walk_(st) {}
 
     void to(double z, double& iq, double& il) {
         const Node& QPLUG = st_.WORK.QPLUG;
         const Vec& QLIM = st_.WORK.QLIM;
-        const Vec& QLIM_INT = st_.WORK.QLIM_INT;
-        const Vec& QPLUG_INT = st_.WORK.QPLUG_INT;
-        if (!(z >= last_z_)) {
-            sum_q_ = sum_l_ = cprev_ = 0;
-            s_ = 1;
-            c_ = st_.SEG_LEN(1);
-        }
-        last_z_ = z;
-        while (z - c_ > 1e-6f && s_ < st_.NSEG) {
-            sum_q_ = sum_q_ + QPLUG_INT(s_);
-            sum_l_ = sum_l_ + QLIM_INT(s_);
-            ++s_;
-            cprev_ = c_;
-            c_ = c_ + st_.SEG_LEN(s_);
-        }
-        const int s = s_;
-        const double d = z - cprev_;
+        walk_.to(
+            z, [this] { sum_q_ = sum_l_ = 0; },
+            [this](int s) {
+                sum_q_ = sum_q_ + st_.WORK.QPLUG_INT(s);
+                sum_l_ = sum_l_ + st_.WORK.QLIM_INT(s);
+            });
+        const int s = walk_.segment();
+        const double d = z - walk_.top();
         const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st_.SEG_LEN(s);
         iq = sum_q_ + (QPLUG(1, s) + qz) / 2 * d;
         il = sum_l_ + QLIM(s) * d;
@@ -81,9 +47,8 @@ public:
 
 private:
     const AnalysisState& st_;
-    int s_ = 1;
-    double c_ = 0, cprev_ = 0, sum_q_ = 0, sum_l_ = 0;
-    double last_z_ = std::numeric_limits<double>::infinity();
+    SegmentWalk walk_;
+    double sum_q_ = 0, sum_l_ = 0;
 };
 
 // Annulus tip force at the nodes.
@@ -169,11 +134,11 @@ void output_points(AnalysisState& st) {
     QIN_OUT(1) = QIN(1, 1);
     QIN_LOW(1) = 0;
     QANN_OUT(1) = QANN(1, 1);
-    NodeWalk at_tip(st), at_low(st);
+    SegmentWalk at_tip(st), at_low(st);
     for (int i = 2; i <= nout; ++i) {
-        QIN_OUT(i) = at_tip.at(QIN, ZPT(i));
-        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : at_low.at(QIN, ZPT(i) - st.ENH_LEN);
-        QANN_OUT(i) = at_tip.at(QANN, ZPT(i));
+        QIN_OUT(i) = node_at(st, QIN, ZPT(i), at_tip);
+        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : node_at(st, QIN, ZPT(i) - st.ENH_LEN, at_low);
+        QANN_OUT(i) = node_at(st, QANN, ZPT(i), at_tip);
     }
     for (int i = 1; i <= nout; ++i) QIN_ENH(i) = QIN_OUT(i) - QIN_LOW(i);
     DQIN(1) = QIN_ENH(1);
@@ -202,7 +167,6 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
     if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(0.01745f * st.TAPER_ANGLE);
     const double at = st.TIP_AREA > 1e-4f ? st.TIP_AREA : 0.7853975f * (dt * dt);
     for (int j = 1; j <= nseg; ++j) {
-        st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
         QLIM(j) = st.QMAX(j) * at;
         QLIM_INT(j) = QLIM(j) * st.SEG_LEN(j);
         for (int k = 1; k <= 2; ++k) {
@@ -355,6 +319,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
 
 void ASSEMBLE_CAPACITY(AnalysisState& st) {
     const MethodRow& row = *METHOD_ROW(st.METHOD);
+    for (int j = 1; j <= st.NSEG; ++j) st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
     UNIT_END_BEARING(st);
     annulus_force(st, row);
     plug_inside_friction(st, row);

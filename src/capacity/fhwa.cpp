@@ -12,8 +12,10 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/skin_step.h"
 #include "model/segment_index.h"
 #include "model/grid.h"
+#include "model/segment_walk.h"
 
 namespace torva {
 
@@ -106,19 +108,6 @@ double k_chart(const KChart& c, double omega, double V) {
     if (V < 1) return k1 - (1 - V) * (k1 - k01) / (1 - static_cast<double>(0.1f));
     if (V < 10) return k10 - (10 - V) * (k10 - k1) / (10 - 1);
     return k10;
-}
-
-// Node array X interpolated at vertical depth z by walking the segments.
-double at_depth(const AnalysisState& st, const Node& X, double z) {
-    if (z - st.SEG_LEN(1) <= 1e-6f) return X(1, 1) + (X(2, 1) - X(1, 1)) / st.SEG_LEN(1) * z;
-    double c = st.SEG_LEN(1);
-    int k = 1;
-    while (k < st.NSEG) {
-        ++k;
-        c += st.SEG_LEN(k);
-        if (z - c <= 1e-6f) break;
-    }
-    return X(1, k) + (X(2, k) - X(1, k)) / st.SEG_LEN(k) * (z - c + st.SEG_LEN(k));
 }
 
 }  // namespace
@@ -302,18 +291,15 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     // Unit friction at the output points.
     const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
+    SegmentWalk walk(st);
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
         if (z - st.ZFL <= -1e-6f)
             st.FS_OUT_FHWA(i) = 0.0;
         else
-            st.FS_OUT_FHWA(i) = at_depth(st, FO, z);
+            st.FS_OUT_FHWA(i) = SIDE_VALUE_AT(st, FO, z, walk);
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
-
-    // Maximum unit friction of the segment with the same index as the point.
-    Vec& FLIM = st.WORK.FLIM;
-    for (int i = 1; i <= nout; ++i) FLIM(i) = FRICTION_LIMIT_AT(st, i);
 
     // Skin friction step by step along the pile (per pile length DZ).
     st.SKIN_FHWA(1) = 0.0;
@@ -321,11 +307,9 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     for (int i = 1; i <= nout - 1; ++i) {
         double P = 3.14159f * D;
         if (st.TAPER_ANGLE > 0) P = 3.14159f * (D - 2 * (st.ZOUT(i + 1) + st.PSL) * tan_taper);
-        if (st.LOAD_TYPE == 1) st.FS_OUT_FHWA(i + 1) = st.FS_OUT_FHWA(i + 1) * st.TENSION_FACTOR;
-        double dF = (st.FS_OUT_FHWA(i) + st.FS_OUT_FHWA(i + 1)) * (st.DZ / 2) * P;
-        const double dFL = (FLIM(i) + FLIM(i + 1)) * (st.DZ / 2) * P;
-        if (dF - dFL > 1e-6f) dF = dFL;
-        st.FS_OUT_FHWA(i + 1) = std::min(st.FS_OUT_FHWA(i + 1), FLIM(i + 1));
+        // Capped by the maximum unit friction of the segment with the same
+        // index as each point.
+        const double dF = CAPPED_SKIN_STEP(st, st.FS_OUT_FHWA, i, P);
         S = S + dF;
         st.SKIN_FHWA(i + 1) = st.SKIN_FHWA(i) + dF * st.LRFD_F(SEGMENT_AT(st, i + 1));
         if (st.LRFD_SWITCH == 0)

@@ -8,6 +8,7 @@
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
 #include "model/grid.h"
+#include "model/segment_walk.h"
 
 namespace torva {
 
@@ -74,6 +75,9 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     double run_total = 0.0;  // unfactored running total
     double f_prev = 0.0;     // unfactored unit friction of the previous step
 
+    // Stress and strength integrals of the whole segments above the point.
+    SegmentWalk walk(st);
+    double sum_sa = 0.0, sum_sb = 0.0;
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
 
@@ -84,17 +88,13 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
             sig_bar = (sz + st.SIGV(1, 1)) / 2;
             s_bar = S_SEG(1);
         } else {
-            double c = st.SEG_LEN(1);
-            double sum_sa = 0.0, sum_sb = 0.0;
-            int k = 1;
-            while (k < nseg) {
-                sum_sa += SA(k);
-                sum_sb += SB(k);
-                ++k;
-                c += st.SEG_LEN(k);
-                if (z - c <= 1e-6f) break;
-            }
-            const double d = z - (c - st.SEG_LEN(k));
+            walk.to(z, [&] { sum_sa = sum_sb = 0.0; },
+                    [&](int s) {
+                        sum_sa += SA(s);
+                        sum_sb += SB(s);
+                    });
+            const int k = walk.segment();
+            const double d = z - (walk.bottom() - st.SEG_LEN(k));
             const double sz = st.SIGV(1, k) + (st.SIGV(2, k) - st.SIGV(1, k)) * d / st.SEG_LEN(k);
             sig_bar = (sum_sa + (sz + st.SIGV(1, k)) / 2 * d) / z;
             s_bar = (sum_sb + S_SEG(k) * d) / z;

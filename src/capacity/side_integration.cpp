@@ -8,6 +8,7 @@
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
 #include "model/grid.h"
+#include "model/segment_walk.h"
 
 namespace torva {
 
@@ -46,24 +47,15 @@ void SIDE_RESISTANCE_INTEGRATION(AnalysisState& st, int slot, bool limits, bool 
     for (int j = 1; j <= np - 1; ++j) st.ZOUT(j + 1) = static_cast<float>(j) * st.DZV;
 
     // Unit side resistance at the points, zero within the zero friction length.
+    SegmentWalk walk(st, last_seg);
     for (int j = 1; j <= np; ++j) {
         const double z = st.ZOUT(j);
         if (z - st.ZFL <= -1e-6f) {
             st.FS_PT(j) = 0.0;
-        } else if (z - st.SEG_LEN(1) <= 1e-6f) {
-            st.FS_PT(j) = st.FS_SEG(1, 1) + (st.FS_SEG(2, 1) - st.FS_SEG(1, 1)) / st.SEG_LEN(1) * z;
         } else {
-            // Segment walk; a point below the last segment (which the depth
-            // checks exclude) is extrapolated along the last segment.
-            int k = 1;
-            double c = st.SEG_LEN(1);
-            while (k < last_seg) {
-                ++k;
-                c = c + st.SEG_LEN(k);
-                if (z - c <= 1e-6f) break;
-            }
-            st.FS_PT(j) =
-                st.FS_SEG(1, k) + (st.FS_SEG(2, k) - st.FS_SEG(1, k)) / st.SEG_LEN(k) * (z - c + st.SEG_LEN(k));
+            // A point below the last segment (which the depth checks exclude)
+            // is extrapolated along the last segment.
+            st.FS_PT(j) = SIDE_VALUE_AT(st, st.FS_SEG, z, walk);
         }
     }
 

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/skin_step.h"
 #include "model/segment_index.h"
 #include "model/grid.h"
+#include "model/segment_walk.h"
 
 namespace torva {
 
@@ -95,23 +97,13 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Unit friction at the output points (vertical depth (i-1)*DZV).
     const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
+    SegmentWalk walk(st);
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
         if (z - st.ZFL <= -1e-6f) {
             st.FS_PT(i) = 0.0;  // within the zero friction length
-        } else if (z - st.SEG_LEN(1) <= 1e-6f) {
-            // Linear within the segment holding z, in the same form as the
-            // shared side-resistance integration.
-            st.FS_PT(i) = st.FS_SEG(1, 1) + (st.FS_SEG(2, 1) - st.FS_SEG(1, 1)) / st.SEG_LEN(1) * z;
         } else {
-            int k = 1;
-            double c = st.SEG_LEN(1);
-            while (z - c > 1e-6f && k < st.NSEG) {
-                ++k;
-                c += st.SEG_LEN(k);
-            }
-            st.FS_PT(i) = st.FS_SEG(1, k) +
-                          (st.FS_SEG(2, k) - st.FS_SEG(1, k)) / st.SEG_LEN(k) * (z - c + st.SEG_LEN(k));
+            st.FS_PT(i) = SIDE_VALUE_AT(st, st.FS_SEG, z, walk);
         }
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
@@ -119,16 +111,11 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Total skin friction by the trapezoid rule, with the tension factor, the
     // maximum unit friction of the segment starting at each point and the
     // LRFD friction factor of the lower point of each step.
-    auto FLIM = [&st](int i) { return FRICTION_LIMIT_AT(st, i); };
     st.DQS(1) = 0.0;
     st.QS(1) = 0.0;
     st.QS_F(1) = 0.0;
     for (int i = 1; i <= nout - 1; ++i) {
-        if (st.LOAD_TYPE == 1) st.FS_PT(i + 1) = st.FS_PT(i + 1) * st.TENSION_FACTOR;
-        st.DQS(i + 1) = (st.FS_PT(i) + st.FS_PT(i + 1)) * (st.DZ / 2) * P;
-        st.FS_PT(i + 1) = std::min(st.FS_PT(i + 1), FLIM(i + 1));
-        const double dq_lim = (FLIM(i) + FLIM(i + 1)) * (st.DZ / 2) * P;
-        if (st.DQS(i + 1) - dq_lim > 1e-6f) st.DQS(i + 1) = dq_lim;
+        st.DQS(i + 1) = CAPPED_SKIN_STEP(st, st.FS_PT, i, P);
         st.QS(i + 1) = st.QS(i) + st.DQS(i + 1);
         st.QS_F(i + 1) = st.QS_F(i) + st.DQS(i + 1) * st.LRFD_F(SEGMENT_AT(st, i + 1));
         // Record for the load transfer: unfactored or factored by the switch;

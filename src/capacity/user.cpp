@@ -5,6 +5,7 @@
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
 #include "model/grid.h"
+#include "model/segment_walk.h"
 
 namespace torva {
 
@@ -30,17 +31,12 @@ void USER_SIDE_RESISTANCE(AnalysisState& st) {
     st.TIP_GENERAL(1) = st.USER_Q(1) * A;
     st.SKIN_GENERAL(1) = 0.0;
 
+    SegmentWalk walk(st);
     for (int j = 2; j <= nout; ++j) {
         const double z = st.ZOUT(j);
         // Segment that ends at (or just below) z: the step between points j-1 and j.
-        int u = 1;
-        if (z - st.SEG_LEN(1) > 1e-6f) {
-            double c = st.SEG_LEN(1);
-            while (z - c > 1e-6f && u < st.NSEG) {
-                ++u;
-                c += st.SEG_LEN(u);
-            }
-        }
+        walk.to(z);
+        const int u = walk.segment();
         st.TIP_GENERAL(j) = st.USER_Q(u) * A;
         st.SKIN_GENERAL(j) = st.SKIN_GENERAL(j - 1) + st.LRFD_F(SEGMENT_AT(st, j)) * st.DZ * P * st.USER_F(u);
         st.ZOUT(j + 1) = static_cast<float>(j) * st.DZV;
