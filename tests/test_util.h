@@ -41,6 +41,20 @@ inline std::string read_file(const std::filesystem::path& p) {
 #endif
 }
 
+// True when `step` stops the run after writing its own text into the report
+// (a RunStop marked in_report); false when it goes through. Any other stop
+// propagates.
+template <class Step>
+bool stops_in_report(Step&& step) {
+    try {
+        step();
+    } catch (const torva::RunStop& stop) {
+        if (stop.in_report) return true;
+        throw;
+    }
+    return false;
+}
+
 // A temporary working directory for the lifetime of the object.
 class TempDir {
 public:

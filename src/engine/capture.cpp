@@ -56,11 +56,6 @@ void CAPTURE_STOP(AnalysisState& st, const std::string& message) {
 
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result) { st.RESULTS->result_code = result; }
 
-void STOP_ON_ERRORS(AnalysisState& st, const std::string& message) {
-    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-    if (st.RESULTS) CAPTURE_STOP(st, message);
-}
-
 void RUN_NOTE(AnalysisState& st, const std::string& note) {
     (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << note << std::endl;
     if (st.RESULTS) st.RESULTS->notes.push_back(note);

@@ -20,10 +20,6 @@ MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* title, bool
 void CAPTURE_STOP(AnalysisState& st, const std::string& message);
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
 
-// A stop whose own text is already in the report: its one-line message to
-// the error stream, and to the results when captured.
-void STOP_ON_ERRORS(AnalysisState& st, const std::string& message);
-
 // A note of the run: to the error stream, and to the results when captured.
 void RUN_NOTE(AnalysisState& st, const std::string& note);
 

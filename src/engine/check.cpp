@@ -239,22 +239,25 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             if (!cpt_ok) s << "  (the CPT data file could not be read)\n";
             out.summary = s.str();
             range_checks(*st, out, in_label);
+            // The depth check and the segment limit write their own text into
+            // the report; the problem quotes it.
+            std::size_t mark = report.str().size() + console.str().size();
+            bool echoed = false;
             try {
-                const auto before = report.str().size() + console.str().size();
-                if (!DEPTH_CHECKS(*st)) {
-                    const std::string text = collapse((console.str() + report.str()).substr(before));
-                    out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
-                                            in_label + ", record 9, item PROFILE_DEPTH: " + text});
-                } else {
-                    WRITE_INPUT_ECHO(*st);
-                    const auto mark = report.str().size();
-                    if (!SEGMENT_COUNT(*st))
-                        out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
-                                                in_label + ", record 9, item PROFILE_DEPTH: " +
-                                                    collapse(report.str().substr(mark))});
-                }
+                DEPTH_CHECKS(*st);
+                WRITE_INPUT_ECHO(*st);
+                echoed = true;
+                mark = report.str().size();
+                SEGMENT_COUNT(*st);
             } catch (const RunStop& stop) {
-                out.problems.push_back(problem_from(stop.message, in_label));
+                if (stop.in_report) {
+                    const std::string text = echoed ? report.str().substr(mark)
+                                                    : (console.str() + report.str()).substr(mark);
+                    out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
+                                            in_label + ", record 9, item PROFILE_DEPTH: " + collapse(text)});
+                } else {
+                    out.problems.push_back(problem_from(stop.message, in_label));
+                }
             }
         }
     } catch (const std::exception& e) {

@@ -85,10 +85,10 @@ bool any_user_values(AnalysisState& st) {
     return false;
 }
 
-void stop_message(AnalysisState& st, const std::string& message) {
+void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
     (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
     if (st.RESULTS) CAPTURE_STOP(st, message);
-    if (st.REPORT) {
+    if (to_report && st.REPORT) {
         *st.REPORT << "\n ERROR - " << message << "\n";
     }
 }
@@ -231,22 +231,16 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
-        if (!DEPTH_CHECKS(st)) {
-            result = 1;
-        } else {
-            WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
-            WRITE_INPUT_ECHO(st);
-            st.ULT_LAMBDA.fill(0.0);
-            st.ULT_USACE.fill(0.0);
-            if (!SEGMENT_COUNT(st)) {
-                result = 1;
-            } else {
-                for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
-                st.PASS = 2;
-            }
-        }
+        DEPTH_CHECKS(st);
+        WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
+        WRITE_INPUT_ECHO(st);
+        st.ULT_LAMBDA.fill(0.0);
+        st.ULT_USACE.fill(0.0);
+        SEGMENT_COUNT(st);
+        for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
+        st.PASS = 2;
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message);
+        stop_message(st, stop.message, !stop.in_report);
         result = 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());

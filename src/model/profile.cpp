@@ -2,8 +2,6 @@
 // and preparation of the soil profile into equal segments.
 #include "model/profile.h"
 
-#include "engine/capture.h"
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -55,7 +53,7 @@ double density_critical_depth(const AnalysisState& st, int j) {
 
 }  // namespace
 
-bool DEPTH_CHECKS(AnalysisState& st) {
+void DEPTH_CHECKS(AnalysisState& st) {
     const double d = tip_depth_plus_two_diameters(st);
     if (d > st.SOIL_Z(st.NSOIL)) {
         WRITE_CONSOLE(st,
@@ -75,15 +73,14 @@ bool DEPTH_CHECKS(AnalysisState& st) {
             std::string f = format_F(z, 12, 2);
             return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
         };
-        STOP_ON_ERRORS(st, "input data file " + st.INPUT_FILE + ", record 9, item PROFILE_DEPTH: the value " +
-                               depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
-                               depth(d) + "; computation does not proceed");
-        return false;
+        throw RunStop{"input data file " + st.INPUT_FILE + ", record 9, item PROFILE_DEPTH: the value " +
+                          depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
+                          depth(d) + "; computation does not proceed",
+                      true};
     }
-    return true;
 }
 
-bool SEGMENT_COUNT(AnalysisState& st) {
+void SEGMENT_COUNT(AnalysisState& st) {
     // Snap the soil data depths to the increment: a point closer than half an
     // increment joins the point above (a step change), one closer than a full
     // increment is moved to one increment below it.
@@ -112,11 +109,10 @@ bool SEGMENT_COUNT(AnalysisState& st) {
         WRITE_CONSOLE(st, msg, {st.NSEG});
         WRITE_REPORT(st, msg, {st.NSEG});
         // The report's field holds four digits; stderr gives the count in full.
-        STOP_ON_ERRORS(st, "input data file " + st.INPUT_FILE +
-                               ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " +
-                               std::to_string(st.NSEG) + " segments; at most " + std::to_string(MAX_SEG) +
-                               " are allowed");
-        return false;
+        throw RunStop{"input data file " + st.INPUT_FILE +
+                          ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " +
+                          std::to_string(st.NSEG) + " segments; at most " + std::to_string(MAX_SEG) + " are allowed",
+                      true};
     }
 
     // The per-point result arrays hold 500 output points; a battered pile
@@ -147,7 +143,6 @@ bool SEGMENT_COUNT(AnalysisState& st) {
                       depth(st.PROFILE_DEPTH) + "; the last point must lie below the top of the last segment at " +
                       depth(ztop)};
     }
-    return true;
 }
 
 void PHI_FROM_N(AnalysisState& st, double N, double s, double& result) {

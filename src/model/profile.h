@@ -6,14 +6,15 @@
 
 namespace torva {
 
-// The two soil-depth checks. Returns false when the run must stop (the stop
-// message has been written to the report).
-bool DEPTH_CHECKS(AnalysisState& st);
+// The two soil-depth checks. A profile too shallow for the pile stops the
+// run: its text goes to the report and a RunStop marked in_report is thrown.
+void DEPTH_CHECKS(AnalysisState& st);
 
 // Snaps the soil data depths to the increment, counts the segments and sets
-// DZV. Returns false when there are more than 500 segments (the message has
-// been written to the console and the report).
-bool SEGMENT_COUNT(AnalysisState& st);
+// DZV. More than 500 segments stop the run: the text goes to the console and
+// the report, and a RunStop marked in_report is thrown. Counts the grid
+// cannot hold and soil data ending too high throw a plain RunStop.
+void SEGMENT_COUNT(AnalysisState& st);
 
 // Builds the segments, interpolated properties, effective stresses, friction
 // angles from blow counts, default undrained strengths, critical depths and

@@ -143,9 +143,12 @@ struct AnalysisState {
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line
-// message that goes to the report (when open) and to stderr.
+// message that goes to the report (when open) and to stderr. A stop that has
+// written its own text into the report already sets in_report: its message
+// then goes to stderr and the results only.
 struct RunStop {
     std::string message;
+    bool in_report = false;
 };
 
 }  // namespace torva

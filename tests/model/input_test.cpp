@@ -250,12 +250,12 @@ TEST(InputReader, ReferenceInputsRead) {
         st->REPORT = &report;
         st->CONSOLE = &console;
         const bool shallow = e.path().filename() == "stop_shallow_profile_en";
-        EXPECT_EQ(DEPTH_CHECKS(*st), !shallow) << e.path();
+        EXPECT_EQ(torva_test::stops_in_report([&] { DEPTH_CHECKS(*st); }), shallow) << e.path();
         if (!shallow) {
             // the echo's completion of the pile data
             st->L_EMB = st->TL - st->PSL;
             st->BATTER = st->BATTER * 3.1415927f / 180;
-            EXPECT_TRUE(SEGMENT_COUNT(*st)) << e.path();
+            EXPECT_NO_THROW(SEGMENT_COUNT(*st)) << e.path();
             EXPECT_NO_THROW(PREPARE_PROFILE(*st)) << e.path();
         }
         ++n;

@@ -86,7 +86,7 @@ TEST(ProfilePreparation, BlowCountAngleAndLastAngleForBareSegments) {
     // One 10 ft segment of 144 pcf sand: 1.44 ksf = 10 psi at its bottom, N = 20.
     // The second segment has neither angle nor blow count.
     auto st = profile({{0, 1, 144, 0, 20}, {10, 1, 144, 0, 20}, {10, 1, 144, 0, 0}, {30, 1, 144, 0, 0}}, 20, 10);
-    ASSERT_TRUE(SEGMENT_COUNT(*st));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*st));
     st->PHI_LAST_SET = 0;
     PREPARE_PROFILE(*st);
     EXPECT_EQ(st->NSEG, 2);
@@ -96,7 +96,7 @@ TEST(ProfilePreparation, BlowCountAngleAndLastAngleForBareSegments) {
 
     // A new run: before any angle has been derived a bare segment gets 0.
     auto bare = profile({{0, 1, 144, 0, 0}, {30, 1, 144, 0, 0}}, 20, 10);
-    ASSERT_TRUE(SEGMENT_COUNT(*bare));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*bare));
     bare->PHI_LAST = 33.0;  // left by an earlier run
     bare->PHI_LAST_SET = 0;
     PREPARE_PROFILE(*bare);
@@ -112,7 +112,7 @@ TEST(ProfilePreparation, InterpolationStepsUserValuesAndDefaults) {
         st->SOIL(i, 17) = 0.25;
     }
     st->TENSION_FACTOR = 0.8;
-    ASSERT_TRUE(SEGMENT_COUNT(*st));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*st));
     PREPARE_PROFILE(*st);
     EXPECT_EQ(st->NSEG, 20);
     EXPECT_EQ(st->NOUT, 11);
@@ -137,7 +137,7 @@ TEST(ProfilePreparation, SnappingToTheIncrement) {
     } cases[] = {{10.4, 10.0}, {10.7, 11.0}, {11.0, 11.0}, {10.5, 11.0}};
     for (const auto& c : cases) {
         auto st = profile({{0, 2, 100, 0, 0}, {10, 2, 100, 0, 0}, {c.z3, 2, 100, 0, 0}, {40, 2, 100, 0, 0}}, 30, 1);
-        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        ASSERT_NO_THROW(SEGMENT_COUNT(*st));
         EXPECT_DOUBLE_EQ(st->SOIL_Z(3), c.snapped) << c.z3;
         EXPECT_DOUBLE_EQ(st->SOIL_Z(4), 40.0);
     }
@@ -153,7 +153,7 @@ TEST(ProfilePreparation, SegmentLimit) {
         std::ostringstream report, console;
         st->REPORT = &report;
         st->CONSOLE = &console;
-        EXPECT_EQ(SEGMENT_COUNT(*st), c.ok);
+        EXPECT_EQ(torva_test::stops_in_report([&] { SEGMENT_COUNT(*st); }), !c.ok);
         if (c.ok) {
             EXPECT_EQ(st->NSEG, 500);
             EXPECT_EQ(report.str(), "");
@@ -190,7 +190,7 @@ TEST(ProfilePreparation, OutputPointsAndSoilCoverageStops) {
     }
     // A last point just below the top of the last segment is enough.
     auto enough = profile({{0, 2, 100, 0, 0}, {99.6, 2, 100, 0, 0}}, 100, 0.5, 40);
-    EXPECT_TRUE(SEGMENT_COUNT(*enough));
+    EXPECT_NO_THROW(SEGMENT_COUNT(*enough));
     auto at_top = profile({{0, 2, 100, 0, 0}, {99.5, 2, 100, 0, 0}}, 100, 0.5, 40);
     EXPECT_THROW(SEGMENT_COUNT(*at_top), RunStop);
 }
@@ -204,14 +204,14 @@ TEST(ProfilePreparation, BatterHalvesTheIncrementAndTheTipDepth) {
     st->PSL = 0.0;
     st->OD = 24.0;
     // tip depth 80/2 + 2*24/12 = 44 ft, inside the profile
-    EXPECT_TRUE(DEPTH_CHECKS(*st));
+    EXPECT_NO_THROW(DEPTH_CHECKS(*st));
     EXPECT_EQ(console.str(), "");
     st->BATTER = 60 * 3.1415927f / 180;  // radians after the echo
-    ASSERT_TRUE(SEGMENT_COUNT(*st));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*st));
     EXPECT_NEAR(st->DZV, 0.5, 1e-7);
 
     auto flat = profile({{0, 2, 100, 0, 0}, {120, 2, 100, 0, 0}}, 100, 1.0, 80);
-    ASSERT_TRUE(SEGMENT_COUNT(*flat));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*flat));
     EXPECT_EQ(flat->DZV, 1.0);
 }
 
@@ -221,7 +221,16 @@ TEST(ProfilePreparation, TooShallowProfileStops) {
     std::ostringstream report, console;
     st->REPORT = &report;
     st->CONSOLE = &console;
-    EXPECT_FALSE(DEPTH_CHECKS(*st));
+    try {
+        DEPTH_CHECKS(*st);
+        ADD_FAILURE() << "the run went on";
+    } catch (const RunStop& s) {
+        EXPECT_TRUE(s.in_report);
+        EXPECT_NE(s.message.find("record 9, item PROFILE_DEPTH: the value 60.00 FT. is less than the embedded "
+                                 "length plus two pile diameters 74.00 FT."),
+                  std::string::npos)
+            << s.message;
+    }
     EXPECT_EQ(report.str(),
               "\n\n          COMPUTATION DOES NOT PROCEED BECAUSE THE DEEPEST SOIL PROFILE   60.00 FT.\n"
               "          IS LESS THAN PILE EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER      74.00 FT.\n");
@@ -237,7 +246,7 @@ TEST(ProfilePreparation, TooShallowProfileStops) {
     std::ostringstream report2, console2;
     st2->REPORT = &report2;
     st2->CONSOLE = &console2;
-    EXPECT_TRUE(DEPTH_CHECKS(*st2));
+    EXPECT_NO_THROW(DEPTH_CHECKS(*st2));
     EXPECT_EQ(report2.str(), "");
     EXPECT_NE(console2.str().find("NO SOIL INFORMATION"), std::string::npos);
 }
@@ -247,7 +256,7 @@ TEST(ProfilePreparation, CriticalDepth) {
     auto low = profile({{0, 1, 60, 30, 0}, {30, 1, 60, 30, 0}}, 20, 1);
     low->CRIT_DEPTH_OPTION = 1;
     low->CRIT_DEPTH = 7.0;  // cleared on every pass
-    ASSERT_TRUE(SEGMENT_COUNT(*low));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*low));
     PREPARE_PROFILE(*low);
     EXPECT_EQ(low->CRIT_DEPTH, 0.0);
     // 60 pcf * 20 ft = 1.2 ksf at the deepest segment bottom, not 0.
@@ -258,7 +267,7 @@ TEST(ProfilePreparation, CriticalDepth) {
     // Option 1 reached: the first segment bottom above 3.5 ksf (0.12 ksf/ft -> 30 ft).
     auto deep = profile({{0, 1, 120, 30, 0}, {60, 1, 120, 30, 0}}, 50, 1);
     deep->CRIT_DEPTH_OPTION = 1;
-    ASSERT_TRUE(SEGMENT_COUNT(*deep));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*deep));
     PREPARE_PROFILE(*deep);
     EXPECT_DOUBLE_EQ(deep->CRIT_DEPTH, 30.0);
     EXPECT_NEAR(deep->SIGV_CRIT(2, 29), deep->SIGV(2, 29), 1e-12);
@@ -267,7 +276,7 @@ TEST(ProfilePreparation, CriticalDepth) {
 
     // Option 0 without sand: no critical depth, stress not limited.
     auto clay = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
-    ASSERT_TRUE(SEGMENT_COUNT(*clay));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*clay));
     PREPARE_PROFILE(*clay);
     EXPECT_NEAR(clay->SIGV_CRIT(2, 20), 2.0, 1e-12);  // 100 pcf * 20 ft
     for (int j = 2; j <= clay->NSEG; ++j) EXPECT_EQ(clay->SIGV_CRIT(2, j), clay->SIGV(2, j)) << j;
@@ -275,7 +284,7 @@ TEST(ProfilePreparation, CriticalDepth) {
     // Option 0, clay over sand (phi 30, OD 12 in): above the first sand segment
     // the deepest sand value 10 diameters = 10 ft holds.
     auto mixed = profile({{0, 2, 100, 0, 0}, {10, 2, 100, 0, 0}, {10, 1, 100, 30, 0}, {30, 1, 100, 30, 0}}, 20, 1);
-    ASSERT_TRUE(SEGMENT_COUNT(*mixed));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*mixed));
     PREPARE_PROFILE(*mixed);
     for (int j = 2; j <= 9; ++j) EXPECT_EQ(mixed->SIGV_CRIT(2, j), mixed->SIGV(2, j)) << j;
     for (int j = 10; j <= 20; ++j) EXPECT_NEAR(mixed->SIGV_CRIT(2, j), 1.0, 1e-12) << j;
@@ -284,7 +293,7 @@ TEST(ProfilePreparation, CriticalDepth) {
     auto given = profile({{0, 2, 100, 0, 0}, {30, 2, 100, 0, 0}}, 20, 1);
     given->CRIT_DEPTH_OPTION = 2;
     given->CRIT_DEPTH = 5.0;
-    ASSERT_TRUE(SEGMENT_COUNT(*given));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*given));
     PREPARE_PROFILE(*given);
     EXPECT_EQ(given->CRIT_DEPTH, 5.0);
     EXPECT_NEAR(given->SIGV_CRIT(2, 4), 0.4, 1e-12);
@@ -317,7 +326,7 @@ TEST(ProfilePreparation, OtherUnitSystems) {
         st->OD = 250.0;
         st->CRIT_DEPTH_OPTION = c.crit_option;
         st->CRIT_DEPTH = c.crit_option == 2 ? 4.5 : 0.0;
-        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        ASSERT_NO_THROW(SEGMENT_COUNT(*st));
         PREPARE_PROFILE(*st);
         EXPECT_DOUBLE_EQ(st->SIGV(2, 10), 200.0) << c.nunit;
         EXPECT_DOUBLE_EQ(st->CRIT_DEPTH, c.crit_depth) << c.nunit << " " << c.crit_option;
@@ -330,7 +339,7 @@ TEST(ProfilePreparation, OtherUnitSystems) {
     auto si = profile({{0, 1, 20, 0, 20}, {20, 1, 20, 0, 20}}, 10, 1, 5);
     si->NUNIT = 2;
     si->OD = 250.0;
-    ASSERT_TRUE(SEGMENT_COUNT(*si));
+    ASSERT_NO_THROW(SEGMENT_COUNT(*si));
     si->PHI_LAST_SET = 0;
     PREPARE_PROFILE(*si);
     const double s = 20.0 / static_cast<double>(6.8948f);
@@ -350,7 +359,7 @@ TEST(ProfilePreparation, OtherUnitSystems) {
         st->REPORT = &report;
         st->CONSOLE = &console;
         // SI: 5 m + 0.5 m is below the 5.4 m profile -> stop; other systems: depth 0.
-        EXPECT_EQ(DEPTH_CHECKS(*st), d.nunit != 2) << d.nunit;
+        EXPECT_EQ(torva_test::stops_in_report([&] { DEPTH_CHECKS(*st); }), d.nunit == 2) << d.nunit;
         EXPECT_EQ(console.str().empty(), d.nunit != 2) << d.nunit;
     }
 }
@@ -371,7 +380,7 @@ TEST(ProfilePreparation, DefaultStrengthFromConeResistanceInEachUnitSystem) {
         st->NUNIT = c.nunit;
         st->CPT_METHODS = c.cpt_methods;
         for (int i = 1; i <= 2; ++i) st->SOIL(i, 12) = c.qc;
-        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        ASSERT_NO_THROW(SEGMENT_COUNT(*st));
         PREPARE_PROFILE(*st);
         EXPECT_NEAR(st->SU(7), c.su, 1e-12 * c.su) << c.nunit << " " << c.cpt_methods;
     }
@@ -398,7 +407,7 @@ TEST(ProfilePreparation, TensionFactorOnUserValuesUnderTensionOnly) {
             st->SOIL(i, 13) = 1.5;
             st->SOIL(i, 14) = 40.0;
         }
-        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        ASSERT_NO_THROW(SEGMENT_COUNT(*st));
         PREPARE_PROFILE(*st);
         EXPECT_NEAR(st->USER_F(4), c.f, 1e-12 * c.f) << c.nunit << " " << c.load_type;
         EXPECT_NEAR(st->USER_Q(4), c.q, 1e-12 * c.q) << c.nunit << " " << c.load_type;
@@ -411,7 +420,7 @@ TEST(ProfilePreparation, TensionFactorOnUserValuesUnderTensionOnly) {
         st->LOAD_TYPE = 1;
         st->TENSION_FACTOR = 0.6;
         for (int i = 1; i <= 2; ++i) st->SOIL(i, 13) = 2.5;
-        ASSERT_TRUE(SEGMENT_COUNT(*st));
+        ASSERT_NO_THROW(SEGMENT_COUNT(*st));
         PREPARE_PROFILE(*st);
     }
     EXPECT_NEAR(en->USER_F(3) * 1000, si->USER_F(3), 1e-12);

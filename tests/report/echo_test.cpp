@@ -465,7 +465,7 @@ bool read_job(AnalysisState& st, const std::filesystem::path& folder, double od_
     SET_LABELS(st);
     READ_CPT_FILE(st, cpt, "CPT data file job.cpt");
     if (st.OD_INPUT == 0) st.OD_INPUT = od_as_given;
-    return DEPTH_CHECKS(st);
+    return !torva_test::stops_in_report([&] { DEPTH_CHECKS(st); });
 }
 
 }  // namespace
@@ -524,7 +524,7 @@ TEST(InputEcho, ExampleInputSets) {
         EXPECT_TRUE(has_block(lines, c.block)) << c.folder << dump(lines);
         std::ostringstream report;
         st->REPORT = &report;
-        EXPECT_TRUE(SEGMENT_COUNT(*st)) << c.folder;
+        EXPECT_NO_THROW(SEGMENT_COUNT(*st)) << c.folder;
         EXPECT_EQ(st->NSEG, c.nseg) << c.folder;
     }
 }
