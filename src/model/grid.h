@@ -32,6 +32,20 @@ double LOOKUP(const T* xs, const T* ys, int n, double x) {
     return ys[n - 1];
 }
 
+// The same lookup interpolated forward from the point below x, the form of
+// the blow-count curves and the pile's stiffness table.
+template <class T>
+double LOOKUP_FORWARD(const T* xs, const T* ys, int n, double x) {
+    if (x <= xs[0]) return ys[0];
+    for (int r = 1; r < n; ++r) {
+        if (x <= xs[r]) {
+            const double xr = xs[r], xq = xs[r - 1], yr = ys[r], yq = ys[r - 1];
+            return yq + (yr - yq) * (x - xq) / (xr - xq);
+        }
+    }
+    return ys[n - 1];
+}
+
 // The output interval; below 1 it prints every point.
 inline int PRINT_INTERVAL(int nprint) { return nprint < 1 ? 1 : nprint; }
 

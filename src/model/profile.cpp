@@ -25,10 +25,7 @@ double tip_depth_plus_two_diameters(const AnalysisState& st) {
 // Piecewise linear curve through (x, y) points, holding the end values outside.
 template <std::size_t K>
 double curve(const double (&x)[K], const double (&y)[K], double n) {
-    if (n <= x[0]) return y[0];
-    for (std::size_t i = 0; i + 1 < K; ++i)
-        if (n <= x[i + 1]) return y[i] + (y[i + 1] - y[i]) * (n - x[i]) / (x[i + 1] - x[i]);
-    return y[K - 1];
+    return LOOKUP_FORWARD(x, y, static_cast<int>(K), n);
 }
 
 // Friction angle against blow count at 0, 20 and 40 psi.

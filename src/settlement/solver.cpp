@@ -1,5 +1,6 @@
 // Load-distribution and load-settlement section: notes, t-z and tip curves,
 // the assumed-tip-movement solver and the load-versus-settlement table.
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -50,15 +51,7 @@ void build_stiffness(AnalysisState& st, double ltot) {
 // Stiffness at distance x from the pile head, linear between table entries.
 // Outside the table (or with a single entry) the nearest entry's value holds.
 double stiffness_at(const AnalysisState& st, double x) {
-    const int na = st.NA;
-    if (na <= 1 || x <= st.AE_DIST(1)) return st.AE_VAL(1);
-    for (int k = 2; k <= na; ++k) {
-        if (st.AE_DIST(k) >= x) {
-            const double d1 = st.AE_DIST(k - 1), d2 = st.AE_DIST(k);
-            return st.AE_VAL(k - 1) + (st.AE_VAL(k) - st.AE_VAL(k - 1)) * (x - d1) / (d2 - d1);
-        }
-    }
-    return st.AE_VAL(na);
+    return LOOKUP_FORWARD(st.AE_DIST.a, st.AE_VAL.a, std::max(st.NA, 1), x);
 }
 
 // Transfer of curve c at movement w; flat beyond the last point.
