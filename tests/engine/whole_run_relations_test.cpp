@@ -136,15 +136,24 @@ void expect_same(double si, double en, double factor, double scale, const std::s
 // top of the unit constants: 1 %.
 constexpr double TOL_CURVE = 0.01;
 
-// Methods whose tables are compared. The other tables of this pile differ
-// between the unit systems today and are left out until explained: FHWA in
-// the clay near its layer bottom (unit side friction up to 25 %, skin
-// friction and end bearing below it up to 2.5 %), the USACE end bearing in
-// the upper sand (1 to 7 %), ICP-05 and Fugro-04 at the surface point (a
-// constant offset in the skin friction below it), the NGI-05 end bearing near
-// the surface (1 to 2 %), and the self weight of a closed pile in tension
-// where it passes through zero. The FHWA, USACE and Lambda side resistances of
-// a hand-built profile are compared in tests/capacity/unit_systems_test.cpp.
+// Methods whose tables are compared. The other tables differ between the
+// unit systems by rules that do not convert, and are left out:
+// - FHWA in the clay near its layer bottom (unit side friction up to 25 %):
+//   the clay thickness is counted again for segments within 0.95 of the
+//   layer bottom, 0.95 ft in English and 0.95 m in SI; and the SI segment
+//   bottoms, summed from 0.1524 m steps, can land a hair below the layer's
+//   bottom depth, which puts the last clay segment in the layer below.
+// - the USACE end bearing in the upper sand (1 to 7 %): its critical depths
+//   are 10, 15 or 20 diameters plus 1.0, one foot or one metre.
+// - ICP-05 and Fugro-04 at the surface point (an offset in the skin friction
+//   below it) and the NGI-05 end bearing near the surface (1 to 2 %): in
+//   English units only the NGI side rule raises the surface stress to 1e-8
+//   ksf and keeps it, and the methods after it read the raised value.
+// - the Fugro-04 end bearing (0.7 %): its atmospheric pressure is 2.1168 ksf
+//   in English and 100 kPa (2.0886 ksf) in SI.
+// - the self weight of a closed pile in tension where it passes through zero.
+// The FHWA, USACE and Lambda side resistances of a hand-built profile are
+// compared in tests/capacity/unit_systems_test.cpp.
 bool agrees(const std::string& key) {
     return key == "api" || key == "lambda" || key == "user" || key == "ngi" || key == "uwa";
 }
