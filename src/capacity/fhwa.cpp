@@ -179,116 +179,123 @@ double FHWA_ADHESION(AnalysisState& st, int icase, double su, double ratio) {
     return alpha;
 }
 
-void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
-    Node& FO = st.WORK.FO;  // outside unit friction at the segment nodes
-    st.METHOD = 1;
-    // English units when NUNIT = 1; every other value is worked in SI.
-    const bool english = ENGLISH(st);
-    const double D = english ? st.OD / 12 : st.OD / 1000;
-    const double area_div = english ? 144.0 : 1000000.0;
-    const double tan_taper = std::tan(0.01745f * st.TAPER_ANGLE);
+namespace {
 
-    int icase = 10;        // adhesion chart in force; 10 = none chosen yet
-    double sumthk = 0.0;   // accumulated layer thickness of the penetration ratio
-    double z_bot = 0.0;    // bottom of the cohesive layer; 0 until a layer is found
+// Pile dimensions in feet or metres, as every FHWA step uses them.
+struct FhwaPile {
+    bool english;
+    double D;          // outside diameter
+    double area_div;   // in2 or mm2 to ft2 or m2
+    double tan_taper;  // tangent of the taper angle
+};
 
-    for (int j = 1; j <= st.NSEG; ++j) {
-        if (icase <= 0) icase = 10;
+// What the cohesive rule carries from one segment down to the next.
+struct ClayCarry {
+    int icase = 10;       // adhesion chart in force; 10 = none chosen yet
+    double sumthk = 0.0;  // accumulated layer thickness of the penetration ratio
+    double z_bot = 0.0;   // bottom of the cohesive layer; 0 until a layer is found
+};
 
-        if (st.STYPE(j) - 1 > 0) {
-            // Cohesive segment: penetration ratio into the layer.
-            double z_top = -0.1f;
-            for (int u = 1; u <= st.NSOIL - 1; ++u) {
-                if (st.SOIL_Z(u) < st.ZBOT(j) && st.ZBOT(j) <= st.SOIL_Z(u + 1)) {
-                    z_top = st.SOIL_Z(u);
-                    z_bot = st.SOIL_Z(u + 1);
-                    if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < 0.95f)
-                        sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
-                    break;
-                }
-            }
-            const double Lp = std::min(z_bot, st.L_EMB);
-            const double R = (sumthk - z_top + Lp) / (D - tan_taper * (z_top + z_bot + 2 * st.PSL));
-            z_bot = Lp;
-
-            // Chart chosen by the soil above the layer.
-            if (icase == 10 && st.NSEG > 2 && j > 1) {
-                const double su_above = english ? st.SU(j - 1) : st.SU(j - 1) / 47.88f;
-                if (st.STYPE(j - 1) - 1 < 1e-10f)
-                    icase = 1;
-                else if (su_above >= 0.8f)
-                    icase = 3;
-                else
-                    icase = 2;
-            }
-            // The user's chart choice overrides the soil above, on every cohesive
-            // segment. The column also holds the tip movement at failure, so only
-            // a chart number 1, 2 or 3 as written (SI values were divided by 1000
-            // on reading) selects a chart; any other value is ignored.
-            {
-                const double written = st.NUNIT == 2 ? 1000 * st.TZ_P17B(j) : st.TZ_P17B(j);
-                for (int chart = 1; chart <= 3; ++chart)
-                    if (std::abs(written - chart) <= 1e-6f) icase = chart;
-            }
-
-            const double alpha = FHWA_ADHESION(st, icase, st.SU(j), R);
-            FO(1, j) = alpha * st.SU(j);
-            FO(2, j) = FO(1, j);
-            st.FS_FHWA(1, j) = alpha * st.SUR(j);
-            st.FS_FHWA(2, j) = st.FS_FHWA(1, j);
-        } else {
-            // Cohesionless segment: displaced volume per foot of pile.
-            const double steel = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / area_div;
-            double V = st.TIP_AREA > 1e-6f ? st.TIP_AREA : steel;
-            if (st.PLUG_FLAG(j, 1) == 1)
-                V = 0.7853975f * (st.OD * st.OD) / area_div;
-            else if (st.PLUG_FLAG(j, 1) == 2)
-                V = steel;
-            if (st.ENH_LEN > 0.001f && st.ENH_ID < 1e-5f) {
-                if (st.TAPER_ANGLE > 0) {
-                    const double dt = D - 2 * tan_taper * (st.PSL + st.ZBOT(j));
-                    V = 0.7853975f * (dt * dt);
-                } else {
-                    V = 0.7854f * (st.OD * st.OD) / area_div;
-                }
-            }
-            if (st.PILE_TYPE == 6 && st.TIP_AREA > 1e-6f) V = st.TIP_AREA;
-            if (!english) V = V / 0.0929f;
-
-            const double phi = st.PHI(j);
-            const double ratio = FHWA_DELTA_RATIO(V, st.PILE_TYPE);
-            const double delta = phi * ratio;
-            const double cf = FHWA_CORRECTION_FACTOR(ratio, phi);
-
-            const double w = st.TAPER_ANGLE;
-            double kd;
-            if (phi < 25) {
-                kd = FHWA_K_DELTA(25, w, V);
-            } else if (phi < 30) {
-                const double a = FHWA_K_DELTA(25, w, V), b = FHWA_K_DELTA(30, w, V);
-                kd = a + (b - a) * (phi - 25) / 5;
-            } else if (phi < 35) {
-                const double a = FHWA_K_DELTA(30, w, V), b = FHWA_K_DELTA(35, w, V);
-                kd = a + (b - a) * (phi - 30) / 5;
-            } else if (phi < 40) {
-                const double a = FHWA_K_DELTA(35, w, V), b = FHWA_K_DELTA(40, w, V);
-                kd = a + (b - a) * (phi - 35) / 5;
-            } else {
-                kd = FHWA_K_DELTA(40, w, V);
-            }
-
-            const double dr = delta / 57.2958f;
-            const double wr = w / 57.2958f;
-            for (int k = 1; k <= 2; ++k) {
-                const double f = st.SIGV(k, j) * cf * std::sin(dr + wr) * kd / std::cos(wr);
-                FO(k, j) = f;
-                st.FS_FHWA(k, j) = f;
-            }
-            icase = 10;
+// Cohesive segment j: adhesion factor from the penetration ratio into its
+// layer and the chart chosen by the soil above (or by the user).
+void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
+    Node& FO = st.WORK.FO;
+    double z_top = -0.1f;
+    for (int u = 1; u <= st.NSOIL - 1; ++u) {
+        if (st.SOIL_Z(u) < st.ZBOT(j) && st.ZBOT(j) <= st.SOIL_Z(u + 1)) {
+            z_top = st.SOIL_Z(u);
+            c.z_bot = st.SOIL_Z(u + 1);
+            if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < 0.95f) c.sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
+            break;
         }
     }
+    const double Lp = std::min(c.z_bot, st.L_EMB);
+    const double R = (c.sumthk - z_top + Lp) / (p.D - p.tan_taper * (z_top + c.z_bot + 2 * st.PSL));
+    c.z_bot = Lp;
 
-    // Unit friction at the output points.
+    // Chart chosen by the soil above the layer.
+    if (c.icase == 10 && st.NSEG > 2 && j > 1) {
+        const double su_above = p.english ? st.SU(j - 1) : st.SU(j - 1) / 47.88f;
+        if (st.STYPE(j - 1) - 1 < 1e-10f)
+            c.icase = 1;
+        else if (su_above >= 0.8f)
+            c.icase = 3;
+        else
+            c.icase = 2;
+    }
+    // The user's chart choice overrides the soil above, on every cohesive
+    // segment. The column also holds the tip movement at failure, so only
+    // a chart number 1, 2 or 3 as written (SI values were divided by 1000
+    // on reading) selects a chart; any other value is ignored.
+    {
+        const double written = st.NUNIT == 2 ? 1000 * st.TZ_P17B(j) : st.TZ_P17B(j);
+        for (int chart = 1; chart <= 3; ++chart)
+            if (std::abs(written - chart) <= 1e-6f) c.icase = chart;
+    }
+
+    const double alpha = FHWA_ADHESION(st, c.icase, st.SU(j), R);
+    FO(1, j) = alpha * st.SU(j);
+    FO(2, j) = FO(1, j);
+    st.FS_FHWA(1, j) = alpha * st.SUR(j);
+    st.FS_FHWA(2, j) = st.FS_FHWA(1, j);
+}
+
+// Cohesionless segment j: interface friction and lateral pressure from the
+// displaced volume per foot of pile.
+void sand_segment(AnalysisState& st, const FhwaPile& p, int j) {
+    Node& FO = st.WORK.FO;
+    const double steel = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / p.area_div;
+    double V = st.TIP_AREA > 1e-6f ? st.TIP_AREA : steel;
+    if (st.PLUG_FLAG(j, 1) == 1)
+        V = 0.7853975f * (st.OD * st.OD) / p.area_div;
+    else if (st.PLUG_FLAG(j, 1) == 2)
+        V = steel;
+    if (st.ENH_LEN > 0.001f && st.ENH_ID < 1e-5f) {
+        if (st.TAPER_ANGLE > 0) {
+            const double dt = p.D - 2 * p.tan_taper * (st.PSL + st.ZBOT(j));
+            V = 0.7853975f * (dt * dt);
+        } else {
+            V = 0.7854f * (st.OD * st.OD) / p.area_div;
+        }
+    }
+    if (st.PILE_TYPE == 6 && st.TIP_AREA > 1e-6f) V = st.TIP_AREA;
+    if (!p.english) V = V / 0.0929f;
+
+    const double phi = st.PHI(j);
+    const double ratio = FHWA_DELTA_RATIO(V, st.PILE_TYPE);
+    const double delta = phi * ratio;
+    const double cf = FHWA_CORRECTION_FACTOR(ratio, phi);
+
+    const double w = st.TAPER_ANGLE;
+    double kd;
+    if (phi < 25) {
+        kd = FHWA_K_DELTA(25, w, V);
+    } else if (phi < 30) {
+        const double a = FHWA_K_DELTA(25, w, V), b = FHWA_K_DELTA(30, w, V);
+        kd = a + (b - a) * (phi - 25) / 5;
+    } else if (phi < 35) {
+        const double a = FHWA_K_DELTA(30, w, V), b = FHWA_K_DELTA(35, w, V);
+        kd = a + (b - a) * (phi - 30) / 5;
+    } else if (phi < 40) {
+        const double a = FHWA_K_DELTA(35, w, V), b = FHWA_K_DELTA(40, w, V);
+        kd = a + (b - a) * (phi - 35) / 5;
+    } else {
+        kd = FHWA_K_DELTA(40, w, V);
+    }
+
+    const double dr = delta / 57.2958f;
+    const double wr = w / 57.2958f;
+    for (int k = 1; k <= 2; ++k) {
+        const double f = st.SIGV(k, j) * cf * std::sin(dr + wr) * kd / std::cos(wr);
+        FO(k, j) = f;
+        st.FS_FHWA(k, j) = f;
+    }
+}
+
+// Unit friction at the output points, then the skin friction step by step
+// along the pile (per pile length DZ).
+void skin_friction(AnalysisState& st, const FhwaPile& p) {
+    const Node& FO = st.WORK.FO;
     const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
     SegmentWalk walk(st);
@@ -301,12 +308,11 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
 
-    // Skin friction step by step along the pile (per pile length DZ).
     st.SKIN_FHWA(1) = 0.0;
     double S = 0.0;  // running sum without the LRFD factors
     for (int i = 1; i <= nout - 1; ++i) {
-        double P = 3.14159f * D;
-        if (st.TAPER_ANGLE > 0) P = 3.14159f * (D - 2 * (st.ZOUT(i + 1) + st.PSL) * tan_taper);
+        double P = 3.14159f * p.D;
+        if (st.TAPER_ANGLE > 0) P = 3.14159f * (p.D - 2 * (st.ZOUT(i + 1) + st.PSL) * p.tan_taper);
         // Capped by the maximum unit friction of the segment with the same
         // index as each point.
         const double dF = CAPPED_SKIN_STEP(st, st.FS_OUT_FHWA, i, P);
@@ -317,6 +323,29 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
         else if (st.LRFD_SWITCH == 1)
             st.QS_REC(i + 1, 1) = st.SKIN_FHWA(i + 1);
     }
+}
+
+}  // namespace
+
+void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
+    st.METHOD = 1;
+    // English units when NUNIT = 1; every other value is worked in SI.
+    const bool english = ENGLISH(st);
+    const FhwaPile p{english, english ? st.OD / 12 : st.OD / 1000, english ? 144.0 : 1000000.0,
+                     std::tan(0.01745f * st.TAPER_ANGLE)};
+
+    // Unit friction at the segment nodes, outside (FO) and inside the plug.
+    ClayCarry clay;
+    for (int j = 1; j <= st.NSEG; ++j) {
+        if (clay.icase <= 0) clay.icase = 10;
+        if (st.STYPE(j) - 1 > 0) {
+            clay_segment(st, p, j, clay);
+        } else {
+            sand_segment(st, p, j);
+            clay.icase = 10;
+        }
+    }
+    skin_friction(st, p);
 }
 
 }  // namespace torva
