@@ -12,18 +12,16 @@
 
 namespace torva {
 
-void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
-    // Working arrays of one call: segment strength and the stress and strength
-    // integrals over each segment, the friction limit at each output point.
+namespace {
+
+// Segment strength: frictional resistance in sand, undrained strength
+// otherwise, none above the zero-friction length; and the stress and strength
+// integrals SA and SB over each segment.
+void segment_strengths(AnalysisState& st) {
     Vec& S_SEG = st.WORK.S_SEG;
     Vec& SA = st.WORK.SA;
     Vec& SB = st.WORK.SB;
-    Vec& FLIM = st.WORK.FLIM;
-    // English units when NUNIT = 1; every other value is worked in SI.
-    const bool english = ENGLISH(st);
     const int nseg = st.NSEG;
-
-    // Segment strength: frictional resistance in sand, undrained strength otherwise.
     for (int j = 1; j <= nseg; ++j) {
         if (st.KLAT(j) == 0.0) st.KLAT(j) = 1.0;
         if (st.STYPE(j) - 1 <= 0)
@@ -34,23 +32,98 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
 
     // Zero-friction length: segments whose bottom lies at or above it lose
     // their strength; a segment straddling it keeps all of it.
-    {
-        double c = 0.0;
-        for (int j = 1; j <= nseg; ++j) {
-            c += st.SEG_LEN(j);
-            if (std::fabs(st.ZFL - c) <= 1e-6f) {
-                S_SEG(j) = 0.0;
-                break;
-            }
-            if (st.ZFL - c < -1e-6f) break;
+    double c = 0.0;
+    for (int j = 1; j <= nseg; ++j) {
+        c += st.SEG_LEN(j);
+        if (std::fabs(st.ZFL - c) <= 1e-6f) {
             S_SEG(j) = 0.0;
+            break;
         }
+        if (st.ZFL - c < -1e-6f) break;
+        S_SEG(j) = 0.0;
     }
 
     for (int j = 1; j <= nseg; ++j) {
         SA(j) = st.SEG_LEN(j) * (st.SIGV(1, j) + st.SIGV(2, j)) / 2;
         SB(j) = S_SEG(j) * st.SEG_LEN(j);
     }
+}
+
+// Mean effective vertical stress and mean segment strength from the surface
+// down to depth z: the integrals of the whole segments above, summed in
+// order, and the part of the segment holding z.
+class DepthAverages {
+public:
+    explicit DepthAverages(const AnalysisState& st) : st_(st), walk_(st) {}
+
+    void at(double z, double& sig_bar, double& s_bar) {
+        const AnalysisState& st = st_;
+        const Vec& S_SEG = st.WORK.S_SEG;
+        if (z - st.SEG_LEN(1) <= 1e-6f) {
+            const double sz = st.SIGV(1, 1) + (st.SIGV(2, 1) - st.SIGV(1, 1)) * z / st.SEG_LEN(1);
+            sig_bar = (sz + st.SIGV(1, 1)) / 2;
+            s_bar = S_SEG(1);
+            return;
+        }
+        walk_.to(z, [this] { sum_sa_ = sum_sb_ = 0.0; },
+                 [this](int s) {
+                     sum_sa_ += st_.WORK.SA(s);
+                     sum_sb_ += st_.WORK.SB(s);
+                 });
+        const int k = walk_.segment();
+        const double d = z - (walk_.bottom() - st.SEG_LEN(k));
+        const double sz = st.SIGV(1, k) + (st.SIGV(2, k) - st.SIGV(1, k)) * d / st.SEG_LEN(k);
+        sig_bar = (sum_sa_ + (sz + st.SIGV(1, k)) / 2 * d) / z;
+        s_bar = (sum_sb_ + S_SEG(k) * d) / z;
+    }
+
+private:
+    const AnalysisState& st_;
+    SegmentWalk walk_;
+    double sum_sa_ = 0.0, sum_sb_ = 0.0;
+};
+
+// Lambda at depth z from the stiffness ratio of the pile (area A in in2 or
+// mm2) in the soil above; 0 where the soil above has no strength.
+double lambda_at(const AnalysisState& st, bool english, double A, double z, double sig_bar, double s_bar) {
+    // Stiffness ratio: pi D z^2 (s/0.1 in) / (A E) in one consistent unit set.
+    double mu;
+    if (english)
+        mu = (3.14159f * 1000.0f) * st.OD * (z * z) * s_bar / (A * 0.1f * st.EPILE);
+    else
+        mu = (3.14159f * 1000000.0f) * st.OD * (z * z) * s_bar / (A * 2.54f * st.EPILE);
+
+    double lambda = 0.0;
+    if (mu != 0.0) {
+        if (s_bar / sig_bar < 0.4f)
+            lambda = 0.178f - 0.016f * std::log(mu);
+        else
+            lambda = 0.232f - 0.032f * std::log(mu);
+        lambda = std::max(static_cast<double>(0.14f), lambda);
+    }
+    return lambda;
+}
+
+// LRFD factoring of the totals with the factor of the lower point of each step.
+void lrfd_factoring(AnalysisState& st, int nout) {
+    st.QS_F(1) = st.LRFD_F(SEGMENT_AT(st, 1)) * st.SKIN_LAMBDA(1);
+    for (int i = 2; i <= nout; ++i)
+        st.QS_F(i) = st.QS_F(i - 1) + (st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) * st.LRFD_F(SEGMENT_AT(st, i));
+    for (int i = 1; i <= nout; ++i) st.SKIN_LAMBDA(i) = st.QS_F(i);
+
+    if (st.LRFD_SWITCH == 1)
+        for (int i = 1; i <= nout; ++i) st.QS_REC(i, 3) = st.SKIN_LAMBDA(i);
+}
+
+}  // namespace
+
+void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
+    // The friction limit at each output point, a working array of one call.
+    Vec& FLIM = st.WORK.FLIM;
+    // English units when NUNIT = 1; every other value is worked in SI.
+    const bool english = ENGLISH(st);
+
+    segment_strengths(st);
 
     const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
@@ -75,46 +148,14 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     double run_total = 0.0;  // unfactored running total
     double f_prev = 0.0;     // unfactored unit friction of the previous step
 
-    // Stress and strength integrals of the whole segments above the point.
-    SegmentWalk walk(st);
-    double sum_sa = 0.0, sum_sb = 0.0;
+    DepthAverages averages(st);
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
 
         // Averages of stress and strength down to z.
         double sig_bar, s_bar;
-        if (z - st.SEG_LEN(1) <= 1e-6f) {
-            const double sz = st.SIGV(1, 1) + (st.SIGV(2, 1) - st.SIGV(1, 1)) * z / st.SEG_LEN(1);
-            sig_bar = (sz + st.SIGV(1, 1)) / 2;
-            s_bar = S_SEG(1);
-        } else {
-            walk.to(z, [&] { sum_sa = sum_sb = 0.0; },
-                    [&](int s) {
-                        sum_sa += SA(s);
-                        sum_sb += SB(s);
-                    });
-            const int k = walk.segment();
-            const double d = z - (walk.bottom() - st.SEG_LEN(k));
-            const double sz = st.SIGV(1, k) + (st.SIGV(2, k) - st.SIGV(1, k)) * d / st.SEG_LEN(k);
-            sig_bar = (sum_sa + (sz + st.SIGV(1, k)) / 2 * d) / z;
-            s_bar = (sum_sb + S_SEG(k) * d) / z;
-        }
-
-        // Stiffness ratio: pi D z^2 (s/0.1 in) / (A E) in one consistent unit set.
-        double mu;
-        if (english)
-            mu = (3.14159f * 1000.0f) * st.OD * (z * z) * s_bar / (A * 0.1f * st.EPILE);
-        else
-            mu = (3.14159f * 1000000.0f) * st.OD * (z * z) * s_bar / (A * 2.54f * st.EPILE);
-
-        double lambda = 0.0;
-        if (mu != 0.0) {
-            if (s_bar / sig_bar < 0.4f)
-                lambda = 0.178f - 0.016f * std::log(mu);
-            else
-                lambda = 0.232f - 0.032f * std::log(mu);
-            lambda = std::max(static_cast<double>(0.14f), lambda);
-        }
+        averages.at(z, sig_bar, s_bar);
+        const double lambda = lambda_at(st, english, A, z, sig_bar, s_bar);
 
         const double Q = (2 * s_bar + sig_bar) * P * z * lambda;
 
@@ -149,14 +190,7 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
 
-    // LRFD factoring with the factor of the lower point of each step.
-    st.QS_F(1) = st.LRFD_F(SEGMENT_AT(st, 1)) * st.SKIN_LAMBDA(1);
-    for (int i = 2; i <= nout; ++i)
-        st.QS_F(i) = st.QS_F(i - 1) + (st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) * st.LRFD_F(SEGMENT_AT(st, i));
-    for (int i = 1; i <= nout; ++i) st.SKIN_LAMBDA(i) = st.QS_F(i);
-
-    if (st.LRFD_SWITCH == 1)
-        for (int i = 1; i <= nout; ++i) st.QS_REC(i, 3) = st.SKIN_LAMBDA(i);
+    lrfd_factoring(st, nout);
 }
 
 }  // namespace torva
