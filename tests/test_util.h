@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model/state.h"
 
@@ -39,6 +40,14 @@ inline std::string read_file(const std::filesystem::path& p) {
 #else
     return s.str();
 #endif
+}
+
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
 }
 
 // True when `step` stops the run after writing its own text into the report

@@ -13,15 +13,9 @@
 namespace fs = std::filesystem;
 using torva_test::read_file;
 
-namespace {
+using torva_test::lines_of;
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
+namespace {
 
 bool is_integer_record(const std::string& line, std::vector<long>& values) {
     std::istringstream in(line);

@@ -19,20 +19,14 @@ namespace fs = std::filesystem;
 using torva_test::read_file;
 using torva_test::write_file;
 
+using torva_test::lines_of;
+
 namespace {
 
 struct Outcome {
     int result = -1;
     std::string report, plot;
 };
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(line);
-    return out;
-}
 
 std::string join(const std::vector<std::string>& lines) {
     std::string out;

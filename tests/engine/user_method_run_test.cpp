@@ -13,6 +13,8 @@
 using torva_test::read_file;
 using torva_test::write_file;
 
+using torva_test::lines_of;
+
 namespace {
 
 // 12 in closed-ended pile, 20 ft embedded, 1 ft increments, results every
@@ -39,13 +41,6 @@ const char* kInput =
     "0 0 0\n"
     "0 0\n"
     "0 0.0\n";
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::vector<double> numbers(const std::string& line) {
     std::vector<double> out;

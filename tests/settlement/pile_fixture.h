@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/state.h"
+#include "test_util.h"
 
 namespace torva_test {
 
@@ -58,12 +59,5 @@ struct Outputs {
         st.PLOT = &plot;
     }
 };
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 }  // namespace torva_test
