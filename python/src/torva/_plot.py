@@ -24,6 +24,13 @@ def _axes(ax, title):
     return fig, ax
 
 
+def _depth_down(ax):
+    """Depth grows down the vertical axis; the quantity reads along the top."""
+    ax.invert_yaxis()
+    ax.xaxis.set_label_position("top")
+    ax.xaxis.tick_top()
+
+
 def _title(result, what):
     name = textwrap.fill(" ".join(result.title.split()), 60)
     return f"{what}\n{name}" if name else what
@@ -37,9 +44,7 @@ def capacity(result, ax=None):
         ax.plot(m.ultimate, m.penetration, marker=".", label=m.name)
     ax.set_xlabel(f"Ultimate capacity ({u['force']})")
     ax.set_ylabel(f"Penetration ({u['length']})")
-    ax.invert_yaxis()
-    ax.xaxis.set_label_position("top")
-    ax.xaxis.tick_top()
+    _depth_down(ax)
     if result.methods:
         ax.legend(loc="lower left", fontsize="small")
     return fig
@@ -67,9 +72,7 @@ def load_distribution(result, ax=None):
                 label=f"tip movement {d.tip_movement:g} {u['movement']}")
     ax.set_xlabel(f"Axial load ({u['force']})")
     ax.set_ylabel(f"Distance from the pile head ({u['length']})")
-    ax.invert_yaxis()
-    ax.xaxis.set_label_position("top")
-    ax.xaxis.tick_top()
+    _depth_down(ax)
     if result.load_distribution:
         ax.legend(loc="lower right", fontsize="x-small", ncol=2)
     return fig
