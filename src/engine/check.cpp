@@ -239,20 +239,22 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             if (!cpt_ok) s << "  (the CPT data file could not be read)\n";
             out.summary = s.str();
             range_checks(*st, out, in_label);
-            // The depth check and the segment limit write their own text into
-            // the report; the problem quotes it.
-            std::size_t mark = report.str().size() + console.str().size();
+            // The depth check and the segment limit write their own text, which
+            // the problem quotes: the depth check's on the console and in the
+            // report, the segment limit's (after the echo) in the report.
+            std::size_t console_mark = console.str().size(), report_mark = report.str().size();
             bool echoed = false;
             try {
                 DEPTH_CHECKS(*st);
                 WRITE_INPUT_ECHO(*st);
                 echoed = true;
-                mark = report.str().size();
+                report_mark = report.str().size();
                 SEGMENT_COUNT(*st);
             } catch (const RunStop& stop) {
                 if (stop.in_report) {
-                    const std::string text = echoed ? report.str().substr(mark)
-                                                    : (console.str() + report.str()).substr(mark);
+                    const std::string text = echoed ? report.str().substr(report_mark)
+                                                    : console.str().substr(console_mark) +
+                                                          report.str().substr(report_mark);
                     out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
                                             in_label + ", record 9, item PROFILE_DEPTH: " + collapse(text)});
                 } else {
