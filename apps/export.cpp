@@ -107,13 +107,13 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
     auto capacity = [&](std::ostream& o) {
         o << "method,method_name," << col("penetration", u.length) << "," << col("depth", u.length) << ","
           << col("skin_friction", u.force) << "," << col("end_bearing_or_self_weight", u.force) << ","
-          << col("ultimate", u.force) << "," << col("unit_side_friction", u.side_friction) << ",plug,"
+          << col("ultimate", u.force) << "," << col("unit_side_friction", u.side_friction) << ",plug_state,"
           << col("plug_length", u.length) << "\n";
         for (const auto& m : r.methods)
             for (const auto& row : m.rows)
                 o << m.key << ",\"" << m.name << "\"," << num(row.penetration) << "," << num(row.depth) << ","
                   << num(row.skin_friction) << "," << num(row.end_bearing) << "," << num(row.ultimate) << ","
-                  << num(row.unit_side_friction) << "," << (row.plug ? 1 : 0) << "," << num(row.plug_length)
+                  << num(row.unit_side_friction) << "," << row.plug_state << "," << num(row.plug_length)
                   << "\n";
     };
     auto settlement = [&](std::ostream& o) {

@@ -95,11 +95,11 @@
     var files = {};
     var lines = ['method,method_name,' + [col('penetration', 'penetration'), col('depth', 'depth'),
       col('skin_friction', 'skin_friction'), col('end_bearing_or_self_weight', 'end_bearing'), col('ultimate', 'ultimate'),
-      col('unit_side_friction', 'unit_side_friction')].join(',') + ',plug,' + col('plug_length', 'plug_length')];
+      col('unit_side_friction', 'unit_side_friction')].join(',') + ',plug_state,' + col('plug_length', 'plug_length')];
     (doc.methods || []).forEach(function (m) {
       m.rows.forEach(function (r) {
         lines.push([m.key, '"' + m.name + '"', num(r.penetration), num(r.depth), num(r.skin_friction), num(r.end_bearing),
-                    num(r.ultimate), num(r.unit_side_friction), r.plug ? 1 : 0, num(r.plug_length)].join(','));
+                    num(r.ultimate), num(r.unit_side_friction), r.plug_state || '', num(r.plug_length)].join(','));
       });
     });
     files['capacity.csv'] = lines;

@@ -29,8 +29,13 @@ struct CapacityRow {
     double end_bearing = 0;         // end bearing (compression) or self weight (tension)
     double ultimate = 0;            // ultimate capacity
     double unit_side_friction = 0;  // unit side friction at the tip (the plot row's last column)
-    bool plug = false;              // end bearing controlled by the friction of the soil plug
+    // State of the soil plug of an open-ended pipe: "plugged" (the plug moves
+    // with the pile, full tip bearing) or "coring" (the soil plug is pushed
+    // up: annulus bearing plus plug friction, the report's asterisk). Empty
+    // for a pile without a soil plug (closed-ended or solid section).
+    std::string plug_state;
     double plug_length = 0;         // plug length (0 when the table has no plug column)
+    bool coring() const { return plug_state == "coring"; }
 };
 
 // The capacity table of one method that ran and was selected.

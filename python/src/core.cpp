@@ -85,7 +85,10 @@ py::dict to_python(const torva::TextRun& run) {
         md["end_bearing"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing; });
         md["ultimate"] = column<double>(m.rows, [](const Row& x) { return x.ultimate; });
         md["unit_side_friction"] = column<double>(m.rows, [](const Row& x) { return x.unit_side_friction; });
-        md["plug"] = column<bool>(m.rows, [](const Row& x) { return x.plug; });
+        py::list states;
+        for (const auto& x : m.rows) states.append(text(x.plug_state));
+        md["plug_state"] = py::module_::import("numpy").attr("array")(states, "U7");
+        md["coring"] = column<bool>(m.rows, [](const Row& x) { return x.coring(); });
         md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
         methods.append(md);
     }

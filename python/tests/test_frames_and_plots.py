@@ -23,7 +23,8 @@ def test_frames_hold_every_row(result):
         rows = cap[cap["method"] == key]
         assert np.array_equal(rows["penetration"].to_numpy(), t.penetration)
         assert np.array_equal(rows["ultimate"].to_numpy(), t.ultimate)
-        assert rows["plug"].dtype == bool
+        assert rows["coring"].dtype == bool
+        assert set(rows["plug_state"]) <= {"plugged", "coring", ""}
     assert len(f["load_settlement"]) == len(result.load_settlement.top_load)
     assert len(f["load_distribution"]) == sum(len(d.load) for d in result.load_distribution)
     assert len(f["tz_curves"]) == sum(len(c.load) for c in result.tz_curves)

@@ -62,7 +62,7 @@ std::string results_json(const Results& r) {
                             {"end_bearing", row.end_bearing},
                             {"ultimate", row.ultimate},
                             {"unit_side_friction", row.unit_side_friction},
-                            {"plug", row.plug},
+                            {"plug_state", row.plug_state},
                             {"plug_length", row.plug_length}});
         methods.push_back({{"slot", m.slot},
                            {"key", m.key},

@@ -93,7 +93,11 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
     // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
     const bool tension = st.LOAD_TYPE == 1;
     const bool battered = st.BATTER != 0.0;
-    const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
+    // A method with plug behaviour on an open-ended pipe decides the plug
+    // state at every row, whatever the plug option; the report prints the
+    // plug column only when the program computes the plug in compression.
+    const bool open_pile = st.ID >= 1e-10f && st.CLOSED_END != 1 && t.plug != nullptr;
+    const bool plug = !tension && open_pile && st.PLUG_OPTION == 0;
     // An output interval below 1 is taken as 1: every point is printed.
     const int nprint = PRINT_INTERVAL(st.NPRINT);
 
@@ -145,9 +149,12 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
             WRITE_REPORT(st, R_P, {len, skin, tip, ult});
         }
         WRITE_PLOT(st, PLOT_ROW, {len, skin, tip, ult, (*t.fifth)(i)});
-        if (captured)
+        if (captured) {
+            // Flag 2: the plug is pushed up (coring), 1: it moves with the pile.
+            const char* state = open_pile ? (st.PLUG_FLAG(i, t.method) == 2 ? "coring" : "plugged") : "";
             captured->rows.push_back({len, battered ? len * std::cos(st.BATTER) : len, skin, tip, ult, (*t.fifth)(i),
-                                      plug && st.PLUG_FLAG(i, t.method) == 2, plug ? (*t.plug)(i) : 0.0});
+                                      state, plug ? (*t.plug)(i) : 0.0});
+        }
         if (user) {
             st.QS_REC(i, 5) = skin;
             st.TIP_REC_USER(i) = tip;

@@ -169,10 +169,10 @@ if(EXPECT STREQUAL "completed")
   foreach(i RANGE ${last})
     json_len(rows methods ${i} rows)
     string(JSON key GET "${results}" methods ${i} key)
-    string(JSON plug GET "${results}" methods ${i} plug_column)
+    string(JSON plug GET "${results}" methods ${i} rows 0 plug_state)
     list(APPEND all ${rows})
-    # Skin friction, end bearing (plugged and unplugged apart for an open pipe), ultimate.
-    if(plug)
+    # Skin friction, end bearing (plugged and coring apart for an open pipe), ultimate.
+    if(NOT plug STREQUAL "")
       expect(method-${key} ${rows} ${rows} ${rows} ${rows})
     else()
       expect(method-${key} ${rows} ${rows} ${rows})

@@ -22,9 +22,11 @@ class CapacityTable:
     """The capacity table of one method, one entry per printed row.
 
     Under tension `end_bearing` holds the pile's self weight (`self_weight`
-    names it so). `plug` is True where the end bearing is controlled by the
-    friction of the soil plug; `plug_length` is 0 when the table has no plug
-    column."""
+    names it so). `plug_state` is "plugged" where the soil plug of an
+    open-ended pipe moves with the pile, "coring" where it is pushed up (the
+    end bearing is the annulus bearing plus the plug friction, the report's
+    asterisk) and "" for a pile without a plug; `coring` is the same as a
+    boolean. `plug_length` is 0 when the table has no plug column."""
     slot: int
     key: str
     name: str
@@ -37,7 +39,8 @@ class CapacityTable:
     end_bearing: np.ndarray
     ultimate: np.ndarray
     unit_side_friction: np.ndarray
-    plug: np.ndarray
+    plug_state: np.ndarray
+    coring: np.ndarray
     plug_length: np.ndarray
 
     @property
@@ -144,7 +147,8 @@ class Result:
         cap = [pd.DataFrame({"method": m.key, "name": m.name, "penetration": m.penetration,
                              "depth": m.depth, "skin_friction": m.skin_friction,
                              "end_bearing": m.end_bearing, "ultimate": m.ultimate,
-                             "unit_side_friction": m.unit_side_friction, "plug": m.plug,
+                             "unit_side_friction": m.unit_side_friction,
+                             "plug_state": m.plug_state, "coring": m.coring,
                              "plug_length": m.plug_length})
                for m in self.methods.values()]
         dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,

@@ -280,27 +280,29 @@
     var colour = methodColour(m.slot);
     var rows = m.rows || [];
     var baseLabel = m.tension ? 'Self weight' : 'End bearing';
+    // Open-ended pipes: each row's plug state, whatever the plug option.
+    var hasPlug = rows.some(function (r) { return !!r.plug_state; });
     var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ultimate capacity';
-    if (m.plug_column) caption += '; plugged and unplugged end bearing of the open pipe shown apart';
+    if (hasPlug) caption += '; end bearing with the soil plug moving with the pile (plugged) and pushed up (coring) shown apart';
     var canvas = this.chartBox(parent, caption, 'medium');
     function pts(field) { return rows.map(function (r) { return { x: r[field], y: r.penetration, row: r }; }); }
     var series = [
       { label: 'Skin friction', colour: '#2a9d8f', points: pts('skin_friction'), dash: [6, 3] },
       { label: 'Ultimate', colour: colour, points: pts('ultimate'), width: 2.5 }
     ];
-    if (m.plug_column) {
+    if (hasPlug) {
       // A row belongs to a state's line when it or the row above has that
       // state, so the two lines meet where the state changes.
-      var state = function (plugged) {
+      var state = function (name) {
         return rows.map(function (r, i) {
-          var on = r.plug === plugged || (i > 0 && rows[i - 1].plug === plugged);
+          var on = r.plug_state === name || (i > 0 && rows[i - 1].plug_state === name);
           return { x: on ? r.end_bearing : null, y: r.penetration, row: r };
         });
       };
       series.splice(1, 0,
-        { label: baseLabel + ', plugged', colour: '#8d5524', points: state(true), pointStyle: 'rect', pointRadius: 3 },
-        { label: baseLabel + ', unplugged', colour: '#9e9e9e', points: state(false), pointStyle: 'triangle',
-          pointRadius: 3, dash: [2, 2] });
+        { label: baseLabel + ', plugged', colour: '#8d5524', points: state('plugged'), pointStyle: 'rect', pointRadius: 3 },
+        { label: baseLabel + ', coring (plug pushed up)', colour: '#9e9e9e', points: state('coring'),
+          pointStyle: 'triangle', pointRadius: 3, dash: [2, 2] });
     } else {
       series.splice(1, 0, { label: baseLabel, colour: '#8d5524', points: pts('end_bearing') });
     }
@@ -310,8 +312,11 @@
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) {
         var text = withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu);
-        if (m.plug_column && p.row)
-          text += p.row.plug ? ' (plugged, plug length ' + withUnit(p.row.plug_length, lu) + ')' : ' (unplugged)';
+        if (p.row && p.row.plug_state) {
+          text += ' (' + (p.row.plug_state === 'coring' ? 'coring: plug pushed up' : 'plugged');
+          if (m.plug_column) text += ', plug length ' + withUnit(p.row.plug_length, lu);
+          text += ')';
+        }
         return text;
       }
     }, series);
