@@ -79,7 +79,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "result_code": 0, "stop_message": "", "title": "...", "designer": "...", "job_number": "...",
 //     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
-//     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",
+//     "methods": [ { "slot", "key", "name", "display_name", "tension", "battered", "plug_column",
 //                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
 //                                "unit_side_friction", "plug_state", "plug_length" } ] } ],
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
@@ -87,7 +87,10 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],
 //     "tz_curves":  [ { "number", "depth", "listed", "points": [ { "load_transfer", "movement" } ] } ],
 //     "tz_listing": [ same as tz_curves ],
-//     "notes": [ "..." ],
+//     "notes": [ "..." ],   every note and warning of the run, one readable line each
+//     "warnings": [ { "text", "method", "depth_from", "depth_to", "count", "note" } ]
+//                   the warnings among the notes: the line as printed, the method key
+//                   (empty: the whole run), the depths concerned (null: none), firings
 //     "pile": { "type", "type_name", "end_condition", "circular", "outside_diameter", "inside_diameter",
 //               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
 //               "diameter_unit", "area_unit" },

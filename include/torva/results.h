@@ -21,6 +21,18 @@ struct Units {
     std::string load_transfer;   // load transfer of the t-z curves
 };
 
+// A warning of the run, gathered over every place its rule fired: the report
+// (or the console) prints it once per firing, the results once per rule and
+// method, with the depths it concerns.
+struct RunWarning {
+    std::string text;        // the line as the report or the console prints it
+    std::string method;      // key of the method it concerns; empty: the run as a whole
+    double depth_from = -1;  // shallowest depth concerned (length unit); negative: no depth
+    double depth_to = -1;    // deepest depth concerned
+    int count = 0;           // how many times the rule fired
+    std::string note;        // the readable note, as it goes into `Results::notes`
+};
+
 // One printed row of a capacity table.
 struct CapacityRow {
     double penetration = 0;         // pile length below ground
@@ -43,6 +55,7 @@ struct MethodResult {
     int slot = 0;            // position among the method switches, 1..9
     std::string key;         // fhwa, usace, lambda, api, user, ngi, icp, fugro, uwa
     std::string name;        // the table's title
+    std::string display_name;  // the method as engineers write it (FHWA, ICP-05, ...)
     bool tension = false;    // end_bearing holds the self weight
     bool battered = false;   // the table prints a depth column
     bool plug_column = false;  // the table prints plug length and plug flag
@@ -126,7 +139,8 @@ struct Results {
     std::vector<SettlementRow> load_settlement;      // 13 rows
     std::vector<LoadDistribution> load_distribution; // one per row of the load-settlement curve
     std::vector<TzCurve> tz_listing;                 // the t-z listing at the requested depths
-    std::vector<std::string> notes;                  // notes of the run (e.g. an unsettled iteration)
+    std::vector<std::string> notes;                  // notes and warnings of the run, one readable line each
+    std::vector<RunWarning> warnings;                // the warnings among the notes, with method and depth
     // Summary of the input, as read (filled once the input data file is read).
     PileSummary pile;
     std::string load_type;                           // "compression" or "tension"; empty until read

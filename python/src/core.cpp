@@ -76,6 +76,7 @@ py::dict to_python(const torva::TextRun& run) {
         md["slot"] = m.slot;
         md["key"] = text(m.key);
         md["name"] = text(m.name);
+        md["display_name"] = text(m.display_name);
         md["tension"] = m.tension;
         md["battered"] = m.battered;
         md["plug_column"] = m.plug_column;
@@ -119,6 +120,18 @@ py::dict to_python(const torva::TextRun& run) {
     py::list notes;
     for (const auto& n : r.notes) notes.append(text(n));
     d["notes"] = notes;
+    py::list warnings;
+    for (const auto& w : r.warnings) {
+        py::dict x;
+        x["text"] = text(w.text);
+        x["method"] = text(w.method);
+        x["depth_from"] = w.depth_from >= 0 ? py::object(py::float_(w.depth_from)) : py::object(py::none());
+        x["depth_to"] = w.depth_to >= 0 ? py::object(py::float_(w.depth_to)) : py::object(py::none());
+        x["count"] = w.count;
+        x["note"] = text(w.note);
+        warnings.append(x);
+    }
+    d["warnings"] = warnings;
     d["report"] = text(run.report);
     d["plot"] = text(run.plot);
     return d;

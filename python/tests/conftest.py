@@ -4,7 +4,8 @@ from pathlib import Path
 import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
-CASES = sorted([*(ROOT / "examples").glob("*/job.in"), *(ROOT / "tests" / "golden").glob("*/job.in")])
+CASES = sorted([*(ROOT / "examples").glob("*/job.in"), *(ROOT / "tests" / "golden").glob("*/job.in"),
+                *(ROOT / "tests" / "report" / "cases").glob("*/job.in")])
 CASE_IDS = [f"{p.parent.parent.name}/{p.parent.name}" for p in CASES]
 
 

@@ -40,7 +40,9 @@ def assert_matches_json(r, d):
         for col in ("penetration", "depth", "skin_friction", "end_bearing", "ultimate",
                     "unit_side_friction", "plug_length"):
             assert same(getattr(t, col), [row[col] for row in m["rows"]]), (m["key"], col)
-        assert t.plug.dtype == bool and t.plug.tolist() == [row["plug"] for row in m["rows"]]
+        assert t.plug_state.tolist() == [row["plug_state"] for row in m["rows"]]
+        assert t.coring.dtype == bool and t.coring.tolist() == [row["plug_state"] == "coring" for row in m["rows"]]
+        assert t.display_name == m["display_name"]
     ls = r.load_settlement
     for col in ("top_load", "top_movement", "tip_load", "tip_movement"):
         assert same(getattr(ls, col), [row[col] for row in d["load_settlement"]]), col
@@ -60,6 +62,7 @@ def assert_matches_json(r, d):
             assert same(mine.load, [p["load_transfer"] for p in theirs["points"]])
             assert same(mine.movement, [p["movement"] for p in theirs["points"]])
     assert r.notes == d["notes"]
+    assert r.warnings == d["warnings"]
 
 
 @pytest.mark.parametrize("job", CASES, ids=CASE_IDS)

@@ -43,7 +43,8 @@ double CPT_TIP_DISTANCE(const AnalysisState& st, int i);
 // ICP-05 unit side resistance of cohesive segment i (clay and silt): fills
 // FS_SEG(1..2, i), raises SIGV(2, i) to 1e-10 and writes the plasticity-index
 // error and the h/R warning to the report. Shared by ICP-05, Fugro-04 and
-// UWA-05.
-void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i);
+// UWA-05. `method` (the calling method's index, 0: none) names the method in
+// the run's warnings.
+void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method = 0);
 
 }  // namespace torva

@@ -16,7 +16,7 @@ void FUGRO_SIDE_RESISTANCE(AnalysisState& st) {
 
     for (int i = 1; i <= st.NSEG; ++i) {
         if (!CPT_IS_SAND(st, i)) {
-            ICP_COHESIVE_SIDE_RESISTANCE(st, i);
+            ICP_COHESIVE_SIDE_RESISTANCE(st, i, 7);  // method index of Fugro-04
         } else {
             const double qc = CPT_SEGMENT_QC_STRESS(st, i);
             const double h = std::max(static_cast<double>(1e-5f), CPT_TIP_DISTANCE(st, i));

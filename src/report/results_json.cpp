@@ -48,6 +48,8 @@ std::string results_json(const Results& r) {
                     {"tip_load", u.force},
                     {"tip_movement", u.movement},
                     {"distance", u.length},
+                    {"depth_from", u.length},
+                    {"depth_to", u.length},
                     {"axial_load", u.force},
                     {"movement", u.movement},
                     {"load_transfer", u.load_transfer}};
@@ -67,6 +69,7 @@ std::string results_json(const Results& r) {
         methods.push_back({{"slot", m.slot},
                            {"key", m.key},
                            {"name", m.name},
+                           {"display_name", m.display_name},
                            {"tension", m.tension},
                            {"battered", m.battered},
                            {"plug_column", m.plug_column},
@@ -97,6 +100,14 @@ std::string results_json(const Results& r) {
     doc["tz_curves"] = curve_json(r.tz_curves);
     doc["tz_listing"] = curve_json(r.tz_listing);
     doc["notes"] = r.notes;
+    json warnings = json::array();
+    for (const RunWarning& w : r.warnings) {
+        json x = {{"text", w.text}, {"method", w.method}, {"count", w.count}, {"note", w.note}};
+        x["depth_from"] = w.depth_from >= 0 ? json(w.depth_from) : json(nullptr);
+        x["depth_to"] = w.depth_to >= 0 ? json(w.depth_to) : json(nullptr);
+        warnings.push_back(x);
+    }
+    doc["warnings"] = warnings;
     add_input_summary_json(r, doc);
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

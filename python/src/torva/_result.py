@@ -30,6 +30,7 @@ class CapacityTable:
     slot: int
     key: str
     name: str
+    display_name: str
     tension: bool
     battered: bool
     plug_column: bool
@@ -114,6 +115,9 @@ class Result:
         self.tz_curves = _tz(raw["tz_curves"])
         self.tz_listing = _tz(raw["tz_listing"])
         self.notes = list(raw["notes"])
+        # The warnings among the notes: text as printed, method key ("" for
+        # the whole run), depth_from/depth_to (None: no depth), count, note.
+        self.warnings = [dict(w) for w in raw["warnings"]]
         self.report = raw["report"]
         self.plot = raw["plot"]
 
