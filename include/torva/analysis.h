@@ -79,9 +79,12 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "result_code": 0, "stop_message": "", "title": "...", "designer": "...", "job_number": "...",
 //     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
+//     "factored": false,   true when some LRFD factor differs from 1: "ultimate" then holds factored resistances
 //     "methods": [ { "slot", "key", "name", "display_name", "tension", "battered", "plug_column",
+//                    "factored", "capacity_label" ("ultimate capacity" | "factored resistance"),
 //                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
-//                                "unit_side_friction", "plug_state", "plug_length" } ] } ],
+//                                "unit_side_friction", "plug_state", "plug_length",
+//                                "end_bearing_unfactored", "ultimate_unfactored" (null where not kept) } ] } ],
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
 //     "load_distribution": [ { "tip_movement", "segments": [ { "distance", "axial_load", "movement" } ] } ],
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],

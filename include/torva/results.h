@@ -39,7 +39,7 @@ struct CapacityRow {
     double depth = 0;               // vertical depth below ground (equals penetration unless battered)
     double skin_friction = 0;       // total skin friction
     double end_bearing = 0;         // end bearing (compression) or self weight (tension)
-    double ultimate = 0;            // ultimate capacity
+    double ultimate = 0;            // ultimate capacity; a factored resistance when `MethodResult::factored`
     double unit_side_friction = 0;  // unit side friction at the tip (the plot row's last column)
     // State of the soil plug of an open-ended pipe: "plugged" (the plug moves
     // with the pile, full tip bearing) or "coring" (the soil plug is pushed
@@ -47,6 +47,12 @@ struct CapacityRow {
     // for a pile without a soil plug (closed-ended or solid section).
     std::string plug_state;
     double plug_length = 0;         // plug length (0 when the table has no plug column)
+    // Before the LRFD factors, where the run keeps them (NaN otherwise): the
+    // end bearing before the bearing factor, and the ultimate capacity before
+    // both factors when every side factor is 1 (the skin friction is then
+    // unfactored itself).
+    double end_bearing_unfactored = 0;
+    double ultimate_unfactored = 0;
     bool coring() const { return plug_state == "coring"; }
 };
 
@@ -59,6 +65,9 @@ struct MethodResult {
     bool tension = false;    // end_bearing holds the self weight
     bool battered = false;   // the table prints a depth column
     bool plug_column = false;  // the table prints plug length and plug flag
+    // Some LRFD factor of the soil profile (side or bearing) differs from 1:
+    // the table holds factored resistances, not ultimate capacities.
+    bool factored = false;
     std::vector<CapacityRow> rows;
 };
 

@@ -91,6 +91,9 @@ py::dict to_python(const torva::TextRun& run) {
         md["plug_state"] = py::module_::import("numpy").attr("array")(states, "U7");
         md["coring"] = column<bool>(m.rows, [](const Row& x) { return x.coring(); });
         md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
+        md["end_bearing_unfactored"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing_unfactored; });
+        md["ultimate_unfactored"] = column<double>(m.rows, [](const Row& x) { return x.ultimate_unfactored; });
+        md["factored"] = m.factored;
         methods.append(md);
     }
     d["methods"] = methods;

@@ -36,7 +36,7 @@ def test_figures_put_penetration_down_and_name_methods_and_units(result):
     fig = result.plot_capacity()
     ax = fig.axes[0]
     assert ax.yaxis_inverted()
-    assert [t.get_text() for t in ax.get_legend().get_texts()] == [m.name for m in result.methods.values()]
+    assert [t.get_text() for t in ax.get_legend().get_texts()] == [m.display_name for m in result.methods.values()]
     assert f"({u['force']})" in ax.get_xlabel() and f"({u['length']})" in ax.get_ylabel()
     # Each line is one method's capacity against its penetration.
     api = result.methods["api"]

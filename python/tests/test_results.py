@@ -43,6 +43,9 @@ def assert_matches_json(r, d):
         assert t.plug_state.tolist() == [row["plug_state"] for row in m["rows"]]
         assert t.coring.dtype == bool and t.coring.tolist() == [row["plug_state"] == "coring" for row in m["rows"]]
         assert t.display_name == m["display_name"]
+        assert t.factored == m["factored"]
+        for col in ("end_bearing_unfactored", "ultimate_unfactored"):
+            assert same(getattr(t, col), [float("nan") if row[col] is None else row[col] for row in m["rows"]]), col
     ls = r.load_settlement
     for col in ("top_load", "top_movement", "tip_load", "tip_movement"):
         assert same(getattr(ls, col), [row[col] for row in d["load_settlement"]]), col

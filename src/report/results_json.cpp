@@ -1,4 +1,5 @@
 // The results of one analysis as a JSON document.
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "report/summary_json.h"
@@ -20,6 +21,9 @@ json curve_json(const std::vector<TzCurve>& curves) {
     return out;
 }
 
+// A number, or null where the run keeps none.
+json finite_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
 }  // namespace
 
 std::string results_json(const Results& r) {
@@ -36,11 +40,16 @@ std::string results_json(const Results& r) {
     doc["unit_system"] = r.unit_system == 1 ? "English" : r.unit_system == 0 ? "" : "SI";
     doc["tension"] = r.tension;
     doc["load_transfer_method"] = r.load_transfer_method;
+    bool factored = false;
+    for (const MethodResult& m : r.methods) factored = factored || m.factored;
+    doc["factored"] = factored;
     doc["units"] = {{"penetration", u.length},
                     {"depth", u.length},
                     {"skin_friction", u.force},
                     {"end_bearing", u.force},
                     {"ultimate", u.force},
+                    {"end_bearing_unfactored", u.force},
+                    {"ultimate_unfactored", u.force},
                     {"unit_side_friction", u.side_friction},
                     {"plug_length", u.length},
                     {"top_load", u.force},
@@ -65,6 +74,8 @@ std::string results_json(const Results& r) {
                             {"ultimate", row.ultimate},
                             {"unit_side_friction", row.unit_side_friction},
                             {"plug_state", row.plug_state},
+                            {"end_bearing_unfactored", finite_or_null(row.end_bearing_unfactored)},
+                            {"ultimate_unfactored", finite_or_null(row.ultimate_unfactored)},
                             {"plug_length", row.plug_length}});
         methods.push_back({{"slot", m.slot},
                            {"key", m.key},
@@ -73,6 +84,8 @@ std::string results_json(const Results& r) {
                            {"tension", m.tension},
                            {"battered", m.battered},
                            {"plug_column", m.plug_column},
+                           {"factored", m.factored},
+                           {"capacity_label", m.factored ? "factored resistance" : "ultimate capacity"},
                            {"rows", rows}});
     }
     doc["methods"] = methods;

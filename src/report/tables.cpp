@@ -121,9 +121,18 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
     }
 
     const MethodRow* row = SLOT_ROW(slot);
+    // LRFD factors other than 1 anywhere in the profile make the table's
+    // capacities factored resistances.
+    bool side_factored = false, tip_factored = false;
+    for (int j = 1; j <= st.NSEG; ++j) {
+        side_factored = side_factored || st.LRFD_F(j) != 1.0;
+        tip_factored = tip_factored || st.LRFD_Q(j) != 1.0;
+    }
     MethodResult* captured =
         st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug)
                    : nullptr;
+
+    if (captured) captured->factored = side_factored || tip_factored;
 
     auto write_row = [&](int i) {
         if (second_group && st.LT_METHOD == slot) {
@@ -150,10 +159,13 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
         }
         WRITE_PLOT(st, PLOT_ROW, {len, skin, tip, ult, (*t.fifth)(i)});
         if (captured) {
+            const double nan = std::nan("");
+            const double tip_plain = st.TIP_UNFACTORED(i, slot);
             // Flag 2: the plug is pushed up (coring), 1: it moves with the pile.
             const char* state = open_pile ? (st.PLUG_FLAG(i, t.method) == 2 ? "coring" : "plugged") : "";
             captured->rows.push_back({len, battered ? len * std::cos(st.BATTER) : len, skin, tip, ult, (*t.fifth)(i),
-                                      state, plug ? (*t.plug)(i) : 0.0});
+                                      state, plug ? (*t.plug)(i) : 0.0, tip_plain,
+                                      side_factored ? nan : skin + tip_plain});
         }
         if (user) {
             st.QS_REC(i, 5) = skin;

@@ -233,6 +233,15 @@ else()
   endif()
 endif()
 
+# ---- capacities under LRFD factors are called factored, and only then -------------
+string(JSON factored ERROR_VARIABLE e GET "${results}" factored)
+if(factored AND NOT dom MATCHES "<figcaption>Factored resistance against penetration")
+  fail("the results are factored but the page does not say so")
+endif()
+if(NOT factored AND dom MATCHES "<figcaption>Factored resistance")
+  fail("the page calls unfactored capacities factored")
+endif()
+
 # ---- every note and warning of the results is listed under the messages -------
 json_len(nnotes notes)
 if(nnotes GREATER 0)

@@ -38,11 +38,12 @@ def _title(result, what):
 
 def capacity(result, ax=None):
     u = result.units
-    what = "Ultimate capacity in tension" if result.tension else "Ultimate capacity"
+    kind = "Factored resistance" if result.factored else "Ultimate capacity"
+    what = f"{kind} in tension" if result.tension else kind
     fig, ax = _axes(ax, _title(result, what))
     for m in result.methods.values():
-        ax.plot(m.ultimate, m.penetration, marker=".", label=m.name)
-    ax.set_xlabel(f"Ultimate capacity ({u['force']})")
+        ax.plot(m.ultimate, m.penetration, marker=".", label=m.display_name)
+    ax.set_xlabel(f"{kind} ({u['force']})")
     ax.set_ylabel(f"Penetration ({u['length']})")
     _depth_down(ax)
     if result.methods:

@@ -26,7 +26,13 @@ class CapacityTable:
     open-ended pipe moves with the pile, "coring" where it is pushed up (the
     end bearing is the annulus bearing plus the plug friction, the report's
     asterisk) and "" for a pile without a plug; `coring` is the same as a
-    boolean. `plug_length` is 0 when the table has no plug column."""
+    boolean. `plug_length` is 0 when the table has no plug column.
+
+    `factored` is True when some LRFD factor of the profile differs from 1:
+    `ultimate` then holds factored resistances. `end_bearing_unfactored` is
+    the end bearing before the bearing factor; `ultimate_unfactored` the
+    capacity before both factors where the run keeps it (every side factor 1),
+    NaN otherwise."""
     slot: int
     key: str
     name: str
@@ -43,6 +49,14 @@ class CapacityTable:
     plug_state: np.ndarray
     coring: np.ndarray
     plug_length: np.ndarray
+    end_bearing_unfactored: np.ndarray
+    ultimate_unfactored: np.ndarray
+    factored: bool
+
+    @property
+    def capacity_label(self):
+        """"factored resistance" or "ultimate capacity": what `ultimate` holds."""
+        return "factored resistance" if self.factored else "ultimate capacity"
 
     @property
     def self_weight(self):
@@ -109,6 +123,8 @@ class Result:
         self.tension = raw["tension"]
         self.load_transfer_method = raw["load_transfer_method"]
         self.methods = {m["key"]: CapacityTable(**m) for m in raw["methods"]}
+        # Some LRFD factor differs from 1: the capacities are factored resistances.
+        self.factored = any(m.factored for m in self.methods.values())
         self.load_settlement = LoadSettlement(**raw["load_settlement"])
         self.load_distribution = [LoadDistribution(**d) for d in raw["load_distribution"]]
         self.tip_curve = Curve(**raw["tip_curve"])
@@ -130,7 +146,8 @@ class Result:
         return self.result_code == 0
 
     def capacity_at_tip(self):
-        """{method name: ultimate capacity at the deepest printed penetration}."""
+        """{method name: ultimate capacity (factored resistance when
+        `factored`) at the deepest printed penetration}."""
         return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
 
     def write_report(self, report_path=None, plot_path=None):

@@ -45,6 +45,14 @@
 
   function withUnit(v, u) { return u ? fmt(v) + ' ' + u : fmt(v); }
 
+  // What the capacity columns hold: factored resistances when some LRFD
+  // factor of the profile differs from 1, ultimate capacities otherwise.
+  function isFactored(doc) {
+    return !!doc.factored || (doc.methods || []).some(function (m) { return m.factored; });
+  }
+  function capacityWord(doc) { return isFactored(doc) ? 'Factored resistance' : 'Ultimate capacity'; }
+  function capacityShort(doc) { return isFactored(doc) ? 'Factored' : 'Ultimate'; }
+
   function axisTitle(name, u) { return u ? name + ' (' + u + ')' : name; }
 
   function methodColour(slot) { return METHOD_COLOURS[((slot || 1) - 1) % METHOD_COLOURS.length]; }
@@ -248,7 +256,8 @@
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
       return;
     }
-    var caption = 'Ultimate capacity against penetration, all methods';
+    var caption = capacityWord(doc) + ' against penetration, all methods';
+    if (isFactored(doc)) caption += ' (LRFD factors of the soil profile applied)';
     if (methods.some(function (m) { return m.battered; }))
       caption += '; penetration is measured along the battered pile, the soil profile in vertical depth';
     var canvas = this.chartBox(row, caption, 'wide');
@@ -261,7 +270,7 @@
     });
     this.lineChart(canvas, {
       id: 'capacity-all', kind: 'capacity-all', xTop: true,
-      x: { title: axisTitle('Ultimate capacity', fu) },
+      x: { title: axisTitle(capacityWord(doc), fu) },
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) { return withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu); }
     }, series);
@@ -282,13 +291,14 @@
     var baseLabel = m.tension ? 'Self weight' : 'End bearing';
     // Open-ended pipes: each row's plug state, whatever the plug option.
     var hasPlug = rows.some(function (r) { return !!r.plug_state; });
-    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ultimate capacity';
+    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ' + capacityWord(doc).toLowerCase();
+    if (m.factored) caption += ' (factored)';
     if (hasPlug) caption += '; end bearing with the soil plug moving with the pile (plugged) and pushed up (coring) shown apart';
     var canvas = this.chartBox(parent, caption, 'medium');
     function pts(field) { return rows.map(function (r) { return { x: r[field], y: r.penetration, row: r }; }); }
     var series = [
       { label: 'Skin friction', colour: '#2a9d8f', points: pts('skin_friction'), dash: [6, 3] },
-      { label: 'Ultimate', colour: colour, points: pts('ultimate'), width: 2.5 }
+      { label: capacityShort(doc), colour: colour, points: pts('ultimate'), width: 2.5 }
     ];
     if (hasPlug) {
       // A row belongs to a state's line when it or the row above has that
@@ -485,6 +495,8 @@
     }
     addRow(dl, 'Load type', doc.load_type || (doc.tension ? 'tension' : 'compression'));
     addRow(dl, 'Load-transfer method', loadTransferName(doc));
+    if (isFactored(doc))
+      addRow(dl, 'Capacities', 'factored resistances: the LRFD factors of the soil profile (side, end bearing) are applied');
     addRow(dl, 'Engine version', doc.engine_version);
     header.appendChild(dl);
     this.container.appendChild(header);
