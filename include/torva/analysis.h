@@ -113,6 +113,17 @@ struct SoilLayer {
     std::string type;   // "sand", "clay", "silt" or "unknown"
 };
 
+// The cone penetration data of a run, for charts. Depths in `Units::length`,
+// stresses in the CPT table's unit (psf or kPa); friction ratio in %.
+struct CptProfile {
+    std::string source;                  // "GEF", "AGS4", "CSV", "CPT table"; empty: no CPT data
+    std::string test;                    // the test read, when the file names one
+    std::vector<double> depth, qc;       // the sounding as read (converted files only)
+    std::vector<double> sleeve_friction, friction_ratio, behaviour_index;  // empty unless sleeve friction was read
+    std::string behaviour_index_correlation;  // how the behaviour type index Ic was computed
+    std::vector<double> table_depth, table_qc;  // the CPT table the analysis used
+};
+
 // Everything one analysis produced.
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
@@ -134,14 +145,21 @@ struct Results {
     std::string load_type;                           // "compression" or "tension"; empty until read
     std::vector<SoilLayer> soil_layers;              // from the ground surface down
     double water_table = -1;                         // depth of the water table; negative: none found
+    CptProfile cpt;                                  // the cone penetration data read
 };
 
 // The files of one analysis. An empty cpt path means an empty CPT table.
+// The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding
+// (recognised from its content unless `cpt_format` names one: "table", "gef",
+// "ags4", "csv"); `cpt_test` picks one test of an AGS4 file ("LOCA_ID" or
+// "LOCA_ID/SCPG_TESN"). A sounding is converted to the CPT table and a note says how.
 struct AnalysisFiles {
     std::string input;
     std::string cpt;
     std::string report;
     std::string plot;
+    std::string cpt_format;
+    std::string cpt_test;
 };
 
 // Where the run's console text goes. Null: it is collected and dropped.
@@ -170,6 +188,9 @@ struct TextRun {
 // `cpt_name` are the names shown in the report and in messages.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+// The same with a CPT data file of any accepted format (see AnalysisFiles).
+TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
 
 // One problem found in an input: where and what.
 struct Problem {
@@ -190,6 +211,9 @@ struct CheckResult {
 // Reads and validates an input data file and a CPT data file (empty path: no
 // CPT rows) without analysing. Never throws.
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path);
+// The same with a CPT data file of any accepted format (see AnalysisFiles).
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
+                        const std::string& cpt_test);
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
