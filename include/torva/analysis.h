@@ -120,6 +120,7 @@ struct CptProfile {
     std::string test;                    // the test read, when the file names one
     std::vector<double> depth, qc;       // the sounding as read (converted files only)
     std::vector<double> sleeve_friction, friction_ratio, behaviour_index;  // empty unless sleeve friction was read
+    std::vector<double> pore_pressure_u2;  // empty unless u2 was read
     std::string behaviour_index_correlation;  // how the behaviour type index Ic was computed
     std::vector<double> table_depth, table_qc;  // the CPT table the analysis used
 };
@@ -236,6 +237,22 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table" }
 // Field names are unique per quantity, so "units" names the unit of each.
 std::string results_json(const Results& results);
+
+// A cone penetration sounding (GEF, AGS4 or CSV) read and converted to the
+// CPT table of an analysis in the unit system `nunit` (1 English: ft, psf;
+// 2 SI: m, kPa). Void readings are NaN in `sounding`.
+struct CptImport {
+    bool ok = false;
+    bool is_table = false;   // the text is already a CPT table (nothing converted)
+    std::string table;       // the CPT data file's text
+    std::string summary;     // what was read, dropped, kept and converted
+    std::string error;       // why the file was refused: file, line and column
+    CptProfile sounding;     // the readings in the analysis' units
+};
+// `format`: "" or "auto" recognises it from the content; "gef", "ags4", "csv".
+// `test` picks one test of an AGS4 file ("LOCA_ID" or "LOCA_ID/SCPG_TESN").
+CptImport import_cpt(std::string_view text, const std::string& name, const std::string& format,
+                     const std::string& test, int nunit);
 
 // The engine's version text.
 const char* version();

@@ -110,6 +110,10 @@ Table to_table(const Sounding& s, int nunit, int max_rows) {
         q.push_back(en ? s.qc[i] / 0.0478802589803f : s.qc[i]);
     }
     t.kept = static_cast<int>(z.size());
+    if (!z.empty()) {
+        t.first = z.front();
+        t.last = z.back();
+    }
     if (t.kept <= max_rows) {
         t.depth = std::move(z);
         t.qc = std::move(q);
@@ -157,8 +161,7 @@ std::string conversion_summary(const Sounding& s, const Table& t, int nunit, con
              fixed(t.bin, 4) + " " + L + ", at the bin centre)";
     else
         m += " as " + std::to_string(t.depth.size()) + " rows";
-    if (!t.depth.empty())
-        m += "; depth " + fixed(t.depth.front(), 2) + " to " + fixed(t.depth.back(), 2) + " " + L;
+    if (t.kept > 0) m += "; readings from " + fixed(t.first, 2) + " to " + fixed(t.last, 2) + " " + L;
     m += "; converted to " + std::string(L) + " and " + (en ? "psf" : "kPa");
     return m;
 }

@@ -64,6 +64,7 @@ struct Table {
     int kept = 0;              // readings left for the table
     bool reduced = false;      // more than max_rows readings: averaged over bins
     double bin = 0;            // bin width in the analysis' length unit
+    double first = 0, last = 0;  // depth of the first and last reading kept
 };
 
 // Reduction rule for long soundings: with more than `max_rows` readings the

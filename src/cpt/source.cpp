@@ -58,6 +58,7 @@ void capture_sounding(const Sounding& s, int nunit, CptProfile& out) {
     out.sleeve_friction.clear();
     out.friction_ratio.clear();
     out.behaviour_index.clear();
+    out.pore_pressure_u2.clear();
     const std::vector<double> rf = friction_ratio(s), ic = behaviour_index(s);
     for (std::size_t i = 0; i < s.depth.size(); ++i) {
         out.depth.push_back(en ? s.depth[i] / 0.3048f : s.depth[i]);
@@ -67,6 +68,7 @@ void capture_sounding(const Sounding& s, int nunit, CptProfile& out) {
             out.friction_ratio.push_back(rf[i]);
             out.behaviour_index.push_back(ic[i]);
         }
+        if (s.has_u2) out.pore_pressure_u2.push_back(en ? s.u2[i] / 0.0478802589803f : s.u2[i]);
     }
     if (s.has_fs)
         out.behaviour_index_correlation =
@@ -87,3 +89,25 @@ void capture_table(const AnalysisState& st, CptProfile& out) {
 }
 
 }  // namespace torva::cpt
+
+namespace torva {
+
+CptImport import_cpt(std::string_view text, const std::string& name, const std::string& format,
+                     const std::string& test, int nunit) {
+    CptImport out;
+    cpt::Format f = cpt::Format::automatic;
+    if (!cpt::parse_format(format, f)) {
+        out.error = "the CPT data file format '" + format + "' is not one of auto, table, gef, ags4, csv";
+        return out;
+    }
+    cpt::Prepared p = cpt::prepare_table(text, name, f, test, nunit);
+    out.ok = p.ok;
+    out.is_table = p.ok && !p.converted;
+    out.table = std::move(p.table);
+    out.summary = std::move(p.note);
+    out.error = std::move(p.error);
+    if (p.converted) cpt::capture_sounding(p.sounding, nunit, out.sounding);
+    return out;
+}
+
+}  // namespace torva
