@@ -6,11 +6,8 @@
 #include <sstream>
 
 #include "cpt/source.h"
-#include "engine/capture.h"
 #include "engine/run.h"
-#include "model/input.h"
-#include "model/profile.h"
-#include "report/echo.h"
+#include "results/recorder.h"
 
 #ifndef TORVA_VERSION
 #define TORVA_VERSION "0"
