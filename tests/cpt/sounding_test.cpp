@@ -117,6 +117,19 @@ TEST(SoundingReaders, SeveralTestsWithoutAChoiceAreNamed) {
     EXPECT_NE(none.error.message().find("no test CPT09"), std::string::npos) << none.error.message();
 }
 
+// A quoted AGS4 field keeps its commas and its doubled quotes, and the fields
+// after it stay in their columns.
+TEST(SoundingReaders, QuotedAgsFieldsKeepCommasAndQuotes) {
+    const std::string text =
+        "\"GROUP\",\"SCPT\"\r\n\"HEADING\",\"LOCA_ID\",\"SCPG_TESN\",\"SCPT_DPTH\",\"SCPT_RES\"\r\n"
+        "\"UNIT\",\"\",\"\",\"m\",\"MPa\"\r\n"
+        "\"DATA\",\"Pier \"\"A\"\", east, 2\",\"1\",\"0.50\",\"4.5\"\r\n";
+    const ReadResult r = read_sounding(text, "q.ags", Format::automatic);
+    ASSERT_TRUE(r.ok) << r.error.message();
+    EXPECT_EQ(r.sounding.test, "Pier \"A\", east, 2/1");
+    expect_values(r.sounding.qc, {4500}, "qc");
+}
+
 TEST(SoundingReaders, FormatIsRecognisedFromContentAndCanBeForced) {
     EXPECT_EQ(detect_format("1 10\n1.0 800.0\n"), Format::table);
     EXPECT_EQ(detect_format("\xEF\xBB\xBF#GEFID= 1, 1, 0\n"), Format::gef);
