@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <numbers>
 
 #include "cpt/sounding.h"
 #include "test_util.h"
@@ -26,7 +27,7 @@ torva::cpt::Sounding fine_sounding(int n, double bottom) {
     torva::cpt::Sounding s;
     for (int i = 1; i <= n; ++i) {
         const double z = bottom * i / n;
-        const double scatter = 1.0 + 0.1 * std::sin(2 * M_PI * z / 1.3) + 0.05 * std::sin(2 * M_PI * z / 2.9);
+        const double scatter = 1.0 + 0.1 * std::sin(2 * std::numbers::pi * z / 1.3) + 0.05 * std::sin(2 * std::numbers::pi * z / 2.9);
         auto step = [z](double top) { return 0.5 * (1 + std::tanh((z - top) / 0.1)); };
         const double sand = 1 - step(7.5) + step(19.5) - step(44.5) + step(57.5);
         const double base = 600.0 + 30.0 * z + sand * (3400.0 + 320.0 * z);
@@ -129,8 +130,8 @@ TEST(CptSource, GefAndItsTableGiveTheSameCapacities) {
 // here) plus 1.5 diameters (0.859 m for the 450 mm square's equivalent
 // diameter) and warns when it stops short.
 TEST(CptSource, CheckWarnsWhenTheSoundingStopsShortOfTheTipZone) {
-    const fs::path dir = fs::temp_directory_path() / ("torva_cpt_check_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    torva_test::TempDir tmp;
+    const fs::path dir = tmp.path();
     const std::string input = (fs::path(TORVA_EXAMPLES_DIR) / "concrete_square_si" / "job.in").string();
     struct Case {
         double last;
@@ -151,14 +152,13 @@ TEST(CptSource, CheckWarnsWhenTheSoundingStopsShortOfTheTipZone) {
         for (const auto& w : r.warnings) warned = warned || w.message.find("stops at") != std::string::npos;
         EXPECT_EQ(warned, c.warned);
     }
-    fs::remove_all(dir);
 }
 
 // A plain table of more rows than the table holds is refused by its count,
 // with nothing internal, and the summary shows no rows.
 TEST(CptSource, OversizedPlainTableIsRefusedCleanly) {
-    const fs::path dir = fs::temp_directory_path() / ("torva_cpt_big_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    torva_test::TempDir tmp;
+    const fs::path dir = tmp.path();
     std::string table = "0 2250\n";
     for (int i = 1; i <= 2250; ++i) table += std::to_string(0.02 * i) + " 1000\n";
     const fs::path cpt = dir / "big.cpt";
@@ -169,5 +169,4 @@ TEST(CptSource, OversizedPlainTableIsRefusedCleanly) {
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].message.find("NCPT: the value 2250"), std::string::npos) << r.problems[0].message;
     EXPECT_NE(r.summary.find("CPT rows: 0"), std::string::npos) << r.summary;
-    fs::remove_all(dir);
 }
