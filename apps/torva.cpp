@@ -59,6 +59,14 @@ bool input_readable(const std::string& input) {
     return true;
 }
 
+// A CPT table of more rows than the engine holds is usually a sounding
+// exported as it was measured: say how to give it.
+void long_table_hint(const std::string& message) {
+    if (message.find("item NCPT") != std::string::npos && message.find("outside the allowed range") != std::string::npos)
+        std::cerr << "torva: a longer sounding can be given as its GEF, AGS4 or CSV file (--cpt), or converted with "
+                     "'torva cpt import', which reduces it to 1000 rows\n";
+}
+
 struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test;
 };
@@ -133,6 +141,7 @@ int do_run(const RunArgs& a) {
     if (!html_ok) std::cerr << "torva: " << html_error << "\n";
 
     if (r.result_code != 0) {
+        long_table_hint(r.stop_message);
         // Only the stop message; no JSON or CSV is written for a run that stopped.
         if (errors.str().empty())
             std::cerr << "torva: "
@@ -168,7 +177,10 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
     std::cout << c.summary;
     if (cpt.empty()) std::cout << "  (no CPT data file: the CPT table is empty)\n";
     for (const auto& w : c.warnings) std::cerr << "torva: warning: " << w.message << "\n";
-    for (const auto& p : c.problems) std::cerr << "torva: " << p.message << "\n";
+    for (const auto& p : c.problems) {
+        std::cerr << "torva: " << p.message << "\n";
+        long_table_hint(p.message);
+    }
     std::cout << (c.ok ? "\nThe input can be analysed.\n" : "\nThe input cannot be analysed.\n");
     return c.ok ? 0 : 1;
 }
