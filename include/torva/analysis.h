@@ -104,7 +104,13 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
 //               "diameter_unit", "area_unit" },
 //     "load_type": "compression" | "tension",
-//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table" }
+//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table",
+//     "cpt": { "source", "test", "depth": [...], "cone_resistance": [...], "sleeve_friction": [...],
+//              "pore_pressure_u2": [...], "friction_ratio": [...], "behaviour_index": [...],
+//              "behaviour_index_correlation", "behaviour_index_zones": [ { "upper", "zone" } ],
+//              "table_depth": [...], "table_cone_resistance": [...] } }
+//   (void readings are null; the sounding arrays are empty unless a GEF, AGS4
+//   or CSV file was converted, the sleeve friction ones unless it was read)
 // Field names are unique per quantity, so "units" names the unit of each.
 std::string results_json(const Results& results);
 
