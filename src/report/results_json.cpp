@@ -2,6 +2,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "cpt/cpt_json.h"
 #include "report/summary_json.h"
 #include "torva/analysis.h"
 
@@ -122,6 +123,7 @@ std::string results_json(const Results& r) {
     }
     doc["warnings"] = warnings;
     add_input_summary_json(r, doc);
+    add_cpt_json(r, doc);
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

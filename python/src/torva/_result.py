@@ -134,6 +134,9 @@ class Result:
         # The warnings among the notes: text as printed, method key ("" for
         # the whole run), depth_from/depth_to (None: no depth), count, note.
         self.warnings = [dict(w) for w in raw["warnings"]]
+        # Cone penetration data: the sounding as read (when a GEF, AGS4 or CSV
+        # file was converted) and the CPT table the analysis used, as arrays.
+        self.cpt = dict(raw.get("cpt", {}))
         self.report = raw["report"]
         self.plot = raw["plot"]
 
