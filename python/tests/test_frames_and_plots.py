@@ -55,3 +55,19 @@ def test_figures_put_penetration_down_and_name_methods_and_units(result):
     fig = result.plot_tz()
     assert f"({u['load_transfer']})" in fig.axes[0].get_ylabel()
     assert len(fig.axes[0].get_lines()) == sum(1 for c in result.tz_curves if c.listed and len(c.load))
+
+
+def test_si_movements_are_drawn_in_millimetres_and_depths_as_the_report_prints_them():
+    r = torva.run(str(ROOT / "examples" / "concrete_square_si" / "job.in"))
+    assert r.units["movement"] == "m"
+    ax = r.plot_settlement().axes[0]
+    assert "(mm)" in ax.get_ylabel()
+    assert np.allclose(ax.get_lines()[0].get_ydata(), r.load_settlement.top_movement * 1000, rtol=1e-12, atol=0)
+    ax = r.plot_tz().axes[0]
+    assert "(mm)" in ax.get_xlabel()
+    labels = [t.get_text() for t in ax.get_legend().get_texts()]
+    listed = [c for c in r.tz_curves if c.listed and len(c.load)]
+    # Four significant digits, as the report's E16.4 field prints the depth.
+    for text, c in zip(labels, listed):
+        shown = float(text.split()[1])
+        assert shown == float(f"{c.depth:.4g}"), (text, c.depth)

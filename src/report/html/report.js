@@ -15,7 +15,7 @@
   // One colour per method slot (1..9), the same in every chart.
   var METHOD_COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#000000',
                         '#e377c2', '#17becf', '#bcbd22', '#ff7f0e'];
-  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP 2A', 'user-specified unit values',
+  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP-2A', 'user values',
                       'NGI-05', 'ICP-05', 'Fugro-04', 'UWA-05'];
   var SOIL_COLOURS = { sand: '#e6c86e', clay: '#9c7b5b', silt: '#b5b5a0', unknown: '#d0d0d0' };
   var SOIL_NAMES = { sand: 'Sand', clay: 'Clay', silt: 'Silt', unknown: 'Unknown' };
@@ -54,6 +54,20 @@
   function capacityShort(doc) { return isFactored(doc) ? 'Factored' : 'Ultimate'; }
 
   function axisTitle(name, u) { return u ? name + ' (' + u + ')' : name; }
+
+  // Movements as people read them: millimetres where the results hold metres.
+  function movementUnit(doc, field) {
+    var u = unit(doc, field);
+    return u === 'm' ? { u: 'mm', f: 1000 } : { u: u, f: 1 };
+  }
+
+  // A depth of the t-z listing as the report prints it: four significant digits.
+  function reportDepth(v) {
+    return typeof v === 'number' && isFinite(v) && v !== 0 ? String(parseFloat(v.toPrecision(4))) : fmt(v);
+  }
+
+  // The method as engineers write it.
+  function methodName(m) { return m.display_name || METHOD_NAMES[m.slot - 1] || trim(m.name) || m.key; }
 
   function methodColour(slot) { return METHOD_COLOURS[((slot || 1) - 1) % METHOD_COLOURS.length]; }
 
@@ -130,6 +144,8 @@
           x: {
             type: 'linear',
             position: def.xTop ? 'top' : 'bottom',
+            min: def.x.min,
+            max: def.x.max,
             title: { display: true, text: def.x.title },
             ticks: { display: true, maxTicksLimit: 9 },
             grid: { color: '#e4e4e4' }
@@ -158,6 +174,10 @@
       kind: def.kind,
       series: datasets.length,
       points: datasets.map(function (d) { return d.data.length; }),
+      labels: datasets.map(function (d) { return d.label; }),
+      x: chart.scales && chart.scales.x ? { title: ((chart.options.scales.x || {}).title || {}).text || '',
+                                              min: chart.scales.x.min, max: chart.scales.x.max } : null,
+      y: chart.scales && chart.scales.y ? { title: ((chart.options.scales.y || {}).title || {}).text || '' } : null,
       drawn: canvas.width > 0 && canvas.height > 0
     });
     return chart;
@@ -334,7 +354,7 @@
     var canvas = this.chartBox(row, caption, 'wide');
     var series = methods.map(function (m) {
       return {
-        label: trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key,
+        label: methodName(m),
         colour: methodColour(m.slot),
         points: m.rows.map(function (r) { return { x: r.ultimate, y: r.penetration }; })
       };
@@ -350,13 +370,23 @@
     section.appendChild(el('h3', null, 'Capacity by method'));
     section.appendChild(grid);
     var self = this;
-    methods.forEach(function (m, index) { self.methodChart(grid, m, index, bottom); });
+    // One capacity scale for every method's chart, so they compare at a glance.
+    var lo = 0, hi = 0;
+    methods.forEach(function (m) {
+      (m.rows || []).forEach(function (r) {
+        [r.skin_friction, r.end_bearing, r.ultimate].forEach(function (v) {
+          if (typeof v === 'number' && isFinite(v)) { lo = Math.min(lo, v); hi = Math.max(hi, v); }
+        });
+      });
+    });
+    var scale = hi > lo ? { min: lo, max: hi } : {};
+    methods.forEach(function (m, index) { self.methodChart(grid, m, index, bottom, scale); });
   };
 
-  Renderer.prototype.methodChart = function (parent, m, index, bottom) {
+  Renderer.prototype.methodChart = function (parent, m, index, bottom, scale) {
     var doc = this.doc;
     var fu = unit(doc, 'ultimate'), pu = unit(doc, 'penetration'), lu = unit(doc, 'plug_length');
-    var name = trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key;
+    var name = methodName(m);
     var colour = methodColour(m.slot);
     var rows = m.rows || [];
     var baseLabel = m.tension ? 'Self weight' : 'End bearing';
@@ -389,7 +419,7 @@
     }
     this.lineChart(canvas, {
       id: 'method-' + (m.key || index), kind: 'method', xTop: true,
-      x: { title: axisTitle('Capacity', fu) },
+      x: { title: axisTitle('Capacity', fu), min: (scale || {}).min, max: (scale || {}).max },
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) {
         var text = withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu);
@@ -410,7 +440,7 @@
       section.appendChild(el('p', 'torva-empty', 'No load-settlement curve in this run.'));
       return;
     }
-    var fu = unit(doc, 'top_load'), mu = unit(doc, 'top_movement');
+    var fu = unit(doc, 'top_load'), mv = movementUnit(doc, 'top_movement'), mu = mv.u;
     var canvas = this.chartBox(section, 'Load-settlement curve: load against movement at the pile top and at the tip');
     this.lineChart(canvas, {
       id: 'load-settlement', kind: 'load-settlement', xTop: true,
@@ -418,9 +448,9 @@
       y: { title: axisTitle('Movement', mu), reverse: true, min: 0 },
       tooltip: function (p) { return withUnit(p.x, fu) + ', movement ' + withUnit(p.y, mu); }
     }, [
-      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement }; }) },
+      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement * mv.f }; }) },
       { label: 'Pile tip', colour: '#e63946', dash: [6, 3],
-        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement }; }) }
+        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement * mv.f }; }) }
     ]);
   };
 
@@ -431,17 +461,17 @@
       section.appendChild(el('p', 'torva-empty', 'No load distribution in this run.'));
       return;
     }
-    var fu = unit(doc, 'axial_load'), du = unit(doc, 'distance'), mu = unit(doc, 'tip_movement');
+    var fu = unit(doc, 'axial_load'), du = unit(doc, 'distance'), mv = movementUnit(doc, 'tip_movement'), mu = mv.u;
     var canvas = this.chartBox(section, 'Axial load along the pile for each assumed tip movement');
     var n = curves.length;
     var series = curves.map(function (c, i) {
       var hue = Math.round(220 - 200 * (n > 1 ? i / (n - 1) : 0));
       return {
-        label: 'Tip ' + withUnit(c.tip_movement, mu),
+        label: 'Tip ' + withUnit(c.tip_movement * mv.f, mu),
         colour: 'hsl(' + hue + ', 70%, 42%)',
         pointRadius: 0,
         width: 1.5,
-        points: c.segments.map(function (s) { return { x: s.axial_load, y: s.distance, movement: s.movement }; })
+        points: c.segments.map(function (s) { return { x: s.axial_load, y: s.distance, movement: s.movement * mv.f }; })
       };
     });
     this.lineChart(canvas, {
@@ -456,7 +486,7 @@
 
   Renderer.prototype.curveSet = function (section, curves, idPrefix, heading) {
     var doc = this.doc;
-    var tu = unit(doc, 'load_transfer'), mu = unit(doc, 'movement'), du = unit(doc, 'depth');
+    var tu = unit(doc, 'load_transfer'), mv = movementUnit(doc, 'movement'), mu = mv.u, du = unit(doc, 'depth');
     var listed = curves.filter(function (c) { return c.listed && c.points && c.points.length; });
     var skipped = curves.filter(function (c) { return !(c.listed && c.points && c.points.length); });
     if (!curves.length) return;
@@ -465,21 +495,21 @@
     section.appendChild(grid);
     var self = this;
     listed.forEach(function (c) {
-      var canvas = self.chartBox(grid, 't-z curve ' + c.number + ' at depth ' + withUnit(c.depth, du), 'small');
+      var canvas = self.chartBox(grid, 't-z curve ' + c.number + ' at depth ' + reportDepth(c.depth) + ' ' + du, 'small');
       self.lineChart(canvas, {
         id: idPrefix + '-' + c.number, kind: idPrefix,
         x: { title: axisTitle('Pile movement', mu) },
         y: { title: axisTitle('Load transfer', tu), min: 0 },
         tooltip: function (p) { return withUnit(p.y, tu) + ' at ' + withUnit(p.x, mu); }
       }, [{
-        label: 'Curve ' + c.number + ', ' + withUnit(c.depth, du),
+        label: 'Curve ' + c.number + ', ' + reportDepth(c.depth) + ' ' + du,
         colour: '#264653',
-        points: c.points.map(function (p) { return { x: p.movement, y: p.load_transfer }; })
+        points: c.points.map(function (p) { return { x: p.movement * mv.f, y: p.load_transfer }; })
       }]);
     });
     if (skipped.length) {
       section.appendChild(el('p', 'torva-note', 'No curve generated at ' + skipped.map(function (c) {
-        return withUnit(c.depth, du);
+        return reportDepth(c.depth) + ' ' + du;
       }).join(', ') + ': depth outside the soil profile.'));
     }
   };
@@ -488,7 +518,7 @@
     var doc = this.doc;
     var points = doc.tip_curve || [];
     if (!points.length) return;
-    var fu = unit(doc, 'tip_load'), mu = unit(doc, 'tip_movement');
+    var fu = unit(doc, 'tip_load'), mv = movementUnit(doc, 'tip_movement'), mu = mv.u;
     section.appendChild(el('h3', null, 'Tip load against tip movement (q-w curve)'));
     var canvas = this.chartBox(section, 'Tip resistance curve (q-w): tip load against tip movement', 'medium');
     this.lineChart(canvas, {
@@ -498,7 +528,7 @@
       tooltip: function (p) { return withUnit(p.y, fu) + ' at ' + withUnit(p.x, mu); }
     }, [{
       label: 'q-w curve', colour: '#6a4c93',
-      points: points.map(function (p) { return { x: p.tip_movement, y: p.tip_load }; })
+      points: points.map(function (p) { return { x: p.tip_movement * mv.f, y: p.tip_load }; })
     }]);
   };
 
@@ -541,7 +571,7 @@
     var slot = doc.load_transfer_method;
     if (!slot) return '';
     var m = (doc.methods || []).filter(function (x) { return x.slot === slot; })[0];
-    return m ? trim(m.name) : (METHOD_NAMES[slot - 1] || String(slot));
+    return m ? methodName(m) : (METHOD_NAMES[slot - 1] || String(slot));
   }
 
   Renderer.prototype.head = function (reportText) {
