@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cpt/source.h"
+#include "engine/plausibility.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "report/echo.h"
@@ -289,6 +290,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             cpt_reach(*st, out, s, cpt_label);
             out.summary = s.str();
             range_checks(*st, out, in_label);
+            for (Problem& w : PLAUSIBILITY_WARNINGS(*st, in_label, cpt_label)) out.warnings.push_back(std::move(w));
             // The depth check and the segment limit write their own text, which
             // the problem quotes: the depth check's on the console and in the
             // report, the segment limit's (after the echo) in the report.

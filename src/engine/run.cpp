@@ -9,6 +9,7 @@
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
+#include "engine/plausibility.h"
 #include "engine/summary.h"
 #include "model/grid.h"
 #include "model/input.h"
@@ -233,6 +234,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
+        for (const Problem& w : PLAUSIBILITY_WARNINGS(st, "input data file " + st.INPUT_FILE,
+                                                      "CPT data file " + st.CPT_FILE))
+            RUN_WARNING(st, w.message, 0, -1);
 
         DEPTH_CHECKS(st);
         WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
