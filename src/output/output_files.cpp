@@ -45,7 +45,7 @@ enum class Kind {
 
 struct Location {
     Kind kind = Kind::OTHER;
-    bool device = false;  // a character device or a system name: nothing on it can be lost
+    bool device = false;  // a character device: nothing on it can be lost
     fs::path target;      // the file itself, links followed
     std::string why;      // for OTHER: what was found
 };
@@ -85,9 +85,12 @@ Location locate(const std::string& path) {
         const fs::file_status st = fs::symlink_status(p, ec);
         loc.target = p;
         if (system_name(p)) {
+            // Only a character device is exempt from the guard: /proc/self/cwd/job.in
+            // is still the input, and /dev/stdout may lead to a file.
             std::error_code ed;
-            loc.kind = fs::is_directory(p, ed) ? Kind::DIRECTORY : Kind::DIRECT;
-            loc.device = true;
+            const fs::file_type type = fs::status(p, ed).type();
+            loc.kind = type == fs::file_type::directory ? Kind::DIRECTORY : Kind::DIRECT;
+            loc.device = type == fs::file_type::character;
             return loc;
         }
         switch (st.type()) {

@@ -59,12 +59,14 @@ def run(input_path, cpt_path=None):
         beside = os.path.splitext(input_path)[0] + ".cpt"
         cpt_path = beside if os.path.isfile(beside) else ""
     cpt_path = os.fspath(cpt_path)
-    with open(input_path, "rb") as f:
-        input_text = f.read()
-    cpt_text = b""
-    if cpt_path:
-        with open(cpt_path, "rb") as f:
-            # Empty text means "no CPT rows"; an empty file is read as the
-            # file it is, and ends before its first record.
-            cpt_text = f.read() or b"\n"
-    return run_text(input_text, cpt_text, input_name=input_path, cpt_name=cpt_path)
+    # A file that cannot be opened is an OSError; the engine itself reads the
+    # files, with its bounds on line and file length, so that a file that
+    # never ends (/dev/zero) stops with the engine's message.
+    for path in (input_path, cpt_path):
+        if path:
+            with open(path, "rb"):
+                pass
+    result = Result(_core.run_files(input_path, cpt_path), input_path, cpt_path)
+    if result.result_code != 0:
+        raise InputError(result)
+    return result
