@@ -63,6 +63,8 @@ std::string lower(std::string s) {
 // /dev/stdout leads to whatever the shell connected).
 bool system_name(const fs::path& p) {
 #ifdef _WIN32
+    const std::string whole = p.string();
+    if (whole.rfind("\\\\.\\", 0) == 0 || whole.rfind("//./", 0) == 0) return true;  // \\.\pipe\x, \\.\COM1
     const std::string stem = lower(p.stem().string());
     static constexpr const char* reserved[] = {"nul", "con", "prn", "aux", "conin$", "conout$"};
     for (const char* r : reserved)
@@ -75,6 +77,21 @@ bool system_name(const fs::path& p) {
     return !ec && (a.rfind("/dev/", 0) == 0 || a.rfind("/proc/", 0) == 0);
 #endif
 }
+
+#ifdef _WIN32
+// Whether an existing name opens as a device or a pipe rather than a file
+// (Windows tells by the handle, not by the name).
+bool opens_as_device(const fs::path& p, bool& character) {
+    HANDLE h = CreateFileA(p.string().c_str(), FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const DWORD type = GetFileType(h);
+    CloseHandle(h);
+    character = type == FILE_TYPE_CHAR;
+    return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+}
+#endif
 
 // What lies under `path`, following links to the file they name.
 Location locate(const std::string& path) {
@@ -93,6 +110,14 @@ Location locate(const std::string& path) {
             loc.device = type == fs::file_type::character;
             return loc;
         }
+#ifdef _WIN32
+        // (the C runtime finds no file under some device names at all)
+        if (st.type() != fs::file_type::directory && st.type() != fs::file_type::symlink &&
+            opens_as_device(p, loc.device)) {
+            loc.kind = Kind::DIRECT;
+            return loc;
+        }
+#endif
         switch (st.type()) {
             case fs::file_type::not_found: loc.kind = Kind::ABSENT; return loc;
             case fs::file_type::regular: loc.kind = Kind::REGULAR; return loc;
@@ -269,6 +294,10 @@ bool OutputFile::open(std::string& error) {
     const Location loc = locate(path_);
     if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) {
         error = refusal_of_kind(what_, path_, loc);
+        return false;
+    }
+    if (loc.kind != Kind::DIRECT && loc.target.filename().empty()) {
+        error = "cannot write " + name + ": it names no file";
         return false;
     }
     std::ios::openmode mode = std::ios::out | std::ios::trunc;
