@@ -5,12 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/capture.h"
 #include "engine/run.h"
 #include "model/freeformat.h"
-#include "model/input.h"
-#include "model/profile.h"
-#include "report/echo.h"
 
 #ifndef TORVA_VERSION
 #define TORVA_VERSION "0"
