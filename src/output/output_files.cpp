@@ -187,10 +187,15 @@ std::string system_error_text(int err) { return std::generic_category().message(
 // A temporary name beside `target`: the final name, the process and a random
 // part, so that runs in several processes and threads never share one.
 std::string temp_candidate(const fs::path& target, const void* self) {
-    std::random_device rd;
-    const auto salt = static_cast<unsigned long long>(rd()) << 32 ^ rd() ^
-                      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                      reinterpret_cast<std::uintptr_t>(self) ^ std::hash<std::thread::id>{}(std::this_thread::get_id());
+    unsigned long long salt =
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        reinterpret_cast<std::uintptr_t>(self) ^ std::hash<std::thread::id>{}(std::this_thread::get_id());
+    try {
+        std::random_device rd;
+        salt ^= static_cast<unsigned long long>(rd()) << 16 ^ rd();
+    } catch (...) {
+        // no entropy source: the clock, the object and the thread still differ
+    }
 #ifdef _WIN32
     const long pid = static_cast<long>(_getpid());
 #else
