@@ -21,6 +21,7 @@
 
 #include "export.h"
 #include "torva/analysis.h"
+#include "torva/design.h"
 #include "torva/output_files.h"
 
 #include "torva.h"
@@ -72,6 +73,8 @@ void long_table_hint(const std::string& message) {
 
 struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test;
+    bool summary = false;        // the design summary on stderr
+    torva::DesignOptions design;
 };
 
 struct ImportArgs {
@@ -159,7 +162,8 @@ int do_run(const RunArgs& a) {
     std::ostringstream errors;
     streams.console = &console;
     streams.errors = &errors;
-    const torva::TextRun run = torva::run_analysis_files(files, streams);
+    torva::TextRun run = torva::run_analysis_files(files, streams);
+    run.results.design = a.design;
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
@@ -180,6 +184,7 @@ int do_run(const RunArgs& a) {
         return 1;
     }
     if (!html_ok) return 1;
+    if (a.summary) std::cerr << torva::design_summary_text(torva::design_summary(r, r.design), r);
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
         std::cerr << "torva: " << error << "\n";
@@ -236,6 +241,20 @@ int main(int argc, char** argv) {
     run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
     run->add_option("--json", ra.json, "Write every result into this JSON file");
     run->add_option("--html", ra.html, "Write the HTML report with charts into this file (also for a run that stops)");
+    run->add_flag("--summary", ra.summary,
+                  "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
+                  "--design-load the resistance, utilisation and the penetration reaching the required capacity");
+    run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)")
+        ->check(CLI::NonNegativeNumber);
+    run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)")
+        ->check(CLI::PositiveNumber);
+    auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
+                               "Safety factor F: allowable resistance = capacity / F")
+                   ->check(CLI::PositiveNumber);
+    auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
+                               "Resistance factor phi: design resistance = phi x capacity")
+                   ->check(CLI::PositiveNumber);
+    sf->excludes(rf);
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");

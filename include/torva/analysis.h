@@ -128,6 +128,13 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "pile": { "type", "type_name", "end_condition", "circular", "outside_diameter", "inside_diameter",
 //               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
 //               "diameter_unit", "area_unit" },
+//     "design_summary": { "options": { "at", "design_load", "safety_factor", "resistance_factor" },
+//                         "basis": "allowable" | "design" | "", "required",
+//                         "methods": [ { "key", "display_name", "factored", "required_penetration",
+//                                        "points": [ { "penetration", "inside", "skin_friction", "end_bearing",
+//                                                      "ultimate", "plug_state", "resistance", "utilisation" } ] } ],
+//                         "spread": [ { "penetration", "count", "min", "max", "mean", "min_method", "max_method" } ] }
+//                       (see torva/design.h; numbers in the units above, null where there is none),
 //     "load_type": "compression" | "tension",
 //     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table",
 //     "cpt": { "source", "test", "depth": [...], "cone_resistance": [...], "sleeve_friction": [...],

@@ -145,6 +145,14 @@ struct CptProfile {
     std::vector<double> table_depth, table_qc;  // the CPT table the analysis used
 };
 
+// What the summary is asked for. Zero (or empty) leaves a part out.
+struct DesignOptions {
+    std::vector<double> at;         // penetrations besides the tip (length unit)
+    double design_load = 0;         // Q, force unit
+    double safety_factor = 0;       // F: allowable resistance = capacity / F
+    double resistance_factor = 0;   // phi: design resistance = phi x capacity
+};
+
 // Everything one analysis produced.
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
@@ -167,6 +175,9 @@ struct Results {
     std::string load_type;                           // "compression" or "tension"; empty until read
     std::vector<SoilLayer> soil_layers;              // from the ground surface down
     double water_table = -1;                         // depth of the water table; negative: none found
+    // What the design summary of the results document is asked for (set by
+    // the caller before writing the JSON or HTML; empty: the tip only).
+    DesignOptions design;
     CptProfile cpt;                                  // the cone penetration data read
 };
 

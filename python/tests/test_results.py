@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import torva
-from conftest import CASE_IDS, CASES
+from conftest import CASE_IDS, CASES, ROOT
 
 DATE_LINE = re.compile(r"^\s*Date:.*$", re.M)
 
@@ -122,3 +122,26 @@ def test_cpt_file_beside_the_input_is_used_and_can_be_replaced(tmp_path):
     for key, t in beside.methods.items():
         cone_based = key in ("ngi", "icp", "fugro", "uwa")
         assert same(without.methods[key].ultimate, t.ultimate) != cone_based, key
+
+
+@pytest.mark.parametrize("options", [
+    ["--at", "50"],
+    ["--at", "50", "--at", "120", "--design-load", "300", "--safety-factor", "2.5"],
+    ["--design-load", "300", "--resistance-factor", "0.45"],
+], ids=["at", "safety-factor", "resistance-factor"])
+def test_design_summary_equals_the_command(options, command, tmp_path, monkeypatch):
+    job = ROOT / "examples" / "steel_pipe_english"
+    work = tmp_path / "case"
+    shutil.copytree(job, work)
+    proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--summary", *options], cwd=work,
+                          capture_output=True, text=True, timeout=120)
+    assert proc.returncode == 0, proc.stderr
+    assert "Design summary" in proc.stderr
+    want = json.loads((work / "job.json").read_text(encoding="utf-8"))["design_summary"]
+    kw = {"at": [float(v) for k, v in zip(options, options[1:]) if k == "--at"]}
+    for flag, name in (("--design-load", "design_load"), ("--safety-factor", "safety_factor"),
+                       ("--resistance-factor", "resistance_factor")):
+        if flag in options:
+            kw[name] = float(options[options.index(flag) + 1])
+    got = torva.run(str(work / "job.in")).design_summary(**kw)
+    assert got == want

@@ -4,6 +4,7 @@
 
 #include "cpt/cpt_json.h"
 #include "report/summary_json.h"
+#include "torva/design.h"
 #include "torva/analysis.h"
 
 namespace torva {
@@ -24,6 +25,41 @@ json curve_json(const std::vector<TzCurve>& curves) {
 
 // A number, or null where the run keeps none.
 json finite_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+json design_summary_json(const DesignSummary& s) {
+    json methods = json::array();
+    for (const MethodDesign& m : s.methods) {
+        json points = json::array();
+        for (const DesignPoint& p : m.points)
+            points.push_back({{"penetration", p.penetration},
+                              {"inside", p.inside},
+                              {"skin_friction", finite_or_null(p.skin_friction)},
+                              {"end_bearing", finite_or_null(p.end_bearing)},
+                              {"ultimate", finite_or_null(p.ultimate)},
+                              {"plug_state", p.plug_state},
+                              {"resistance", finite_or_null(p.resistance)},
+                              {"utilisation", finite_or_null(p.utilisation)}});
+        methods.push_back({{"key", m.key},
+                           {"display_name", m.display_name},
+                           {"factored", m.factored},
+                           {"points", points},
+                           {"required_penetration", finite_or_null(m.required_penetration)}});
+    }
+    json spread = json::array();
+    for (const DesignSpread& sp : s.spread)
+        spread.push_back({{"penetration", sp.penetration},
+                          {"count", sp.count},
+                          {"min", finite_or_null(sp.min)},
+                          {"max", finite_or_null(sp.max)},
+                          {"mean", finite_or_null(sp.mean)},
+                          {"min_method", sp.min_method},
+                          {"max_method", sp.max_method}});
+    json opts = {{"at", s.options.at},
+                 {"design_load", s.options.design_load},
+                 {"safety_factor", s.options.safety_factor},
+                 {"resistance_factor", s.options.resistance_factor}};
+    return {{"options", opts}, {"basis", s.basis}, {"required", s.required}, {"methods", methods}, {"spread", spread}};
+}
 
 }  // namespace
 
@@ -123,6 +159,7 @@ std::string results_json(const Results& r) {
     }
     doc["warnings"] = warnings;
     add_input_summary_json(r, doc);
+    doc["design_summary"] = design_summary_json(design_summary(r, r.design));
     add_cpt_json(r, doc);
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";

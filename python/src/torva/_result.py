@@ -155,6 +155,19 @@ class Result:
         `factored`) at the deepest printed penetration}."""
         return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
 
+    def design_summary(self, at=(), design_load=None, safety_factor=None, resistance_factor=None):
+        """The design summary as a dict, the same as the JSON "design_summary"
+        of `torva run --json --at ... --design-load Q --safety-factor F`
+        (or `--resistance-factor phi`): per method the capacity at the tip and
+        at each penetration in `at` (skin friction, end bearing, ultimate or
+        factored capacity, plug state), the spread between the methods, and
+        with a design load the allowable (capacity / F) or design (phi x
+        capacity) resistance, its utilisation and the shallowest penetration
+        where the capacity reaches Q x F (or Q / phi). None where there is no
+        value."""
+        from . import _design
+        return _design.summary(self, at, design_load, safety_factor, resistance_factor)
+
     def write_report(self, report_path=None, plot_path=None):
         """Writes the report and/or the plot data file to the paths given,
         through the engine's output guard: a path that names an input of the

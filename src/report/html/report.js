@@ -630,6 +630,78 @@
     if (doc.result_code === 0 && !notes.length) s.appendChild(el('p', 'torva-note', 'None.'));
   };
 
+  // A table of text cells; the first row is the heading. Numbers are shown as
+  // given (cells hold text), each cell keeps the JSON value in data-value.
+  function table(className, head, rows) {
+    var t = el('table', className);
+    var tr = el('tr');
+    head.forEach(function (h) { tr.appendChild(el('th', null, h)); });
+    var thead = el('thead');
+    thead.appendChild(tr);
+    t.appendChild(thead);
+    var tbody = el('tbody');
+    rows.forEach(function (r) {
+      var row = el('tr');
+      r.forEach(function (c) {
+        var td = el('td', typeof c === 'number' || c === null ? 'torva-num' : null,
+                    typeof c === 'number' ? fmt(c) : c === null ? '\u2014' : c);
+        if (typeof c === 'number') td.setAttribute('data-value', String(c));
+        row.appendChild(td);
+      });
+      tbody.appendChild(row);
+    });
+    t.appendChild(tbody);
+    return t;
+  }
+
+  // The design summary: per method at the tip and the penetrations asked
+  // for, the spread, and the check of a design load.
+  Renderer.prototype.designSummary = function () {
+    var doc = this.doc;
+    var ds = doc.design_summary;
+    if (!ds || !(ds.methods || []).length || doc.result_code !== 0) return;
+    var s = this.section('summary', 'Design summary');
+    var fu = unit(doc, 'ultimate'), lu = unit(doc, 'penetration');
+    var cap = capacityWord(doc);
+    var basis = ds.basis;
+    var opts = ds.options || {};
+    if (basis) {
+      s.appendChild(el('p', 'torva-note', 'Design load ' + withUnit(opts.design_load, fu) + ', ' +
+        (basis === 'design' ? 'resistance factor ' + fmt(opts.resistance_factor) + ': design resistance = factor \u00d7 capacity'
+                            : 'safety factor ' + fmt(opts.safety_factor || 1) + ': allowable resistance = capacity / factor') +
+        '; required capacity ' + withUnit(ds.required, fu) + '.'));
+    }
+    var npoints = ds.methods[0].points.length;
+    for (var k = 0; k < npoints; k++) {
+      var z = ds.methods[0].points[k].penetration;
+      s.appendChild(el('h3', null, (k === 0 ? 'At the tip, penetration ' : 'At penetration ') + withUnit(z, lu)));
+      var head = ['Method', axisTitle('Skin friction', fu), axisTitle('End bearing', fu), axisTitle(cap, fu), 'Plug state'];
+      if (basis) head.push(axisTitle(basis === 'design' ? 'Design resistance' : 'Allowable resistance', fu), 'Utilisation');
+      var rows = ds.methods.map(function (m) {
+        var p = m.points[k];
+        var row = [m.display_name, p.skin_friction, p.end_bearing, p.ultimate,
+                   p.inside ? (p.plug_state || '\u2014') : 'outside the table'];
+        if (basis) row.push(p.resistance, p.utilisation);
+        return row;
+      });
+      var t = table('torva-table torva-summary-table', head, rows);
+      t.id = 'torva-summary-' + k;
+      s.appendChild(t);
+      var sp = (ds.spread || [])[k];
+      if (sp && sp.count > 1)
+        s.appendChild(el('p', 'torva-note', 'Spread between the methods: ' + withUnit(sp.min, fu) + ' (' + sp.min_method +
+          ') to ' + withUnit(sp.max, fu) + ' (' + sp.max_method + '), mean ' + withUnit(sp.mean, fu) + '.'));
+    }
+    if (basis) {
+      s.appendChild(el('h3', null, 'Shallowest penetration reaching the required capacity'));
+      var t2 = table('torva-table', ['Method', axisTitle('Penetration', lu)], ds.methods.map(function (m) {
+        return [m.display_name, m.required_penetration];
+      }));
+      t2.id = 'torva-summary-reach';
+      s.appendChild(t2);
+    }
+  };
+
   Renderer.prototype.reportText = function (text) {
     var s = this.section('report', 'Text report');
     var details = el('details', 'torva-report');
@@ -649,6 +721,7 @@
       this.container.appendChild(banner);
     }
     var hasResults = (doc.methods || []).length || (doc.soil_layers || []).length;
+    this.designSummary();
     if (hasResults) this.capacityCharts(this.section('capacity', 'Capacity against penetration'));
     if ((doc.load_settlement || []).length) {
       this.settlementChart(this.section('settlement', 'Load-settlement curve'));
