@@ -293,6 +293,84 @@
     }, series);
   };
 
+  // Soil properties of the data points against depth, with the water table
+  // drawn across: unit weight, friction angle, undrained strength, and the
+  // cone resistance of soil column 12 when there is no CPT table.
+  Renderer.prototype.soilPropertyCharts = function (section, bottom) {
+    var doc = this.doc;
+    var pts = doc.soil_points || [];
+    if (!pts.length) return;
+    var cols = doc.soil_columns || [];
+    var lu = unit(doc, 'depth') || unit(doc, 'penetration');
+    var wt = typeof doc.water_table === 'number' && doc.water_table >= 0 ? doc.water_table : null;
+    var charts = [
+      { id: 'profile-gamma', column: 3, title: 'Effective unit weight' },
+      { id: 'profile-phi', column: 4, title: 'Friction angle' },
+      { id: 'profile-su', column: 8, title: 'Undrained shear strength' }
+    ];
+    var hasQc = pts.some(function (p) { return p.columns[11] > 0; });
+    if (!cptData(doc) && hasQc) charts.push({ id: 'profile-qc', column: 12, title: 'Cone resistance (soil column 12)' });
+    var row = el('div', 'torva-row torva-profiles');
+    section.appendChild(el('h3', null, 'Soil properties against depth' + (wt !== null ? '; water table at ' + withUnit(wt, lu) : '')));
+    section.appendChild(row);
+    var self = this;
+    charts.forEach(function (c) {
+      var u = (cols[c.column - 1] || {}).unit || '';
+      var values = pts.map(function (p) { return p.columns[c.column - 1]; });
+      var hi = Math.max.apply(null, values.concat([0]));
+      var series = [{ label: c.title, colour: '#6d4c41', points: pts.map(function (p, i) { return { x: values[i], y: p.depth }; }) }];
+      if (wt !== null)
+        series.push({ label: 'Water table', colour: '#1e88e5', dash: [5, 3], pointRadius: 0, width: 1.5,
+                      points: [{ x: 0, y: wt }, { x: hi > 0 ? hi : 1, y: wt }] });
+      var canvas = self.chartBox(row, c.title + ' against depth', 'narrow');
+      self.lineChart(canvas, {
+        id: c.id, kind: 'soil-property', xTop: true,
+        x: { title: axisTitle(c.title, u), min: 0 },
+        y: { title: axisTitle('Depth', lu), reverse: true, min: 0, max: bottom },
+        tooltip: function (p) { return withUnit(p.x, u) + ' at ' + withUnit(p.y, lu); }
+      }, series);
+    });
+  };
+
+  // The input as tables: pile and options, and the soil data points with the
+  // unit of each column.
+  Renderer.prototype.inputTables = function () {
+    var doc = this.doc;
+    var pts = doc.soil_points || [];
+    if (!doc.pile || !doc.pile.type) return;
+    var s = this.section('input', 'Input');
+    var lu = unit(doc, 'penetration');
+    var p = doc.pile;
+    var rows = [
+      ['Pile type', p.type_name], ['End condition', p.end_condition || '\u2014'],
+      ['Outside diameter', p.circular !== false ? withUnit(p.outside_diameter, p.diameter_unit) : '\u2014'],
+      ['Inside diameter', p.circular !== false ? withUnit(p.inside_diameter, p.diameter_unit) : '\u2014'],
+      ['Perimeter', p.circular === false ? withUnit(p.perimeter, p.diameter_unit) : '\u2014'],
+      ['Tip area', p.circular === false ? withUnit(p.tip_area, p.area_unit) : '\u2014'],
+      ['Total length', withUnit(p.total_length, lu)], ['Stickup', withUnit(p.stickup, lu)],
+      ['Embedded length', withUnit(p.embedded_length, lu)], ['Batter', withUnit(p.batter, 'deg')],
+      ['Load type', doc.load_type || ''], ['Unit system', doc.unit_system || ''],
+      ['Load-transfer method', loadTransferName(doc)],
+      ['Capacities', isFactored(doc) ? 'factored resistances (LRFD factors applied)' : 'ultimate capacities'],
+      ['Water table', typeof doc.water_table === 'number' && doc.water_table >= 0 ? withUnit(doc.water_table, lu) : 'none found']
+    ];
+    s.appendChild(el('h3', null, 'Pile and options'));
+    var t1 = table('torva-table torva-input-pile', ['Item', 'Value'], rows);
+    t1.id = 'torva-input-pile';
+    s.appendChild(t1);
+    if (!pts.length) return;
+    var cols = doc.soil_columns || [];
+    s.appendChild(el('h3', null, 'Soil data points'));
+    var head = [axisTitle('Depth', lu)].concat(cols.map(function (c) {
+      return c.column + ' ' + c.name + (c.unit ? ' (' + c.unit + ')' : '');
+    }));
+    var wrap = el('div', 'torva-table-wrap');
+    var t2 = table('torva-table torva-input-soil', head, pts.map(function (q) { return [q.depth].concat(q.columns); }));
+    t2.id = 'torva-input-soil';
+    wrap.appendChild(t2);
+    s.appendChild(wrap);
+  };
+
   Renderer.prototype.cptDetailCharts = function (section, bottom) {
     var doc = this.doc, c = cptData(doc);
     if (!c || !(c.sleeve_friction || []).length) return;
@@ -342,6 +420,7 @@
     section.appendChild(row);
     this.soilProfile(row, bottom);
     this.coneChart(row, bottom);
+    this.soilPropertyCharts(section, bottom);
     this.cptDetailCharts(section, bottom);
     if (!methods.length) {
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
@@ -722,6 +801,7 @@
     }
     var hasResults = (doc.methods || []).length || (doc.soil_layers || []).length;
     this.designSummary();
+    this.inputTables();
     if (hasResults) this.capacityCharts(this.section('capacity', 'Capacity against penetration'));
     if ((doc.load_settlement || []).length) {
       this.settlementChart(this.section('settlement', 'Load-settlement curve'));
