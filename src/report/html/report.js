@@ -496,6 +496,22 @@
     } else {
       series.splice(1, 0, { label: baseLabel, colour: '#8d5524', points: pts('end_bearing') });
     }
+    // The numbers under the chart: folded on screen, printed open.
+    var head = [axisTitle('Penetration', pu), axisTitle('Skin friction', fu), axisTitle(baseLabel, fu),
+                axisTitle(capacityShort(doc), fu)];
+    if (hasPlug) head.push('Plug state');
+    if (m.plug_column) head.push(axisTitle('Plug length', lu));
+    var details = el('details', 'torva-numbers');
+    details.appendChild(el('summary', null, name + ': table of numbers (' + rows.length + ' rows)'));
+    var numbers = table('torva-table torva-method-table', head, rows.map(function (r) {
+      var line = [r.penetration, r.skin_friction, r.end_bearing, r.ultimate];
+      if (hasPlug) line.push(r.plug_state || '\u2014');
+      if (m.plug_column) line.push(r.plug_length);
+      return line;
+    }));
+    numbers.insertBefore(el('caption', null, 'Numbers of ' + name), numbers.firstChild);
+    details.appendChild(numbers);
+    canvas.parentNode.parentNode.appendChild(details);
     this.lineChart(canvas, {
       id: 'method-' + (m.key || index), kind: 'method', xTop: true,
       x: { title: axisTitle('Capacity', fu), min: (scale || {}).min, max: (scale || {}).max },
@@ -832,10 +848,44 @@
     }
   }
 
+  // A CSS string literal of any text.
+  function cssString(text) {
+    return '"' + String(text).replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ') + '"';
+  }
+
+  // The printed pages: a running header with the title, job number and date
+  // of the analysis, and the page number with the page count at the foot.
+  function printHeader(doc, reportText) {
+    var parts = [trim(doc.title) || 'Pile analysis'];
+    if (trim(doc.job_number)) parts.push('Job ' + trim(doc.job_number));
+    var date = doc.date || reportDate(reportText);
+    if (date) parts.push(date);
+    var style = document.createElement('style');
+    style.id = 'torva-print-header';
+    style.textContent = '@media print { @page { ' +
+      '@top-left { content: ' + cssString(parts.join('  \u00b7  ')) + '; font: 8pt sans-serif; color: #444; } ' +
+      '@bottom-right { content: "Page " counter(page) " of " counter(pages); font: 8pt sans-serif; color: #444; } } }';
+    document.head.appendChild(style);
+  }
+
+  // Folded tables of numbers print open.
+  function openForPrint() {
+    function open() {
+      Array.prototype.forEach.call(document.querySelectorAll('details.torva-numbers'), function (d) { d.open = true; });
+    }
+    global.addEventListener('beforeprint', open);
+    if (global.matchMedia) {
+      var mq = global.matchMedia('print');
+      if (mq.addEventListener) mq.addEventListener('change', function (e) { if (e.matches) open(); });
+    }
+  }
+
   function render(container, doc, reportText) {
     var r = new Renderer(container, doc || {});
     if (doc && doc.title) document.title = trim(doc.title) + ' \u2013 pile analysis';
     r.run(reportText);
+    printHeader(doc || {}, reportText);
+    openForPrint();
     watchPrint(r.charts);
     var out = document.getElementById('torva-render-summary');
     if (out) out.textContent = JSON.stringify(r.summary);
