@@ -291,22 +291,37 @@ TEST(CheckInput, ProblemsOfBothFilesAreAllListed) {
     EXPECT_EQ(c.problems[1].record, "record 1a row 2");
 }
 
-TEST(CheckInput, ValuesOutsideTheirRangeAreWarnedButAnalysed) {
+// A value the run refuses is a problem of the check, never only a warning.
+TEST(CheckInput, ValuesTheRunRefusesAreProblemsNotWarnings) {
     struct Odd {
         int line;
         const char* text;
         const char* item;
     };
     const Odd cases[] = {
-        {35, "2 1.0", "LOAD_TYPE"},                         // taken as compression
+        {35, "2 1.0", "LOAD_TYPE"},
         {14, "5.0 1.0 0.8 60.0 31.0 20.0", "SOIL_Z(3)"},  // soil point 3 above point 2
     };
     torva_test::TempDir tmp;
     for (const Odd& o : cases) {
         write_file("odd.in", replace_line(example_input(), o.line, o.text));
         const torva::CheckResult c = torva::check_input("odd.in", "");
-        EXPECT_TRUE(c.ok) << o.item;
-        ASSERT_EQ(c.warnings.size(), 1u) << o.item;
-        EXPECT_EQ(c.warnings[0].item, o.item);
+        EXPECT_FALSE(c.ok) << o.item;
+        ASSERT_EQ(c.problems.size(), 1u) << o.item;
+        EXPECT_EQ(c.problems[0].item, o.item);
+        EXPECT_TRUE(c.warnings.empty()) << c.warnings[0].message;
     }
+}
+
+// Every problem is listed, not only the first the run would meet.
+TEST(CheckInput, EveryRefusalIsListed) {
+    torva_test::TempDir tmp;
+    std::string text = replace_line(example_input(), 4, "3 4 10 2");  // NUNIT and CLOSED_END
+    text = replace_line(text, 35, "1 -1.0");                           // TENSION_FACTOR under tension
+    write_file("odd.in", text);
+    write_file("odd.cpt", "1 1\n10.0 -5.0\n");
+    const torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
+    std::vector<std::string> items;
+    for (const auto& p : c.problems) items.push_back(p.item);
+    EXPECT_EQ(items, (std::vector<std::string>{"NUNIT", "CLOSED_END", "TENSION_FACTOR", "CPT_QC(1)"}));
 }

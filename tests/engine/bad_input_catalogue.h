@@ -92,7 +92,7 @@ inline std::vector<Case> catalogue() {
         {"perimeter_negative_square_pile", SI, {{I, 5, 1, "-1800.0"}, {I, 5, 3, "0.0"}}, 1, {"record 5", "OD"},
          "OD"},
         {"inside_diameter_equals_outside", EN, {{I, 5, 4, "30.0"}}, 1, {"record 5", "ID", "less than OD"}, "ID"},
-        {"modulus_0", EN, {{I, 5, 5, "0.0"}}, 1, {"record 5", "EPILE", "greater than 0"}, "EPILE"},
+        {"modulus_0", EN, {{I, 5, 5, "0.0"}}, 1, {"record 5", "EPILE", "1 to 1E+10"}, "EPILE"},
         {"stickup_equals_length", EN, {{I, 5, 7, "95.0"}}, 1, {"record 5", "embedded length", "greater than 0"},
          "embedded length"},
         {"batter_90", EN, {{I, 6, 3, "90.0"}}, 1, {"record 6", "BATTER", "below 90"}, "BATTER"},
