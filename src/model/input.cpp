@@ -175,7 +175,7 @@ namespace {
 
 std::string real(double v) {
     char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
+    std::snprintf(b, sizeof b, "%.10g", v);
     return b;
 }
 
