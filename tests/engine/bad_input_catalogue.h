@@ -146,6 +146,21 @@ inline std::vector<Case> catalogue() {
         {"cone_rows_at_one_depth", EN, {{C, 1, 0, "1 3\n0.0 0.0\n10.0 50000.0\n10.0 60000.0"}}, 0, {}},
         {"timber_taper_that_stays_open", EN, {{I, 7, 3, "2"}, {I, 7, 4, "0.3"}}, 0, {}},
         {"batter_20", EN, {{I, 6, 3, "20.0"}}, 0, {}},
+        // ---- documented ranges and physical bounds ----
+        {"stickup_negative", EN, {{I, 5, 7, "-1.0"}}, 1, {"record 5", "PSL", "0 or more"}, "PSL"},
+        {"enhanced_inside_diameter_above_inside", EN, {{I, 6, 0, "10.0 29.0 0.0"}}, 1, {"record 6", "ENH_ID", "0 to ID"},
+         "ENH_ID"},
+        {"zero_friction_length_negative", EN, {{I, 7, 1, "-1.0"}}, 1, {"record 7", "ZFL"}, "ZFL"},
+        {"tension_factor_negative", EN, {{I, 35, 0, "1 -1.0"}}, 1, {"record 12", "TENSION_FACTOR"}, "TENSION_FACTOR"},
+        {"critical_depth_0_with_option_2", SI, {{I, 30, 0, "2 0.0"}}, 1, {"record 15", "CRIT_DEPTH"}, "CRIT_DEPTH"},
+        {"modulus_next_to_0", EN, {{I, 5, 5, "1e-305"}}, 1, {"record 5", "EPILE", "1 to 1E+10"}, "EPILE"},
+        {"lrfd_factor_near_largest_number", EN, {{I, 11, 10, "1e308"}}, 1, {"soil point 1", "SOIL(1, 15)", "0 to 1"},
+         "SOIL(1, 15)"},
+        {"residual_ratio_near_largest_number", SI, {{I, 11, 14, "-1e308"}}, 1, {"soil point 1", "SOIL(1, 19)"},
+         "SOIL(1, 19)"},
+        {"unit_weight_near_largest_number", EN, {{I, 10, 4, "1e308"}}, 1,
+         {"end bearing", "ARMY CORPS METHOD", "is not a finite number"}, "is not a finite number"},
+        {"compression_leaves_tension_factor_unread", EN, {{I, 35, 0, "0 0.0"}}, 0, {}},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/run.h"
+#include "torva/analysis.h"
 #include "test_util.h"
 
 using namespace torva;
@@ -110,4 +111,42 @@ TEST(ExtremeValues, OutputIntervalBeyondThePileGivesTheTopAndTheTip) {
     st->CONSOLE = &console;
     ASSERT_EQ(MAIN_RUN(*st), 0);
     EXPECT_EQ(st->NROWS, 2);
+}
+
+// Values near the largest number, in every kind of soil column and in the
+// pile: a run either completes with every number finite in its report, plot
+// data and results, or stops with result 1 naming the quantity that is not.
+TEST(ExtremeValues, NoResultIsInfiniteOrNaNWithResultZero) {
+    struct Case {
+        int line;  // of the small clay profile
+        const char* text;
+    } cases[] = {
+        {10, "0.0 2.0 1.0 1e308 0.0 0.0"},                                      // unit weight
+        {10, "0.0 1.0 0.8 1e308 30.0 20.0"},                                    // of sand
+        {10, "0.0 2.0 -1e308 110.0 0.0 0.0"},                                   // K
+        {11, "0.0 0.0 1e308 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0"},  // strength
+        {11, "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 1e308 1e308 1.0 1.0 0.0 0.0 0.0"},  // user unit values
+        {12, "40.0 1.0 0.8 110.0 1e308 1e308"},                                 // sand: phi, Nq
+        {5, "0.0 0.0 1e300 0.0 4000000.0 20.0 0.0"},                            // diameter
+    };
+    for (const auto& c : cases) {
+        const torva::TextRun r = torva::run_analysis_text(input_with(c.line, c.text), "");
+        const std::string json = torva::results_json(r.results);
+        if (r.results.result_code == 0) {
+            for (const std::string* text : {&r.report, &r.plot})
+                for (const char* bad : {"NaN", "Inf", "nan", "inf"}) EXPECT_EQ(text->find(bad), std::string::npos) << c.text;
+            EXPECT_EQ(json.find("null"), std::string::npos) << c.text;
+        } else {
+            EXPECT_EQ(r.results.result_code, 1) << c.text;
+            EXPECT_NE(r.results.stop_message.find("the "), std::string::npos) << c.text;
+        }
+    }
+    // A sand's unit weight near the largest number cannot give a finite end bearing: the stop names
+    // the quantity, the table and the row.
+    const std::string example = read_file(std::string(TORVA_EXAMPLES_DIR) + "/steel_pipe_english/job.in");
+    const torva::TextRun r = torva::run_analysis_text(input_with(10, "0.0 1.0 0.8 1e308 30.0 20.0", example), "");
+    EXPECT_EQ(r.results.result_code, 1);
+    EXPECT_NE(r.results.stop_message.find("is not a finite number"), std::string::npos) << r.results.stop_message;
+    EXPECT_NE(r.results.stop_message.find("output point"), std::string::npos) << r.results.stop_message;
+    EXPECT_NE(r.report.find("ERROR - the "), std::string::npos);
 }
