@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "model/freeformat.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "report/echo.h"
@@ -157,8 +158,10 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         const std::string cpt_label = "CPT data file " + cpt_path;
 
         bool input_ok = false;
-        std::ifstream input(input_path);
-        if (!input) {
+        std::ifstream input;
+        if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
+            out.problems.push_back({in_label, "", "", folder});
+        } else if (input.open(input_path), !input) {
             out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
         } else {
             try {
@@ -171,8 +174,11 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         SET_LABELS(*st);
         bool cpt_ok = true;
         if (!cpt_path.empty()) {
-            std::ifstream cpt(cpt_path);
-            if (!cpt) {
+            std::ifstream cpt;
+            if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
+                cpt_ok = false;
+                out.problems.push_back({cpt_label, "", "", folder});
+            } else if (cpt.open(cpt_path), !cpt) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
             } else {

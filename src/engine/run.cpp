@@ -10,6 +10,7 @@
 #include "engine/capture.h"
 #include "engine/control.h"
 #include "engine/summary.h"
+#include "model/freeformat.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "model/segment_index.h"
@@ -280,10 +281,12 @@ std::ostream* FileChannels::open_plot() {
     return plot_ ? &plot_ : nullptr;
 }
 std::istream* FileChannels::open_input() {
+    REFUSE_DIRECTORY(st_.INPUT_FILE, "the input data file");
     input_.open(st_.INPUT_FILE);
     return input_ ? &input_ : nullptr;
 }
 std::istream* FileChannels::open_cpt() {
+    REFUSE_DIRECTORY(st_.CPT_FILE, "the CPT data file");
     cpt_.open(st_.CPT_FILE);
     return cpt_ ? &cpt_ : nullptr;
 }

@@ -5,10 +5,23 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 
 #include "model/state.h"
 
 namespace torva {
+
+std::string FOLDER_PROBLEM(const std::string& path, const std::string& what) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec)) return "";
+    return what + " '" + path + "' is a folder, not a file; name the file itself";
+}
+
+void REFUSE_DIRECTORY(const std::string& path, const std::string& what) {
+    std::string problem = FOLDER_PROBLEM(path, what);
+    if (!problem.empty()) throw RunStop{std::move(problem)};
+}
 
 FreeReader::FreeReader(std::istream& in, std::string file_label) : in_(in), label_(std::move(file_label)) {}
 
@@ -35,7 +48,14 @@ LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t& cou
 }
 
 bool FreeReader::next_line(std::string& line) {
-    const LineRead r = read_bounded_line(in_, line, chars_);
+    LineRead r = LineRead::END;
+    try {
+        r = read_bounded_line(in_, line, chars_);
+    } catch (const std::exception& e) {
+        // A read error of the system (a device, a folder opened as a file).
+        throw RunStop{label_ + ", line " + std::to_string(line_no_ + 1) + ": the file cannot be read (" + e.what() +
+                      ")"};
+    }
     if (r == LineRead::END) return false;
     ++line_no_;
     if (r == LineRead::TOO_LONG)
@@ -44,6 +64,16 @@ bool FreeReader::next_line(std::string& line) {
     if (chars_ > MAX_FILE_CHARS)
         throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the file is longer than " +
                       std::to_string(MAX_FILE_CHARS) + " characters and is not read further"};
+    if (line_no_ == 1) {
+        if (line.rfind(UTF8_BOM, 0) == 0) line.erase(0, UTF8_BOM.size());  // written by some editors
+        if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)
+            throw RunStop{label_ + ": the file is written in UTF-16; save it as plain text (ASCII or UTF-8) and run "
+                                   "again"};
+    }
+    if (line.find('\0') != std::string::npos)
+        throw RunStop{label_ + ", line " + std::to_string(line_no_) +
+                      ": the line holds NUL characters (a file written in UTF-16 or not a text file); save it as "
+                      "plain text (ASCII or UTF-8) and run again"};
     return true;
 }
 

@@ -21,6 +21,14 @@ namespace torva {
 constexpr std::size_t MAX_LINE_CHARS = 65536;
 constexpr std::size_t MAX_FILE_CHARS = 64u << 20;
 
+// A UTF-8 byte-order mark: skipped at the start of every file read.
+inline const std::string UTF8_BOM = "\xEF\xBB\xBF";
+
+// When `path` names a folder: "<what> '<path>' is a folder, ..."; else empty.
+std::string FOLDER_PROBLEM(const std::string& path, const std::string& what);
+// Throws RunStop with that message when `path` names a folder.
+void REFUSE_DIRECTORY(const std::string& path, const std::string& what);
+
 enum class LineRead { END, LINE, TOO_LONG };
 
 // Reads one line without its end (and without a CR before it) into `line`,

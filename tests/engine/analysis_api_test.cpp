@@ -325,3 +325,18 @@ TEST(CheckInput, EveryRefusalIsListed) {
     for (const auto& p : c.problems) items.push_back(p.item);
     EXPECT_EQ(items, (std::vector<std::string>{"NUNIT", "CLOSED_END", "TENSION_FACTOR", "CPT_QC(1)"}));
 }
+
+// A UTF-8 byte-order mark before the first line of either file changes
+// nothing: the same title and the same capacities as without it.
+TEST(Reading, AByteOrderMarkIsSkipped) {
+    const std::string cpt = "1 2\n1.0 800.0\n30.0 9000.0\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    const fs::path si = fs::path(TORVA_EXAMPLES_DIR) / "concrete_square_si";
+    const std::string input = read_file(si / "job.in");
+    const torva::TextRun plain = torva::run_analysis_text(input, cpt);
+    const torva::TextRun marked = torva::run_analysis_text(bom + input, bom + cpt);
+    ASSERT_EQ(plain.results.result_code, 0) << plain.results.stop_message;
+    ASSERT_EQ(marked.results.result_code, 0) << marked.results.stop_message;
+    EXPECT_EQ(marked.results.title, plain.results.title);
+    EXPECT_EQ(torva::results_json(marked.results), torva::results_json(plain.results));
+}

@@ -161,6 +161,16 @@ inline std::vector<Case> catalogue() {
         {"unit_weight_near_largest_number", EN, {{I, 10, 4, "1e308"}}, 1,
          {"end bearing", "ARMY CORPS METHOD", "is not a finite number"}, "is not a finite number"},
         {"compression_leaves_tension_factor_unread", EN, {{I, 35, 0, "0 0.0"}}, 0, {}},
+        // ---- files that are not what they are named as ----
+        {"input_is_a_folder", EN, {{N, 5, 0, "."}}, 1, {"input data file '.'", "is a folder"}, "is a folder"},
+        {"cpt_is_a_folder", EN, {{N, 8, 0, "."}}, 1, {"CPT data file '.'", "is a folder"}, "is a folder"},
+        {"input_in_utf16", EN, {{I, 1, 0, std::string("\xFF\xFEO\0P\0E\0N\0", 10)}}, 1,
+         {"input data file job.in", "UTF-16", "plain text"}, "UTF-16"},
+        {"input_in_utf16_without_byte_order_mark", EN, {{I, 4, 0, std::string("1\0 \0""4\0", 6)}}, 1,
+         {"input data file job.in", "line 4", "NUL"}, "NUL"},
+        {"input_with_utf8_byte_order_mark", EN, {{I, 1, 0, "\xEF\xBB\xBFOPEN-ENDED STEEL PIPE PILE"}}, 0, {}},
+        {"cpt_with_utf8_byte_order_mark", EN, {{C, 1, 0, "\xEF\xBB\xBF" "1 1\n10.0 100000.0"}}, 0, {}},
+        {"depth_check_value_in_full", EN, {{I, 5, 6, "1e12"}}, 1, {"PROFILE_DEPTH", "1000000000005.00 FT."}},
     };
 }
 
