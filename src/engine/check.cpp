@@ -191,6 +191,11 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             }
         }
 
+        // Records out of line with the lines of their file: warnings, as in the run's notes.
+        for (const ReadNote& n : st->READ_NOTES) {
+            const bool cpt_note = n.message.rfind(cpt_label, 0) == 0;
+            out.warnings.push_back({cpt_note ? cpt_label : in_label, n.record, "", n.message});
+        }
         if (input_ok) {
             std::ostringstream s;
             summarise(*st, s);

@@ -86,6 +86,13 @@ bool any_user_values(AnalysisState& st) {
     return false;
 }
 
+// The readers' notes of misaligned records, once each, before anything else
+// the run says about its input.
+void flush_read_notes(AnalysisState& st) {
+    for (const ReadNote& n : st.READ_NOTES) RUN_NOTE(st, "warning: " + n.message);
+    st.READ_NOTES.clear();
+}
+
 void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
     (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
     if (st.RESULTS) CAPTURE_STOP(st, message);
@@ -229,6 +236,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
             fill_input_summary(st, *st.RESULTS);
         }
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
+        flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
@@ -241,6 +249,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
+        flush_read_notes(st);
         stop_message(st, stop.message, !stop.in_report);
         result = 1;
     } catch (const std::exception& e) {

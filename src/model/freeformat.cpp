@@ -141,11 +141,57 @@ bool parse_free_real(const std::string& tok, double& out) {
     return true;
 }
 
+namespace {
+
+std::string items(std::size_t n) { return std::to_string(n) + (n == 1 ? " item" : " items"); }
+
+// Whether a leftover text starts with a value (rather than a comment).
+bool starts_with_value(const std::string& line, std::size_t p, std::size_t& count) {
+    count = 0;
+    bool first_is_value = false;
+    while (p < line.size()) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+        if (p >= line.size() || line[p] == '/') break;
+        std::size_t q = p;
+        while (q < line.size() && line[q] != ' ' && line[q] != '\t' && line[q] != ',' && line[q] != '/') ++q;
+        std::string tok = line.substr(p, q - p);
+        const auto star = tok.find('*');
+        if (star != std::string::npos) tok = tok.substr(star + 1);
+        double v = 0;
+        const bool value = tok.empty() || parse_free_real(tok, v);
+        if (count == 0) first_is_value = value;
+        if (!value) break;  // the comment starts here
+        ++count;
+        p = q;
+    }
+    return first_is_value && count > 0;
+}
+
+}  // namespace
+
+int FreeReader::value_lines_left(int& first_line) {
+    int n = 0;
+    first_line = 0;
+    std::string line;
+    while (next_line(line)) {
+        std::size_t count = 0;
+        if (!starts_with_value(line, 0, count)) continue;
+        if (n++ == 0) first_line = line_no_;
+    }
+    return n;
+}
+
 void FreeReader::record(const std::string& record, const std::vector<FreeField>& fields) {
     std::size_t k = 0;  // next field
     bool at_start = true;
     bool after_comma = false;
     std::string line;
+    // Where the record stands against the lines: items read on the current line.
+    std::size_t on_line = 0;
+    bool noted = false;  // one note of a record going on over lines
+    auto note = [&](const std::string& what) {
+        if (notes_) notes_->push_back({record, label_ + ", line " + std::to_string(line_no_) + ": " + what});
+    };
 
     auto assign = [&](const std::string& tok) {
         const FreeField& f = fields[k];
@@ -160,9 +206,15 @@ void FreeReader::record(const std::string& record, const std::vector<FreeField>&
     };
 
     while (k < fields.size()) {
+        if (on_line > 0 && !noted) {
+            note("the line holds " + std::to_string(on_line) + " of the " + items(fields.size()) + " of " + record +
+                 ", which goes on on the next line (a value missing, or a line repeated or out of place?)");
+            noted = true;
+        }
         if (!next_line(line)) fail(record, fields[k].name, "the file ends before this item");
         std::size_t p = 0;
         const std::size_t n = line.size();
+        const std::size_t k_start = k;
         while (k < fields.size()) {
             while (p < n && (line[p] == ' ' || line[p] == '\t')) ++p;
             if (p >= n) break;  // the record goes on on the next line
@@ -203,6 +255,13 @@ void FreeReader::record(const std::string& record, const std::vector<FreeField>&
                 after_comma = true;
             }
         }
+        on_line = k - k_start;
+        std::size_t left = 0;
+        if (k == fields.size() && notes_ && starts_with_value(line, p, left))
+            note("the line holds " + std::to_string(left) + (left == 1 ? " more item" : " more items") + " than " +
+                 record + " takes; " +
+                 (left == 1 ? "it is" : "they are") +
+                 " not read (a decimal comma, or values of another record?)");
     }
 }
 

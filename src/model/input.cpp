@@ -81,6 +81,8 @@ void read_soil_point(AnalysisState& st, FreeReader& r, int i) {
 
 void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {
     FreeReader r(in, label);
+    st.READ_NOTES.clear();
+    r.note_misalignment(&st.READ_NOTES);
     st.TITLE = r.text_line("record 1");
     st.DESIGNER = r.text_line("record 2");
     st.JOB_NUMBER = r.text_line("record 3");
@@ -158,6 +160,7 @@ void SET_LABELS(AnalysisState& st) {
 
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {
     FreeReader r(in, label);
+    r.note_misalignment(&st.READ_NOTES);
     int32_t unused = 0;
     r.record("record 1", {FI("first item (not used)", unused), FI("NCPT", st.NCPT)});
     check_count(label, "record 1", "NCPT", st.NCPT, 0, MAX_CPT);
@@ -165,6 +168,19 @@ void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label
     for (int k = 1; k <= st.NCPT; ++k)
         r.record("record 1a row " + num(k),
                  {FR("CPT_Z(" + num(k) + ")", st.CPT_Z(k)), FR("CPT_QC(" + num(k) + ")", st.CPT_QC(k))});
+    // Rows beyond the count are not read; they are pointed out. What follows
+    // the rows is never a reason to stop.
+    try {
+        int first = 0;
+        const int extra = r.value_lines_left(first);
+        if (extra > 0)
+            st.READ_NOTES.push_back(
+                {"record 1", label + ", line " + num(first) + ": the file holds " + num(extra) +
+                                 (extra == 1 ? " row" : " rows") + " after the " + num(st.NCPT) +
+                                 (st.NCPT == 1 ? " row" : " rows") + " counted by NCPT in record 1; " + (extra == 1 ? "it is" : "they are") +
+                                 " not read"});
+    } catch (const RunStop&) {
+    }
 }
 
 }  // namespace torva

@@ -340,3 +340,20 @@ TEST(Reading, AByteOrderMarkIsSkipped) {
     EXPECT_EQ(marked.results.title, plain.results.title);
     EXPECT_EQ(torva::results_json(marked.results), torva::results_json(plain.results));
 }
+
+// A decimal comma and CPT rows beyond their count read as always, and the
+// check warns about both, naming record and line.
+TEST(CheckInput, MisalignedRecordsAreWarnedNamingRecordAndLine) {
+    torva_test::TempDir tmp;
+    const std::string line23 = "2000.0 100000.0 0.0 28,5 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0";
+    write_file("odd.in", replace_line(example_input(), 23, line23));
+    write_file("odd.cpt", "1 1\n10.0 100000.0\n20.0 200000.0\n");
+    const torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
+    EXPECT_TRUE(c.ok);
+    ASSERT_EQ(c.warnings.size(), 2u);
+    EXPECT_EQ(c.warnings[0].record, "record 10b of soil point 7");
+    EXPECT_NE(c.warnings[0].message.find("odd.in, line 23:"), std::string::npos) << c.warnings[0].message;
+    EXPECT_NE(c.warnings[1].file.find("odd.cpt"), std::string::npos);
+    EXPECT_NE(c.warnings[1].message.find("line 3: the file holds 1 row after the 1 row counted"), std::string::npos)
+        << c.warnings[1].message;
+}

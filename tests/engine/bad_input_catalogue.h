@@ -171,6 +171,14 @@ inline std::vector<Case> catalogue() {
         {"input_with_utf8_byte_order_mark", EN, {{I, 1, 0, "\xEF\xBB\xBFOPEN-ENDED STEEL PIPE PILE"}}, 0, {}},
         {"cpt_with_utf8_byte_order_mark", EN, {{C, 1, 0, "\xEF\xBB\xBF" "1 1\n10.0 100000.0"}}, 0, {}},
         {"depth_check_value_in_full", EN, {{I, 5, 6, "1e12"}}, 1, {"PROFILE_DEPTH", "1000000000005.00 FT."}},
+        // ---- records out of line with the lines: read as always, pointed out ----
+        {"decimal_comma_in_soil_data", EN, {{I, 23, 4, "28,5"}}, 0,
+         {"warning: input data file job.in, line 23", "1 more item than record 10b of soil point 7"}},
+        {"soil_line_repeated", EN, {{I, 11, 0, "0.0 0.0 0.0 12.0 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0\n"
+                                              "0.0 0.0 0.0 12.0 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0"}},
+         1, {"line 12: the line holds 8 more items than record 10a of soil point 2", "SOIL(2, 1)"}},
+        {"cpt_rows_beyond_count", SI, {{C, 1, 1, "1"}, {C, 1, 2, "8"}}, 0,
+         {"warning: CPT data file job.cpt, line 10", "2 rows after the 8 rows counted by NCPT"}},
     };
 }
 
