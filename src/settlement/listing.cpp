@@ -1,10 +1,10 @@
 // t-z curve verification listing at the depths the user asks for.
-#include "engine/capture.h"
 #include "report/finite.h"
-#include "report/layout.h"
 #include "model/input.h"
+#include "model/output.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
+#include "torva/results.h"
 
 namespace torva {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <iostream>
 
-#include "engine/capture.h"
+#include "model/grid.h"
 #include "report/finite.h"
-#include "report/layout.h"
 #include "model/input.h"
+#include "model/output.h"
+#include "results/recorder.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
-#include "model/grid.h"
 
 namespace torva {
 
