@@ -1,6 +1,7 @@
 // Appended to the generated module: Module.analyse(input, cpt, inputName,
 // cptName) runs one analysis. input and cpt are strings or Uint8Arrays (the
-// bytes of the files; cpt may be empty or null). Returns
+// bytes of the files); cpt null or undefined: no CPT data file (an empty
+// table), while an empty cpt is an empty file and is refused. Returns
 //   { resultCode, report, plot, json }  each output as a Uint8Array of bytes,
 // so that downloads keep the engine's bytes exactly.
 Module['analyse'] = function (input, cpt, inputName, cptName) {
@@ -19,7 +20,8 @@ Module['analyse'] = function (input, cpt, inputName, cptName) {
   }
   var a = bytes(input), b = bytes(cpt);
   try {
-    var code = _torva_web_run(put(a), a.length, put(b), b.length,
+    var noCpt = cpt === null || cpt === undefined;
+    var code = _torva_web_run(put(a), a.length, put(b), noCpt ? -1 : b.length,
                               put(bytes(inputName || 'input.in')), put(bytes(cptName || 'input.cpt')));
     function out(i) {
       var p = _torva_web_output(i), n = _torva_web_output_size(i);

@@ -50,9 +50,12 @@ struct TextRun {
 
 // Runs one analysis from the text of an input data file and a CPT data file
 // (empty: no CPT rows), without touching the file system. `input_name` and
-// `cpt_name` are the names shown in the report and in messages.
+// `cpt_name` are the names shown in the report and in messages. With
+// `cpt_is_a_file`, `cpt_text` is the content of a CPT data file the user gave
+// and an empty one is refused, as a run from files refuses an empty file.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
-                          std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+                          std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                          bool cpt_is_a_file = false);
 
 // One problem found in an input: where and what.
 struct Problem {

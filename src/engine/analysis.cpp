@@ -36,8 +36,9 @@ private:
 // Everything in memory.
 class TextChannels : public RunChannels {
 public:
-    TextChannels(std::string_view input, std::string_view cpt)
-        : input_(std::string(input)), cpt_(cpt.empty() ? std::string(EMPTY_CPT_TABLE) : std::string(cpt)) {}
+    TextChannels(std::string_view input, std::string_view cpt, bool cpt_is_a_file)
+        : input_(std::string(input)),
+          cpt_(cpt.empty() && !cpt_is_a_file ? std::string(EMPTY_CPT_TABLE) : std::string(cpt)) {}
     std::ostream* open_report() override { return &report_; }
     std::ostream* open_plot() override { return &plot_; }
     std::istream* open_input() override { return &input_; }
@@ -102,7 +103,7 @@ Results run_analysis(const std::string& input_path, const std::string& cpt_path,
 }
 
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                          std::string_view cpt_name) {
+                          std::string_view cpt_name, bool cpt_is_a_file) {
     TextRun out;
     try {
         ApiRun run(out.results, {});
@@ -112,7 +113,7 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
         st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
         st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
         st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text);
+        TextChannels ch(input_text, cpt_text, cpt_is_a_file);
         RUN_ANALYSIS(st, ch);
         out.report = ch.report();
         out.plot = ch.plot();

@@ -357,3 +357,18 @@ TEST(CheckInput, MisalignedRecordsAreWarnedNamingRecordAndLine) {
     EXPECT_NE(c.warnings[1].message.find("line 3: the file holds 1 row after the 1 row counted"), std::string::npos)
         << c.warnings[1].message;
 }
+
+// A CPT data file that is given but empty is refused from text as from files,
+// with the same message; no file at all is an empty table.
+TEST(AnalysisApi, AnEmptyCptFileGivenAsTextIsRefusedAsFromFiles) {
+    torva_test::TempDir tmp;
+    write_file("job.in", example_input());
+    write_file("job.cpt", "");
+    const torva::Results files = torva::run_analysis("job.in", "job.cpt", "job.out", "job.plt");
+    const torva::TextRun text = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt", true);
+    const torva::TextRun none = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt");
+    EXPECT_EQ(files.result_code, 1);
+    EXPECT_EQ(text.results.result_code, 1);
+    EXPECT_EQ(text.results.stop_message, files.stop_message);
+    EXPECT_EQ(none.results.result_code, 0) << none.results.stop_message;
+}
