@@ -64,17 +64,18 @@ bool FreeReader::next_line(std::string& line) {
     if (chars_ > MAX_FILE_CHARS)
         throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the file is longer than " +
                       std::to_string(MAX_FILE_CHARS) + " characters and is not read further"};
-    if (line_no_ == 1) {
-        if (line.rfind(UTF8_BOM, 0) == 0) line.erase(0, UTF8_BOM.size());  // written by some editors
-        if (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)
-            throw RunStop{label_ + ": the file is written in UTF-16; save it as plain text (ASCII or UTF-8) and run "
-                                   "again"};
-    }
-    if (line.find('\0') != std::string::npos)
-        throw RunStop{label_ + ", line " + std::to_string(line_no_) +
-                      ": the line holds NUL characters (a file written in UTF-16 or not a text file); save it as "
-                      "plain text (ASCII or UTF-8) and run again"};
+    if (line_no_ == 1 && line.rfind(UTF8_BOM, 0) == 0) line.erase(0, UTF8_BOM.size());  // written by some editors
     return true;
+}
+
+void FreeReader::check_text(const std::string& line, const std::string& record) const {
+    if (line_no_ == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0))
+        fail(record, "", "the file is written in UTF-16; save it as plain text (ASCII or UTF-8) and run again");
+    if (line.find('\0') != std::string::npos)
+        fail(record, "",
+             "line " + std::to_string(line_no_) +
+                 " holds NUL characters (a file written in UTF-16, or not a text file); save it as plain text "
+                 "(ASCII or UTF-8) and run again");
 }
 
 bool FreeReader::at_end() { return in_.peek() == std::char_traits<char>::eof(); }
@@ -89,6 +90,7 @@ void FreeReader::fail(const std::string& record, const std::string& item, const 
 std::string FreeReader::text_line(const std::string& record, std::size_t width) {
     std::string line;
     if (!next_line(line)) fail(record, "", "the file ends before this record");
+    check_text(line, record);
     if (line.size() >= width) return line.substr(0, width);
     return line + std::string(width - line.size(), ' ');
 }
@@ -212,6 +214,7 @@ void FreeReader::record(const std::string& record, const std::vector<FreeField>&
             noted = true;
         }
         if (!next_line(line)) fail(record, fields[k].name, "the file ends before this item");
+        check_text(line, record);
         std::size_t p = 0;
         const std::size_t n = line.size();
         const std::size_t k_start = k;

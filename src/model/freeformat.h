@@ -76,6 +76,8 @@ public:
 
 private:
     bool next_line(std::string& line);
+    // Stops on a line that is not plain text: UTF-16, NUL characters.
+    void check_text(const std::string& line, const std::string& record) const;
     [[noreturn]] void fail(const std::string& record, const std::string& item, const std::string& why) const;
 
     std::istream& in_;

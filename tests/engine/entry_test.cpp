@@ -87,7 +87,7 @@ TEST(Entry, ControlFileThatIsAFolderOrUtf16IsNamedAndAByteOrderMarkSkipped) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(ITORVA(2), 1);
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("names.dat: the file is written in UTF-16"), std::string::npos) << err;
+        EXPECT_NE(err.find("names.dat, line 1: the file is written in UTF-16"), std::string::npos) << err;
     }
     TempDir dir;
     write_job("\xEF\xBB\xBF" "2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
