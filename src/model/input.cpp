@@ -317,42 +317,47 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
     // Soil data points.
     const double movement_unit = st.NUNIT == 2 ? 1000.0 : 1.0;  // movements held in m, written in mm
     for (int i = 1; i <= st.NSOIL; ++i) {
-        const std::string a = "record 10a of soil point " + num(i), b = "record 10b of soil point " + num(i);
-        const std::string ix = "SOIL(" + num(i) + ", ";
+        // Names are formed only for a refusal: most inputs have none.
+        auto a = [i] { return "record 10a of soil point " + num(i); };
+        auto b = [i] { return "record 10b of soil point " + num(i); };
+        auto ix = [i](int k) { return "SOIL(" + num(i) + ", " + num(k) + ")"; };
         const double type = st.SOIL(i, 1);
         if (type != 1.0 && type != 2.0 && type != 3.0)
-            r.add(label, a, ix + "1)",
+            r.add(label, a(), ix(1),
                   "the value " + real(type) + " is outside the allowed values 1 (sand), 2 (clay) or 3 (silt)");
         if (i > 1 && st.SOIL_Z(i) < st.SOIL_Z(i - 1))
-            r.add(label, a, "SOIL_Z(" + num(i) + ")",
+            r.add(label, a(), "SOIL_Z(" + num(i) + ")",
                   "the depth " + real(st.SOIL_Z(i)) + " is above the depth " + real(st.SOIL_Z(i - 1)) +
                       " of the point before; the allowed range is that depth or deeper");
         if (st.SOIL(i, 3) < 0)
-            r.add(label, a, ix + "3)",
+            r.add(label, a(), ix(3),
                   "the unit weight " + real(st.SOIL(i, 3)) + " is outside the allowed range: 0 or more");
         // Columns as read: 8 strength, 9 remolded strength (blow count of sand,
         // moved to column 10), 12 cone resistance (English: read back from the raw copy).
         const double strength = st.SOIL(i, 8) * (st.NUNIT == 1 ? 1000 : 1);
         const double col9 = type == 1.0 ? st.SOIL(i, 10) : st.SOIL(i, 9) * (st.NUNIT == 1 ? 1000 : 1);
         if (strength < 0)
-            r.add(label, b, ix + "8)", "the strength " + real(strength) + " is outside the allowed range: 0 or more");
+            r.add(label, b(), ix(8), "the strength " + real(strength) + " is outside the allowed range: 0 or more");
         if (col9 < 0)
-            r.add(label, b, ix + "9)",
+            r.add(label, b(), ix(9),
                   std::string(type == 1.0 ? "the blow count " : "the strength ") + real(col9) +
                       " is outside the allowed range: 0 or more");
         if (st.SOIL_QC_RAW(i) < 0)
-            r.add(label, b, ix + "12)",
+            r.add(label, b(), ix(12),
                   "the cone resistance " + real(st.SOIL_QC_RAW(i)) + " is outside the allowed range: 0 or more");
         // Resistance factors scale a resistance down, never up or below nothing.
-        r.within(label, b, ix + "15)", st.SOIL(i, 15), 0, 1, "0 to 1");
-        r.within(label, b, ix + "16)", st.SOIL(i, 16), 0, 1, "0 to 1");
+        auto within = [&](int k, double v, double lo, double hi, const char* range) {
+            if (!(v >= lo && v <= hi)) r.within(label, b(), ix(k), v, lo, hi, range);
+        };
+        within(15, st.SOIL(i, 15), 0, 1, "0 to 1");
+        within(16, st.SOIL(i, 16), 0, 1, "0 to 1");
         // t-z parameters: movements (in / mm) of at most 100 in, 2540 mm, and a
         // residual ratio of at most twice the peak.
         const double most = st.NUNIT == 2 ? 2540.0 : 100.0;
         const char* movements = st.NUNIT == 2 ? "0 to 2540 (mm)" : "0 to 100 (in)";
-        r.within(label, b, ix + "17)", st.SOIL(i, 17) * movement_unit, 0, most, movements);
-        r.within(label, b, ix + "18)", st.SOIL(i, 18) * movement_unit, 0, most, movements);
-        r.within(label, b, ix + "19)", st.SOIL(i, 19), 0, 2, "0 to 2");
+        within(17, st.SOIL(i, 17) * movement_unit, 0, most, movements);
+        within(18, st.SOIL(i, 18) * movement_unit, 0, most, movements);
+        within(19, st.SOIL(i, 19), 0, 2, "0 to 2");
     }
     // The first segment interpolates between the first two points: at the same
     // depth below the ground (or within half an increment, where they are
@@ -364,13 +369,13 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
 
     // Cone data.
     for (int k = 1; k <= st.NCPT; ++k) {
-        const std::string rec = "record 1a row " + num(k);
+        auto rec = [k] { return "record 1a row " + num(k); };
         if (k > 1 && st.CPT_Z(k) < st.CPT_Z(k - 1))
-            r.add(cpt_label, rec, "CPT_Z(" + num(k) + ")",
+            r.add(cpt_label, rec(), "CPT_Z(" + num(k) + ")",
                   "the depth " + real(st.CPT_Z(k)) + " is above the depth " + real(st.CPT_Z(k - 1)) +
                       " of the row before; the allowed range is that depth or deeper");
         if (st.CPT_QC(k) < 0)
-            r.add(cpt_label, rec, "CPT_QC(" + num(k) + ")",
+            r.add(cpt_label, rec(), "CPT_QC(" + num(k) + ")",
                   "the cone resistance " + real(st.CPT_QC(k)) + " is outside the allowed range: 0 or more");
     }
     return r.list;
