@@ -347,14 +347,14 @@ TEST(CheckInput, MisalignedRecordsAreWarnedNamingRecordAndLine) {
     torva_test::TempDir tmp;
     const std::string line23 = "2000.0 100000.0 0.0 28,5 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0";
     write_file("odd.in", replace_line(example_input(), 23, line23));
-    write_file("odd.cpt", "1 1\n10.0 100000.0\n20.0 200000.0\n");
+    write_file("odd.cpt", "1 2\n10.0 100000.0\n130.0 200000.0\n140.0 200000.0\n");
     const torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
     EXPECT_TRUE(c.ok);
     ASSERT_EQ(c.warnings.size(), 2u);
     EXPECT_EQ(c.warnings[0].record, "record 10b of soil point 7");
     EXPECT_NE(c.warnings[0].message.find("odd.in, line 23:"), std::string::npos) << c.warnings[0].message;
     EXPECT_NE(c.warnings[1].file.find("odd.cpt"), std::string::npos);
-    EXPECT_NE(c.warnings[1].message.find("line 3: the file holds 1 row after the 1 row counted"), std::string::npos)
+    EXPECT_NE(c.warnings[1].message.find("line 4: the file holds 1 row after the 2 rows counted"), std::string::npos)
         << c.warnings[1].message;
 }
 
@@ -365,7 +365,7 @@ TEST(AnalysisApi, AnEmptyCptFileGivenAsTextIsRefusedAsFromFiles) {
     write_file("job.in", example_input());
     write_file("job.cpt", "");
     const torva::Results files = torva::run_analysis("job.in", "job.cpt", "job.out", "job.plt");
-    const torva::TextRun text = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt", true);
+    const torva::TextRun text = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt", "", "", true);
     const torva::TextRun none = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt");
     EXPECT_EQ(files.result_code, 1);
     EXPECT_EQ(text.results.result_code, 1);

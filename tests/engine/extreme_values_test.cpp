@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,6 +147,31 @@ TEST(ExtremeValues, OutputIntervalBeyondThePileGivesTheTopAndTheTip) {
     EXPECT_EQ(st->NROWS, 2);
 }
 
+namespace {
+
+// Whether every number of the result tables is finite.
+bool all_finite(const torva::Results& r) {
+    bool ok = true;
+    auto f = [&](double v) { ok = ok && std::isfinite(v); };
+    for (const auto& m : r.methods)
+        for (const auto& row : m.rows)
+            for (double v : {row.penetration, row.depth, row.skin_friction, row.end_bearing, row.ultimate,
+                             row.unit_side_friction, row.plug_length})
+                f(v);
+    for (const auto& row : r.load_settlement)
+        for (double v : {row.top_load, row.top_movement, row.tip_load, row.tip_movement}) f(v);
+    for (const auto& d : r.load_distribution)
+        for (const auto& s : d.segments)
+            for (double v : {s.distance, s.load, s.movement}) f(v);
+    for (const auto* curves : {&r.tz_curves, &r.tz_listing})
+        for (const auto& c : *curves)
+            for (const auto& p : c.points) f(p.load), f(p.movement);
+    for (const auto& p : r.tip_curve) f(p.load), f(p.movement);
+    return ok;
+}
+
+}  // namespace
+
 // Values near the largest number, in every kind of soil column and in the
 // pile: a run either completes with every number finite in its report, plot
 // data and results, or stops with result 1 naming the quantity that is not.
@@ -164,11 +190,10 @@ TEST(ExtremeValues, NoResultIsInfiniteOrNaNWithResultZero) {
     };
     for (const auto& c : cases) {
         const torva::TextRun r = torva::run_analysis_text(input_with(c.line, c.text), "");
-        const std::string json = torva::results_json(r.results);
         if (r.results.result_code == 0) {
             for (const std::string* text : {&r.report, &r.plot})
                 for (const char* bad : {"NaN", "Inf", "nan", "inf"}) EXPECT_EQ(text->find(bad), std::string::npos) << c.text;
-            EXPECT_EQ(json.find("null"), std::string::npos) << c.text;
+            EXPECT_TRUE(all_finite(r.results)) << c.text;
         } else {
             EXPECT_EQ(r.results.result_code, 1) << c.text;
             EXPECT_NE(r.results.stop_message.find("the "), std::string::npos) << c.text;
