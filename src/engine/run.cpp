@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "capacity/capacity.h"
+#include "capacity/driven.h"
 #include "capacity/methods.h"
 #include "engine/capture.h"
 #include "engine/control.h"
@@ -140,7 +142,13 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st) {
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    auto table = [&](int slot) {
+        if (sink)
+            sink(context, st, slot);
+        else
+            WRITE_METHOD_TABLE(st, slot);
+    };
     PREPARE_PROFILE(st);
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST) assemble(st, row.method);
@@ -148,7 +156,7 @@ void RUN_PASS(AnalysisState& st) {
     restore_zout(st);
 
     if (st.PASS == 1) {
-        WRITE_PLOT_HEADER(st);
+        if (!sink) WRITE_PLOT_HEADER(st);
         // The user-specified method runs at most once, before the first group.
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
@@ -164,7 +172,7 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(user.slot) == 1) WRITE_METHOD_TABLE(st, user.slot);
+            if (st.METHOD_ON(user.slot) == 1) table(user.slot);
         }
 
         for (const MethodRow& row : METHODS()) {
@@ -176,7 +184,7 @@ void RUN_PASS(AnalysisState& st) {
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
         return;
     }
 
@@ -188,8 +196,9 @@ void RUN_PASS(AnalysisState& st) {
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
-        if (st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+        if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }
+    if (sink) return;
 
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
@@ -236,9 +245,13 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         WRITE_INPUT_ECHO(st);
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
+        // The driven capacity starts every shortened pile from this input.
+        std::unique_ptr<AnalysisState> input_state;
+        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
+        if (input_state) DRIVEN_CAPACITY(*input_state, st);
     } catch (const RunStop& stop) {
         stop_message(st, stop.message, !stop.in_report);
         result = 1;

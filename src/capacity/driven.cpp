@@ -1,0 +1,134 @@
+// The driven capacity at a penetration p is, by definition, the last output
+// point of the same analysis with the total length cut to PSL + p and nothing
+// else changed: the segment grid (fixed by the profile depth and the
+// increment), the output points above p, the print interval and every option
+// stay as they are. It differs from the table's row wherever a unit friction
+// or an end-bearing factor depends on the pile's length or on its tip.
+//
+// Each shortened pile is analysed for its capacities only: the profile, the
+// method routines and the assembly run, while the report, plot data file,
+// hand-over, load-settlement analysis and t-z listing do not.
+#include "capacity/driven.h"
+
+#include <map>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "capacity/methods.h"
+#include "engine/run.h"
+#include "model/grid.h"
+#include "model/profile.h"
+#include "torva/analysis.h"
+
+namespace torva {
+
+namespace {
+
+// Swallows the text of the shortened runs: their notes and warnings are the
+// final pile's, already given by the run itself.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+struct RowCapture {
+    Results* results;
+    std::size_t row;  // index into each method's rows
+};
+
+MethodResult* captured_table(Results& r, int slot) {
+    for (MethodResult& m : r.methods)
+        if (m.slot == slot) return &m;
+    return nullptr;
+}
+
+// The last output point of a shortened pile, taken where its table would be
+// written (the shared result arrays hold that method's values only then).
+void take_last_row(void* context, AnalysisState& s, int slot) {
+    auto* c = static_cast<RowCapture*>(context);
+    MethodResult* m = captured_table(*c->results, slot);
+    const MethodRow* row = SLOT_ROW(slot);
+    if (!m || !row || c->row >= m->driven.size()) return;
+    const int n = s.NOUT;
+    DrivenRow d;
+    d.has_value = true;
+    d.skin_friction = (s.*row->skin)(n);
+    d.end_bearing = (s.*row->tip)(n);
+    d.ultimate = (s.*row->ult)(n);
+    if (m->plug_column && row->plug) {
+        d.plug = s.PLUG_FLAG(n, row->method) == 2;
+        d.plug_length = (s.*row->plug)(n);
+    }
+    m->driven[c->row] = d;
+}
+
+std::string length_text(double v) {
+    std::ostringstream o;
+    o.precision(6);
+    o << v;
+    return o.str();
+}
+
+}  // namespace
+
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
+    Results& r = *st.RESULTS;
+    if (r.methods.empty() || st.NOUT < 1) return;
+
+    // The printed output points: 1, 1 + NPRINT, ... and the last one.
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
+    std::vector<int> points;
+    for (int64_t k = 1; k <= st.NOUT; k += nprint) points.push_back(static_cast<int>(k));
+    if (points.back() != st.NOUT) points.push_back(st.NOUT);
+
+    for (MethodResult& m : r.methods) {
+        m.driven.assign(m.rows.size(), DrivenRow{});
+        if (!m.driven.empty()) m.driven.front().note = "no embedded pile at penetration 0";
+    }
+
+    NullBuffer sink_buffer;
+    std::ostream sink(&sink_buffer);
+    auto shortened = std::make_unique<AnalysisState>();
+    // Without an end section the reader sets its length just short of TL;
+    // a shortened pile then has none either.
+    const bool no_end_section = input.ENH_LEN == input.TL - 0.0000001f;
+
+    std::map<std::string, std::vector<double>> refused;  // reason -> penetrations
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const int k = points[i];
+        const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
+        AnalysisState& s = *shortened;
+        s = input;
+        s.REPORT = nullptr;
+        s.PLOT = nullptr;
+        s.RESULTS = nullptr;
+        s.CONSOLE = &sink;
+        s.ERRORS = &sink;
+        s.TL = input.PSL + penetration;
+        s.L_EMB = s.TL - s.PSL;
+        if (no_end_section) s.ENH_LEN = s.TL - 0.0000001f;
+
+        RowCapture capture{&r, i};
+        try {
+            SEGMENT_COUNT(s);
+            for (s.PASS = 1; s.PASS <= 2; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
+        } catch (const RunStop& stop) {
+            for (MethodResult& m : r.methods) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, stop.message};
+            refused[stop.message].push_back(penetration);
+        }
+    }
+
+    for (const auto& [reason, at] : refused) {
+        std::string where = length_text(at.front());
+        if (at.size() > 1) where += " to " + length_text(at.back());
+        r.notes.push_back("driven capacity: no value at penetration " + where + " " + r.units.length +
+                          " (" + std::to_string(at.size()) + " row" + (at.size() > 1 ? "s" : "") +
+                          "): the shortened pile's input stops: " + reason);
+    }
+}
+
+}  // namespace torva
