@@ -116,6 +116,26 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
                   << num(row.unit_side_friction) << "," << (row.plug ? 1 : 0) << "," << num(row.plug_length)
                   << "\n";
     };
+    // The pile driven to each row's penetration; empty cells where it has no value.
+    auto driven = [&](std::ostream& o) {
+        o << "method,method_name," << col("penetration", u.length) << "," << col("driven_skin_friction", u.force)
+          << "," << col("driven_end_bearing_or_self_weight", u.force) << "," << col("driven_ultimate", u.force)
+          << ",driven_plug," << col("driven_plug_length", u.length) << ",note\n";
+        for (const auto& m : r.methods)
+            for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i) {
+                const auto& d = m.driven[i];
+                o << m.key << ",\"" << m.name << "\"," << num(m.rows[i].penetration) << ",";
+                if (d.has_value)
+                    o << num(d.skin_friction) << "," << num(d.end_bearing) << "," << num(d.ultimate) << ","
+                      << (d.plug ? 1 : 0) << "," << num(d.plug_length);
+                else
+                    o << ",,,,";
+                std::string note = d.note;
+                for (char& c : note)
+                    if (c == '"') c = '\'';
+                o << ",\"" << note << "\"\n";
+            }
+    };
     auto settlement = [&](std::ostream& o) {
         o << col("top_load", u.force) << "," << col("top_movement", u.movement) << "," << col("tip_load", u.force)
           << "," << col("tip_movement", u.movement) << "\n";
@@ -152,6 +172,7 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
         for (const auto& p : r.tip_curve) o << ++k << "," << num(p.load) << "," << num(p.movement) << "\n";
     };
     return write_all({{d / "capacity.csv", capacity},
+                      {d / "driven_capacity.csv", driven},
                       {d / "load_settlement.csv", settlement},
                       {d / "load_distribution.csv", distribution},
                       {d / "tz_curves.csv", curves(r.tz_curves)},
