@@ -67,6 +67,11 @@ struct MethodResult {
     std::vector<CapacityRow> rows;
     // The driven pile's capacity, one entry per row of `rows` (same penetration).
     std::vector<DrivenRow> driven;
+    // Largest relative difference between the driven and the table's ultimate
+    // capacity over the rows, and, where it exceeds 0.5 %, one sentence why
+    // the two differ for this method (empty otherwise).
+    double driven_largest_difference = 0;
+    std::string driven_reason;
 };
 
 // One point of a t-z curve or of the tip (q-w) curve.
@@ -220,6 +225,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //                    "driven_capacity": [ { "penetration", "driven_skin_friction", "driven_end_bearing",
 //                                "driven_ultimate", "driven_plug", "driven_plug_length", "note" } ] } ],
 //                                one per row: the pile driven to that penetration (null: no value, see note)
+//                    "driven_largest_difference": fraction, "driven_reason": "..." (empty: within 0.5 %)
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
 //     "load_distribution": [ { "tip_movement", "segments": [ { "distance", "axial_load", "movement" } ] } ],
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],

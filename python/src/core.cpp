@@ -99,6 +99,8 @@ py::dict to_python(const torva::TextRun& run) {
         py::list notes;
         for (const D& x : m.driven) notes.append(x.note);
         md["driven_note"] = notes;
+        md["driven_largest_difference"] = m.driven_largest_difference;
+        md["driven_reason"] = m.driven_reason;
         methods.append(md);
     }
     d["methods"] = methods;

@@ -48,6 +48,7 @@ def assert_matches_json(r, d):
         assert t.driven_plug.tolist() == [bool(row["driven_plug"]) for row in m["driven_capacity"]]
         assert t.driven_note == [row["note"] for row in m["driven_capacity"]]
         assert math.isnan(t.driven_ultimate[0]) and t.driven_note[0]
+        assert (t.driven_largest_difference, t.driven_reason) == (m["driven_largest_difference"], m["driven_reason"])
     ls = r.load_settlement
     for col in ("top_load", "top_movement", "tip_load", "tip_movement"):
         assert same(getattr(ls, col), [row[col] for row in d["load_settlement"]]), col

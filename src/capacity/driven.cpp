@@ -10,6 +10,8 @@
 // hand-over, load-settlement analysis and t-z listing do not.
 #include "capacity/driven.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -66,6 +68,27 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
     m->driven[c->row] = d;
 }
 
+// Why the driven pile's capacity is not the table's row, for one method.
+std::string parting_reason(const std::string& key, bool tapered) {
+    std::string why;
+    if (key == "fhwa")
+        why = "the FHWA clay adhesion takes the penetration ratio of the whole pile and the sand end-bearing factor "
+              "the pile's length over its diameter, so each row of the table carries the final length";
+    else if (key == "ngi")
+        why = "the NGI unit friction depends on the depth relative to the pile's length (z/L), which grows as the "
+              "pile is driven";
+    else if (key == "icp" || key == "fugro" || key == "uwa")
+        why = "the unit friction falls with the distance to the tip (friction fatigue), so a shorter pile has more "
+              "friction along its upper part than the final pile has there";
+    if (tapered) {
+        const std::string taper = "the pile tapers, and each row of the table bears on the final tip's diameter "
+                                  "while the driven pile bears on its own, wider, tip";
+        why = why.empty() ? taper : why + "; " + taper;
+    }
+    if (why.empty()) why = "the method's capacity at a depth depends on how long the pile is";
+    return "They differ because " + why + ".";
+}
+
 std::string length_text(double v) {
     std::ostringstream o;
     o.precision(6);
@@ -120,6 +143,15 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
             for (MethodResult& m : r.methods) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, stop.message};
             refused[stop.message].push_back(penetration);
         }
+    }
+
+    for (MethodResult& m : r.methods) {
+        double worst = 0;
+        for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i)
+            if (m.driven[i].has_value && m.rows[i].ultimate != 0)
+                worst = std::max(worst, std::fabs(m.driven[i].ultimate / m.rows[i].ultimate - 1));
+        m.driven_largest_difference = worst;
+        m.driven_reason = worst > 0.005f ? parting_reason(m.key, input.TAPER_ANGLE > 0) : std::string();
     }
 
     for (const auto& [reason, at] : refused) {

@@ -88,7 +88,9 @@ std::string results_json(const Results& r) {
                            {"battered", m.battered},
                            {"plug_column", m.plug_column},
                            {"rows", rows},
-                           {"driven_capacity", driven}});
+                           {"driven_capacity", driven},
+                           {"driven_largest_difference", m.driven_largest_difference},
+                           {"driven_reason", m.driven_reason}});
     }
     doc["methods"] = methods;
 

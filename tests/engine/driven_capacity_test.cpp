@@ -226,12 +226,16 @@ TEST(DrivenCapacity, PartsFromTheTableWhereTheFrictionOrTheTipDependsOnTheLength
             if (std::string(k.name) == e.name) c = &k;
         ASSERT_NE(c, nullptr);
         const Loaded l = load(*c);
-        for (const auto& [key, worst] : largest_parting(torva::run_analysis_text(l.input.text(), l.cpt).results)) {
+        const torva::Results r = torva::run_analysis_text(l.input.text(), l.cpt).results;
+        for (const auto& [key, worst] : largest_parting(r)) {
             SCOPED_TRACE(std::string(e.name) + " " + key + " " + std::to_string(worst));
             if (e.parting.count(key))
                 EXPECT_GT(worst, e.at_least);
             else
                 EXPECT_EQ(worst, 0.0);
+            // The outputs give a reason exactly where the two part by more than 0.5 %.
+            for (const torva::MethodResult& m : r.methods)
+                if (m.key == key) EXPECT_EQ(m.driven_reason.empty(), !(worst > 0.005f)) << m.driven_reason;
         }
     }
 }

@@ -30,7 +30,8 @@ class CapacityTable:
     driven to each row's penetration (the same analysis with the pile cut to
     that length): the curve to choose a length from. The table's arrays are
     the final pile's distribution. NaN (and a `driven_note`) where a row has
-    no driven value, as the first row at penetration 0."""
+    no driven value, as the first row at penetration 0. Where the two differ
+    by more than 0.5 % `driven_reason` says why in one sentence."""
     slot: int
     key: str
     name: str
@@ -51,6 +52,8 @@ class CapacityTable:
     driven_plug: np.ndarray
     driven_plug_length: np.ndarray
     driven_note: list
+    driven_largest_difference: float
+    driven_reason: str
 
     @property
     def self_weight(self):
