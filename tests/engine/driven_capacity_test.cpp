@@ -235,7 +235,9 @@ TEST(DrivenCapacity, PartsFromTheTableWhereTheFrictionOrTheTipDependsOnTheLength
                 EXPECT_EQ(worst, 0.0);
             // The outputs give a reason exactly where the two part by more than 0.5 %.
             for (const torva::MethodResult& m : r.methods)
-                if (m.key == key) EXPECT_EQ(m.driven_reason.empty(), !(worst > 0.005f)) << m.driven_reason;
+                if (m.key == key) {
+                    EXPECT_EQ(m.driven_reason.empty(), !(worst > 0.005f)) << m.driven_reason;
+                }
         }
     }
 }
