@@ -113,6 +113,22 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         if (!m.driven.empty()) m.driven.front().note = "no embedded pile at penetration 0";
     }
 
+    // API RP-2A, Revised Lambda, USACE and the user method take nothing from
+    // the pile's length below a point on a straight pile: their table row is
+    // already the driven pile's. Only the other methods, or a taper, need the
+    // shortened piles analysed.
+    bool length_dependent = input.TAPER_ANGLE > 0;
+    for (const MethodResult& m : r.methods)
+        if (m.key != "api" && m.key != "lambda" && m.key != "usace" && m.key != "user") length_dependent = true;
+    if (!length_dependent) {
+        for (MethodResult& m : r.methods)
+            for (std::size_t i = 1; i < m.rows.size(); ++i) {
+                const CapacityRow& t = m.rows[i];
+                m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug, t.plug_length, ""};
+            }
+        points.resize(1);  // nothing left to analyse
+    }
+
     NullBuffer sink_buffer;
     std::ostream sink(&sink_buffer);
     auto shortened = std::make_unique<AnalysisState>();
