@@ -116,18 +116,25 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     // API RP-2A, Revised Lambda, USACE and the user method take nothing from
     // the pile's length below a point on a straight pile: their table row is
     // already the driven pile's. Only the other methods, or a taper, need the
-    // shortened piles analysed.
-    bool length_dependent = input.TAPER_ANGLE > 0;
-    for (const MethodResult& m : r.methods)
-        if (m.key != "api" && m.key != "lambda" && m.key != "usace" && m.key != "user") length_dependent = true;
-    if (!length_dependent) {
-        for (MethodResult& m : r.methods)
-            for (std::size_t i = 1; i < m.rows.size(); ++i) {
-                const CapacityRow& t = m.rows[i];
-                m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug, t.plug_length, ""};
-            }
-        points.resize(1);  // nothing left to analyse
+    // shortened piles analysed, and only up to the last pass that holds one
+    // (the second holds API RP-2A and the CPT-based methods, the first the
+    // others).
+    int last_pass = 0;
+    for (const MethodResult& m : r.methods) {
+        const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
+        if (fixed && !(input.TAPER_ANGLE > 0)) continue;
+        const MethodRow* row = SLOT_ROW(m.slot);
+        const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
+        last_pass = std::max(last_pass, second ? 2 : 1);
     }
+    // The rows of the methods that need no shortened pile are their tables';
+    // a shortened pile analysed anyway gives the same numbers.
+    for (MethodResult& m : r.methods)
+        for (std::size_t i = 1; i < m.rows.size(); ++i) {
+            const CapacityRow& t = m.rows[i];
+            m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug, t.plug_length, ""};
+        }
+    if (last_pass == 0) points.resize(1);  // nothing left to analyse
 
     NullBuffer sink_buffer;
     std::ostream sink(&sink_buffer);
@@ -154,7 +161,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         RowCapture capture{&r, i};
         try {
             SEGMENT_COUNT(s);
-            for (s.PASS = 1; s.PASS <= 2; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
+            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
         } catch (const RunStop& stop) {
             for (MethodResult& m : r.methods) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, stop.message};
             refused[stop.message].push_back(penetration);
