@@ -144,6 +144,11 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     const bool no_end_section = input.ENH_LEN == input.TL - 0.0000001f;
 
     std::map<std::string, std::vector<double>> refused;  // reason -> penetrations
+    auto no_value = [&](std::size_t i, double penetration, const std::string& reason) {
+        for (MethodResult& m : r.methods)
+            if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, reason};
+        refused[reason].push_back(penetration);
+    };
     for (std::size_t i = 1; i < points.size(); ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
@@ -163,8 +168,9 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
             SEGMENT_COUNT(s);
             for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
         } catch (const RunStop& stop) {
-            for (MethodResult& m : r.methods) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, stop.message};
-            refused[stop.message].push_back(penetration);
+            no_value(i, penetration, stop.message);
+        } catch (const std::exception& e) {
+            no_value(i, penetration, std::string("internal error: ") + e.what());
         }
     }
 

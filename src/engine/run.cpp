@@ -207,6 +207,7 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -246,18 +247,25 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        std::unique_ptr<AnalysisState> input_state;
         if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
-        if (input_state) DRIVEN_CAPACITY(*input_state, st);
     } catch (const RunStop& stop) {
         stop_message(st, stop.message, !stop.in_report);
         result = 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
+    }
+    // Beside every captured table, also when a later step stopped the run.
+    if (input_state) {
+        try {
+            DRIVEN_CAPACITY(*input_state, st);
+        } catch (const std::exception& e) {
+            RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
+        }
+        input_state.reset();
     }
     // An input data file that stopped the reader still names the run: the
     // titles and units read so far go to the results.

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "capacity/driven.h"
+#include "engine/run.h"
 #include "test_util.h"
 #include "torva/analysis.h"
 
@@ -240,6 +242,59 @@ TEST(DrivenCapacity, PartsFromTheTableWhereTheFrictionOrTheTipDependsOnTheLength
                 }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Everything in memory, for a run on a state the test keeps.
+class MemoryChannels : public torva::RunChannels {
+public:
+    MemoryChannels(const std::string& input, const std::string& cpt) : input_(input), cpt_(cpt) {}
+    std::ostream* open_report() override { return &report_; }
+    std::ostream* open_plot() override { return &plot_; }
+    std::istream* open_input() override { return &input_; }
+    std::istream* open_cpt() override { return &cpt_; }
+    void close_inputs() override {}
+    void close_all() override {}
+
+private:
+    std::istringstream input_, cpt_;
+    std::ostringstream report_, plot_;
+};
+
+// No input that the reader takes becomes one it refuses by shortening the
+// pile, so the refusal is made here: an input whose every shortened pile
+// stops. Each row then has no value, its note says why, one note of the run
+// names the rows, and the JSON holds null.
+TEST(DrivenCapacity, ARowWhoseShortenedInputStopsHasNoValueAndSaysWhy) {
+    const Loaded l = load(cases()[1]);
+    torva::Results r;
+    auto st = torva_test::fresh_state();
+    std::ostringstream console, errors;
+    st->CONSOLE = &console;
+    st->ERRORS = &errors;
+    st->RESULTS = &r;
+    MemoryChannels ch(l.input.text(), l.cpt);
+    ASSERT_EQ(torva::RUN_ANALYSIS(*st, ch), 0);
+
+    auto input = std::make_unique<torva::AnalysisState>(*st);
+    input->PROFILE_DEPTH = 1e6;  // far more segments than the engine takes
+    r.notes.clear();
+    torva::DRIVEN_CAPACITY(*input, *st);
+
+    ASSERT_FALSE(r.methods.empty());
+    for (const torva::MethodResult& m : r.methods)
+        for (std::size_t i = 1; i < m.rows.size(); ++i) {
+            EXPECT_FALSE(m.driven[i].has_value);
+            EXPECT_NE(m.driven[i].note.find("item DZ"), std::string::npos) << m.driven[i].note;
+        }
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_EQ(r.notes[0].rfind("driven capacity: no value at penetration 1.5 to 80 ft (54 rows)", 0), 0u) << r.notes[0];
+    const std::string json = torva::results_json(r);
+    EXPECT_NE(json.find("\"driven_ultimate\": null"), std::string::npos);
+    EXPECT_EQ(json.find("\"driven_ultimate\": 1"), std::string::npos);
 }
 
 }  // namespace
