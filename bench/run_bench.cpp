@@ -126,7 +126,7 @@ void run_max_size_results(benchmark::State& state) {
     const fs::path dir = make_temp_dir();
     write_max_size_inputs(dir);
     const torva::AnalysisFiles files{(dir / "job.in").string(), (dir / "job.cpt").string(),
-                                     (dir / "job.out").string(), (dir / "job.plt").string()};
+                                     (dir / "job.out").string(), (dir / "job.plt").string(), "", ""};
     std::ostringstream console, errors;
     for (auto _ : state) {
         console.str("");
