@@ -10,6 +10,7 @@
 // are in torva/results.h.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -53,6 +54,24 @@ struct TextRun {
     std::string report;
     std::string plot;
 };
+
+// Runs one analysis from files as run_analysis does, and returns with the
+// results the text of the report and plot data file as the run wrote them
+// (for a page that shows the report: never read back from the report's path).
+TextRun run_analysis_files(const AnalysisFiles& files, const RunStreams& streams = {});
+
+// Reads the input data file and the CPT data file (empty path: no CPT rows)
+// with the engine's own bounds on line and file length, and analyses them
+// without writing anything: the report and plot data file (named after the
+// input, as run_analysis_text names them) are returned as text. A file that
+// never ends (/dev/zero) stops the run with a message naming it.
+TextRun run_analysis_read(const std::string& input_path, const std::string& cpt_path,
+                          const std::string& cpt_format = "", const std::string& cpt_test = "");
+
+// The most bytes of an input data file or CPT data file the engine ever
+// reads: a caller holding a file in memory may pass only this many bytes and
+// gets the same analysis, the same refusal of an overlong file included.
+std::size_t input_read_limit();
 
 // Runs one analysis from the text of an input data file and a CPT data file
 // (empty: no CPT rows), without touching the file system. `input_name` and

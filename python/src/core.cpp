@@ -7,10 +7,12 @@
 
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/output_files.h"
 
 namespace py = pybind11;
 
@@ -184,6 +186,39 @@ py::dict read_cpt(std::string text_in, std::string name, std::string format, std
     return d;
 }
 
+// One analysis of the named files, read through the engine's own bounds on
+// line and file length (a file that never ends stops with a message), nothing
+// written.
+py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt_format, std::string cpt_test) {
+    torva::TextRun run;
+    {
+        py::gil_scoped_release unlocked;
+        run = torva::run_analysis_read(input_path, cpt_path, cpt_format, cpt_test);
+    }
+    py::dict d = to_python(run);
+    d["cpt"] = cpt_dict(run.results.cpt);
+    return d;
+}
+
+// Writes (what, path, text) outputs through the engine's output guard and
+// writer: refused when one names an input, names.dat or another of them;
+// each written whole under a temporary name and put in place. Returns
+// ("refused" or "failed", message), or two empty texts when all are written.
+std::pair<std::string, std::string> write_outputs(const std::vector<std::string>& inputs,
+                          const std::vector<std::tuple<std::string, std::string, std::string>>& outputs) {
+    torva::RunFiles run;
+    for (std::size_t i = 0; i + 1 < inputs.size(); i += 2) run.add_input(inputs[i], inputs[i + 1]);
+    std::vector<torva::OutputText> texts;
+    for (const auto& [what, path, text] : outputs) {
+        std::string refusal = run.claim_output(what, path);
+        if (!refusal.empty()) return {"refused", refusal};
+        texts.push_back({what, path, text});
+    }
+    std::string error;
+    if (!torva::write_outputs(texts, error)) return {"failed", error};
+    return {};
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -192,5 +227,9 @@ PYBIND11_MODULE(_core, m) {
           py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "");
     m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
           py::arg("nunit"));
+    m.def("run_files", &run_files, py::arg("input_path"), py::arg("cpt_path"), py::arg("cpt_format") = "",
+          py::arg("cpt_test") = "");
+    m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
+    m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("version", [] { return std::string(torva::version()); });
 }
