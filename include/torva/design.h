@@ -31,7 +31,8 @@ struct MethodDesign {
     std::string key, display_name;
     bool factored = false;
     std::vector<DesignPoint> points;   // the tip first, then the penetrations asked for
-    double required_penetration = 0;   // shallowest penetration reaching the required capacity; NaN: none
+    double required_penetration = 0;   // shallowest penetration where the pile driven to it reaches the
+                                       // required capacity (driven-capacity series; NaN: none)
 };
 
 // Spread of the methods at one penetration.

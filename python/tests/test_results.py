@@ -46,6 +46,14 @@ def assert_matches_json(r, d):
         assert t.factored == m["factored"]
         for col in ("end_bearing_unfactored", "ultimate_unfactored"):
             assert same(getattr(t, col), [float("nan") if row[col] is None else row[col] for row in m["rows"]]), col
+        # The driven series beside the table's: NaN where the JSON holds null.
+        for col in ("skin_friction", "end_bearing", "ultimate", "plug_length"):
+            want = [math.nan if row["driven_" + col] is None else row["driven_" + col] for row in m["driven_capacity"]]
+            assert same(getattr(t, "driven_" + col), want), (m["key"], col)
+        assert t.driven_plug_state.tolist() == [row["driven_plug_state"] or "" for row in m["driven_capacity"]]
+        assert t.driven_note == [row["note"] for row in m["driven_capacity"]]
+        assert math.isnan(t.driven_ultimate[0]) and t.driven_note[0]
+        assert (t.driven_largest_difference, t.driven_reason) == (m["driven_largest_difference"], m["driven_reason"])
     ls = r.load_settlement
     for col in ("top_load", "top_movement", "tip_load", "tip_movement"):
         assert same(getattr(ls, col), [row[col] for row in d["load_settlement"]]), col

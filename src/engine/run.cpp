@@ -4,13 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "capacity/capacity.h"
+#include "capacity/driven.h"
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
 #include "engine/plausibility.h"
 #include "engine/summary.h"
+#include "model/freeformat.h"
 #include "model/grid.h"
 #include "model/input.h"
 #include "model/output.h"
@@ -87,6 +90,13 @@ bool any_user_values(AnalysisState& st) {
     return false;
 }
 
+// The readers' notes of misaligned records, once each, before anything else
+// the run says about its input.
+void flush_read_notes(AnalysisState& st) {
+    for (const ReadNote& n : st.READ_NOTES) RUN_NOTE(st, "warning: " + n.message);
+    st.READ_NOTES.clear();
+}
+
 void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
     (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
     if (st.RESULTS) CAPTURE_STOP(st, message);
@@ -124,7 +134,13 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st) {
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    auto table = [&](int slot) {
+        if (sink)
+            sink(context, st, slot);
+        else
+            WRITE_METHOD_TABLE(st, slot);
+    };
     PREPARE_PROFILE(st);
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST) assemble(st, row.method);
@@ -132,7 +148,7 @@ void RUN_PASS(AnalysisState& st) {
     restore_zout(st);
 
     if (st.PASS == 1) {
-        WRITE_PLOT_HEADER(st);
+        if (!sink) WRITE_PLOT_HEADER(st);
         // The user-specified method runs at most once, before the first group.
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
@@ -148,7 +164,7 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(user.slot) == 1) WRITE_METHOD_TABLE(st, user.slot);
+            if (st.METHOD_ON(user.slot) == 1) table(user.slot);
         }
 
         for (const MethodRow& row : METHODS()) {
@@ -160,7 +176,7 @@ void RUN_PASS(AnalysisState& st) {
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
         return;
     }
 
@@ -172,8 +188,9 @@ void RUN_PASS(AnalysisState& st) {
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
-        if (st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+        if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }
+    if (sink) return;
 
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
@@ -182,6 +199,7 @@ void RUN_PASS(AnalysisState& st) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -214,6 +232,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         cpt = ch.cpt_table(st, cpt);
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
         if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
+        flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
         for (const Problem& w : PLAUSIBILITY_WARNINGS(st, "input data file " + st.INPUT_FILE,
@@ -225,10 +244,13 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         WRITE_INPUT_ECHO(st);
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
+        // The driven capacity starts every shortened pile from this input.
+        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
+        flush_read_notes(st);
         stop_message(st, stop.message, !stop.in_report);
         result = 1;
     } catch (const std::bad_alloc&) {
@@ -237,6 +259,15 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
+    }
+    // Beside every captured table, also when a later step stopped the run.
+    if (input_state) {
+        try {
+            DRIVEN_CAPACITY(*input_state, st);
+        } catch (const std::exception& e) {
+            RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
+        }
+        input_state.reset();
     }
     // An input data file that stopped the reader still names the run: the
     // titles and units read so far go to the results.
@@ -285,10 +316,12 @@ std::ostream* FileChannels::open_plot() {
     return &plot_;
 }
 std::istream* FileChannels::open_input() {
+    REFUSE_DIRECTORY(st_.INPUT_FILE, "the input data file");
     input_.open(st_.INPUT_FILE);
     return input_ ? &input_ : nullptr;
 }
 std::istream* FileChannels::open_cpt() {
+    REFUSE_DIRECTORY(st_.CPT_FILE, "the CPT data file");
     cpt_.open(st_.CPT_FILE);
     return cpt_ ? &cpt_ : nullptr;
 }

@@ -33,15 +33,19 @@ DesignPoint point_at(const MethodResult& m, double z) {
     return p;
 }
 
-// The shallowest penetration where the capacity first reaches `need`,
-// linear between the rows around it.
+// The shallowest penetration where the capacity of the pile driven to it
+// first reaches `need`, linear between the rows around it. A row without a
+// driven value (the first, or a shortened pile that stops) takes the table's.
 double reach(const MethodResult& m, double need) {
     const auto& rows = m.rows;
+    auto capacity = [&](std::size_t i) {
+        return i < m.driven.size() && m.driven[i].has_value ? m.driven[i].ultimate : rows[i].ultimate;
+    };
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].ultimate < need) continue;
+        if (capacity(i) < need) continue;
         if (i == 0) return rows[0].penetration;
-        const CapacityRow &a = rows[i - 1], &b = rows[i];
-        return a.penetration + (b.penetration - a.penetration) * (need - a.ultimate) / (b.ultimate - a.ultimate);
+        const double ua = capacity(i - 1), ub = capacity(i);
+        return rows[i - 1].penetration + (rows[i].penetration - rows[i - 1].penetration) * (need - ua) / (ub - ua);
     }
     return NaN;
 }
@@ -83,8 +87,6 @@ DesignSummary design_summary(const Results& r, const DesignOptions& o) {
             }
             d.points.push_back(p);
         }
-        // Read from the capacity table's rows: the driven-capacity series is
-        // not part of the results yet, so the table series stands in for it.
         d.required_penetration = s.basis.empty() ? NaN : reach(m, s.required);
         s.methods.push_back(std::move(d));
     }

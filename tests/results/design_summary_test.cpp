@@ -82,4 +82,16 @@ TEST(DesignSummary, OutsideTheTableAndOutOfReach) {
     EXPECT_TRUE(doc["design_summary"]["methods"][0]["points"][1]["ultimate"].is_null());
 }
 
+// The pile driven to each depth decides where the required capacity is
+// reached: A driven to 10 carries 50 (its table row, the final pile's
+// distribution, 100), so 150 is reached at 10 + 10 x 100/250.
+TEST(DesignSummary, ReachReadsTheDrivenPile) {
+    torva::Results r = two_methods();
+    auto& a = r.methods[0];
+    a.driven = {torva::DrivenRow{}, torva::DrivenRow{true, 40, 10, 50, "plugged", 0, ""},
+                torva::DrivenRow{true, 225, 75, 300, "plugged", 0, ""}};
+    const torva::DesignSummary s = torva::design_summary(r, {{}, 50, 3, 0});
+    EXPECT_DOUBLE_EQ(s.methods[0].required_penetration, 10 + 10 * 100.0 / 250);
+}
+
 }  // namespace

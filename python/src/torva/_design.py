@@ -30,13 +30,17 @@ def _point(m, z):
 
 
 def _reach(m, need):
-    u, z = m.ultimate, m.penetration
+    """Shallowest penetration where the pile driven to it reaches `need`; a row
+    without a driven value takes the table's."""
+    z = m.penetration
+    u = [float(d) if not math.isnan(d) else float(t) for d, t in zip(m.driven_ultimate, m.ultimate)]
+    u += [float(t) for t in m.ultimate[len(u):]]
     for i in range(len(u)):
         if u[i] < need:
             continue
         if i == 0:
             return float(z[0])
-        return float(z[i - 1]) + (float(z[i]) - float(z[i - 1])) * (need - float(u[i - 1])) / (float(u[i]) - float(u[i - 1]))
+        return float(z[i - 1]) + (float(z[i]) - float(z[i - 1])) * (need - u[i - 1]) / (u[i] - u[i - 1])
     return None
 
 

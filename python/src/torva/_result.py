@@ -33,7 +33,14 @@ class CapacityTable:
     `ultimate` then holds factored resistances. `end_bearing_unfactored` is
     the end bearing before the bearing factor; `ultimate_unfactored` the
     capacity before both factors where the run keeps it (every side factor 1),
-    NaN otherwise."""
+    NaN otherwise.
+
+    The `driven_` arrays, beside the table's, hold the capacity of the pile
+    driven to each row's penetration (the same analysis with the pile cut to
+    that length): the curve to choose a length from. The table's arrays are
+    the final pile's distribution. NaN (and a `driven_note`) where a row has
+    no driven value, as the first row at penetration 0. Where the two differ
+    by more than 0.5 % `driven_reason` says why in one sentence."""
     slot: int
     key: str
     name: str
@@ -50,6 +57,14 @@ class CapacityTable:
     plug_state: np.ndarray
     coring: np.ndarray
     plug_length: np.ndarray
+    driven_skin_friction: np.ndarray
+    driven_end_bearing: np.ndarray
+    driven_ultimate: np.ndarray
+    driven_plug_state: np.ndarray
+    driven_plug_length: np.ndarray
+    driven_note: list
+    driven_largest_difference: float
+    driven_reason: str
     end_bearing_unfactored: np.ndarray
     ultimate_unfactored: np.ndarray
     factored: bool
@@ -202,7 +217,11 @@ class Result:
                              "end_bearing": m.end_bearing, "ultimate": m.ultimate,
                              "unit_side_friction": m.unit_side_friction,
                              "plug_state": m.plug_state, "coring": m.coring,
-                             "plug_length": m.plug_length})
+                             "plug_length": m.plug_length,
+                             "driven_skin_friction": m.driven_skin_friction,
+                             "driven_end_bearing": m.driven_end_bearing,
+                             "driven_ultimate": m.driven_ultimate, "driven_plug_state": m.driven_plug_state,
+                             "driven_plug_length": m.driven_plug_length})
                for m in self.methods.values()]
         dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,
                               "load": d.load, "movement": d.movement})

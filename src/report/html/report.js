@@ -264,6 +264,20 @@
     this.create(canvas, { id: 'soil-profile', kind: 'soil-profile' }, config);
   };
 
+  // The driven pile's values of one method against penetration; a row
+  // without a driven value (the first, or a shortened pile that stops) is a gap.
+  function drivenPoints(m, field) {
+    var driven = m.driven_capacity || [];
+    return (m.rows || []).map(function (r, i) {
+      var d = driven[i];
+      var v = d ? d['driven_' + field] : null;
+      return { x: v === null || v === undefined ? null : v, y: r.penetration, row: r, driven: d };
+    });
+  }
+
+  // The driven and the table's ultimate capacity differ by more than 0.5 %.
+  function parted(m) { return !!m.driven_reason; }
+
   // Cone penetration data: cone resistance beside the soil profile (the
   // sounding as read and the CPT table the analysis used); sleeve friction,
   // friction ratio and the behaviour type index with its zone boundaries in a
@@ -426,17 +440,31 @@
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
       return;
     }
-    var caption = capacityWord(doc) + ' against penetration, all methods';
+    var caption = capacityWord(doc) + ' against penetration, all methods: of the pile driven to each depth';
     if (isFactored(doc)) caption += ' (LRFD factors of the soil profile applied)';
+    if (methods.some(parted))
+      caption += ', and in thin dashed lines the final pile\'s distribution (its table) where the two differ';
     if (methods.some(function (m) { return m.battered; }))
       caption += '; penetration is measured along the battered pile, the soil profile in vertical depth';
     var canvas = this.chartBox(row, caption, 'wide');
-    var series = methods.map(function (m) {
-      return {
-        label: methodName(m),
+    // The main curve of each method is the pile driven to each depth; where
+    // the table's rows (the final pile's distribution) differ from it, they
+    // follow as a thin dashed line of the same colour.
+    var series = [];
+    methods.forEach(function (m) {
+      var name = methodName(m);
+      series.push({
+        label: name + ', driven to each depth',
         colour: methodColour(m.slot),
-        points: m.rows.map(function (r) { return { x: r.ultimate, y: r.penetration }; })
-      };
+        points: drivenPoints(m, 'ultimate')
+      });
+      if (parted(m))
+        series.push({
+          label: name + ', final pile\'s distribution',
+          colour: methodColour(m.slot),
+          points: m.rows.map(function (r) { return { x: r.ultimate, y: r.penetration }; }),
+          width: 1, dash: [5, 4], pointRadius: 0
+        });
     });
     this.lineChart(canvas, {
       id: 'capacity-all', kind: 'capacity-all', xTop: true,
@@ -444,6 +472,10 @@
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) { return withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu); }
     }, series);
+
+    methods.filter(parted).forEach(function (m) {
+      section.appendChild(el('p', 'torva-note', methodName(m) + ': ' + m.driven_reason));
+    });
 
     var grid = el('div', 'torva-grid');
     section.appendChild(el('h3', null, 'Capacity by method'));
@@ -454,6 +486,11 @@
     methods.forEach(function (m) {
       (m.rows || []).forEach(function (r) {
         [r.skin_friction, r.end_bearing, r.ultimate].forEach(function (v) {
+          if (typeof v === 'number' && isFinite(v)) { lo = Math.min(lo, v); hi = Math.max(hi, v); }
+        });
+      });
+      (m.driven_capacity || []).forEach(function (d) {
+        [d.driven_skin_friction, d.driven_end_bearing, d.driven_ultimate].forEach(function (v) {
           if (typeof v === 'number' && isFinite(v)) { lo = Math.min(lo, v); hi = Math.max(hi, v); }
         });
       });
@@ -471,22 +508,31 @@
     var baseLabel = m.tension ? 'Self weight' : 'End bearing';
     // Open-ended pipes: each row's plug state, whatever the plug option.
     var hasPlug = rows.some(function (r) { return !!r.plug_state; });
-    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ' + capacityWord(doc).toLowerCase();
+    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ' + capacityWord(doc).toLowerCase() +
+      ' of the pile driven to each depth';
     if (m.factored) caption += ' (factored)';
     if (hasPlug) caption += '; end bearing with the soil plug moving with the pile (plugged) and pushed up (coring) shown apart';
+    if (parted(m)) caption += '. The thin dashed line is the final pile\'s distribution (its table). ' + m.driven_reason;
     var canvas = this.chartBox(parent, caption, 'medium');
-    function pts(field) { return rows.map(function (r) { return { x: r[field], y: r.penetration, row: r }; }); }
+    function pts(field) { return drivenPoints(m, field); }
     var series = [
       { label: 'Skin friction', colour: '#2a9d8f', points: pts('skin_friction'), dash: [6, 3] },
-      { label: capacityShort(doc), colour: colour, points: pts('ultimate'), width: 2.5 }
+      { label: capacityShort(doc) + ', driven to each depth', colour: colour, points: pts('ultimate'), width: 2.5 }
     ];
+    if (parted(m))
+      series.push({ label: capacityShort(doc) + ', final pile\'s distribution', colour: colour, width: 1, dash: [5, 4],
+                    pointRadius: 0, points: rows.map(function (r) { return { x: r.ultimate, y: r.penetration, row: r }; }) });
     if (hasPlug) {
       // A row belongs to a state's line when it or the row above has that
-      // state, so the two lines meet where the state changes.
+      // state, so the two lines meet where the state changes. The states and
+      // end bearing are the driven pile's, as the main curve.
+      var driven = m.driven_capacity || [];
+      var stateOf = function (i) { return driven[i] ? driven[i].driven_plug_state : null; };
       var state = function (name) {
         return rows.map(function (r, i) {
-          var on = r.plug_state === name || (i > 0 && rows[i - 1].plug_state === name);
-          return { x: on ? r.end_bearing : null, y: r.penetration, row: r };
+          var on = stateOf(i) === name || (i > 0 && stateOf(i - 1) === name);
+          var v = driven[i] ? driven[i].driven_end_bearing : null;
+          return { x: on && v !== null ? v : null, y: r.penetration, row: r, driven: driven[i] };
         });
       };
       series.splice(1, 0,
@@ -518,9 +564,11 @@
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) {
         var text = withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu);
-        if (p.row && p.row.plug_state) {
-          text += ' (' + (p.row.plug_state === 'coring' ? 'coring: plug pushed up' : 'plugged');
-          if (m.plug_column) text += ', plug length ' + withUnit(p.row.plug_length, lu);
+        var d = p.driven;
+        var st = d && d.driven_plug_state ? d.driven_plug_state : (p.row && !d ? p.row.plug_state : '');
+        if (st) {
+          text += ' (' + (st === 'coring' ? 'coring: plug pushed up' : 'plugged');
+          if (m.plug_column && d && d.driven_plug_length !== null) text += ', plug length ' + withUnit(d.driven_plug_length, lu);
           text += ')';
         }
         return text;
