@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "export.h"
+#include "workbook.h"
 #include "torva/analysis.h"
 #include "torva/design.h"
 #include "torva/output_files.h"
@@ -72,7 +73,7 @@ void long_table_hint(const std::string& message) {
 }
 
 struct RunArgs {
-    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test;
+    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
     bool summary = false;        // the design summary on stderr
     torva::DesignOptions design;
 };
@@ -133,6 +134,7 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
         for (const auto& name : torva_cli::csv_file_names())
             outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
     if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
+    if (!a.xlsx.empty()) outputs.emplace_back("workbook", a.xlsx);
     for (auto& [what, path] : outputs) {
         std::string refusal = run.claim_output(what, path);
         if (!refusal.empty()) return refusal;
@@ -194,10 +196,15 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
+    if (!a.xlsx.empty() && !torva_cli::write_workbook(r, a.xlsx, error)) {
+        std::cerr << "torva: " << error << "\n";
+        return 1;
+    }
     std::cout << "report " << files.report << ", plot data " << files.plot;
     if (!a.json.empty()) std::cout << ", JSON " << a.json;
     if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
     if (!a.html.empty()) std::cout << ", HTML " << a.html;
+    if (!a.xlsx.empty()) std::cout << ", workbook " << a.xlsx;
     std::cout << "\n";
     return 0;
 }
@@ -241,6 +248,9 @@ int main(int argc, char** argv) {
     run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
     run->add_option("--json", ra.json, "Write every result into this JSON file");
     run->add_option("--html", ra.html, "Write the HTML report with charts into this file (also for a run that stops)");
+    run->add_option("--xlsx", ra.xlsx,
+                    "Write the results as an Excel workbook: summary, input, one sheet per method, "
+                    "load-settlement, load distribution, t-z curves");
     run->add_flag("--summary", ra.summary,
                   "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
                   "--design-load the resistance, utilisation and the penetration reaching the required capacity");

@@ -183,6 +183,26 @@ class Result:
         from . import _design
         return _design.summary(self, at, design_load, safety_factor, resistance_factor)
 
+    def to_excel(self, path, at=(), design_load=None, safety_factor=None, resistance_factor=None):
+        """Writes the results as an Excel workbook with openpyxl (Debian:
+        python3-openpyxl): Summary (the run, its notes and the design summary
+        for the options given), Input, one sheet per method, Load-settlement,
+        Load distribution and t-z curves; units in the header rows, numbers as
+        numbers. The same sheets as `torva run --xlsx`. The file goes through
+        the engine's output guard as write_report's do (ValueError when it
+        names an input of the analysis or names.dat, OSError when it cannot
+        be written)."""
+        from . import _core, _excel
+        content = _excel.workbook_bytes(self, self.design_summary(at, design_load, safety_factor, resistance_factor))
+        inputs = []
+        for what, p in zip(("the input data file", "the CPT data file"), self._inputs):
+            inputs += [what, p]
+        outcome, message = _core.write_outputs(inputs, [("workbook", os.fspath(path), content)])
+        if outcome == "refused":
+            raise ValueError(message)
+        if outcome:
+            raise OSError(message)
+
     def write_report(self, report_path=None, plot_path=None):
         """Writes the report and/or the plot data file to the paths given,
         through the engine's output guard: a path that names an input of the
