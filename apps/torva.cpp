@@ -3,6 +3,7 @@
 //   torva run JOB.in      one analysis without names.dat; report, plot data, JSON and CSV
 //   torva check JOB.in    reads and validates the input without analysing it
 //   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
+//   torva convert JOB.in  the input as JSON (and back); run and check take a .json input too
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "export.h"
+#include "input_cli.h"
 #include "torva/analysis.h"
 
 #include "torva.h"
@@ -67,7 +69,8 @@ int do_run(const RunArgs& a) {
     const fs::path in(a.input);
     torva::AnalysisFiles files;
     files.input = a.input;
-    files.cpt = cpt_for(in, a.cpt);
+    const bool json_input = torva_cli::is_json_input(a.input);  // carries its own CPT table
+    files.cpt = json_input ? a.cpt : cpt_for(in, a.cpt);
     files.report = a.report.empty() ? fs::path(in).replace_extension(".out").string() : a.report;
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
 
@@ -78,7 +81,8 @@ int do_run(const RunArgs& a) {
     std::ostringstream errors;
     streams.console = &console;
     streams.errors = &errors;
-    const torva::Results r = torva::run_analysis(files, streams);
+    const torva::Results r =
+        json_input ? torva_cli::run_json_input(files, errors) : torva::run_analysis(files, streams);
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
 
@@ -116,10 +120,16 @@ int do_run(const RunArgs& a) {
 
 int do_check(const std::string& input, const std::string& cpt_given) {
     if (!input_readable(input)) return 1;
-    const std::string cpt = cpt_for(fs::path(input), cpt_given);
-    const torva::CheckResult c = torva::check_input(input, cpt);
+    const bool json_input = torva_cli::is_json_input(input);
+    const std::string cpt = json_input ? cpt_given : cpt_for(fs::path(input), cpt_given);
+    torva::CheckResult c;
+    if (json_input) {
+        torva_cli::check_json_input(input, cpt, c);
+    } else {
+        c = torva::check_input(input, cpt);
+    }
     std::cout << c.summary;
-    if (cpt.empty()) std::cout << "  (no CPT data file: the CPT table is empty)\n";
+    if (cpt.empty() && !json_input) std::cout << "  (no CPT data file: the CPT table is empty)\n";
     for (const auto& w : c.warnings) std::cerr << "torva: warning: " << w.message << "\n";
     for (const auto& p : c.problems) std::cerr << "torva: " << p.message << "\n";
     std::cout << (c.ok ? "\nThe input can be analysed.\n" : "\nThe input cannot be analysed.\n");
@@ -138,7 +148,7 @@ int main(int argc, char** argv) {
 
     RunArgs ra;
     CLI::App* run = app.add_subcommand("run", "Run one analysis of an input data file (no names.dat needed)");
-    run->add_option("input", ra.input, "Input data file (JOB.in)")->required();
+    run->add_option("input", ra.input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
     run->add_option("--cpt", ra.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
     run->add_option("--report", ra.report, "Report file (default: JOB.out beside the input)");
     run->add_option("--plot", ra.plot, "Plot data file (default: JOB.plt beside the input)");
@@ -148,13 +158,22 @@ int main(int argc, char** argv) {
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
-    html->add_option("input", ha.input, "Input data file (JOB.in)")->required();
+    html->add_option("input", ha.input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
     html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
 
     std::string check_input, check_cpt;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");
-    check->add_option("input", check_input, "Input data file (JOB.in)")->required();
+    check->add_option("input", check_input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
     check->add_option("--cpt", check_cpt, "CPT data file (default: JOB.cpt beside the input when present)");
+
+    std::string conv_input, conv_cpt, conv_to, conv_output;
+    CLI::App* convert = app.add_subcommand("convert", "Write an input as JSON, or a JSON input as an input data file");
+    convert->add_option("input", conv_input, "Input data file (JOB.in, with JOB.cpt beside it when present) or JSON input")
+        ->required();
+    convert->add_option("--to", conv_to, "json or in")->required()->check(CLI::IsMember({"json", "in"}));
+    convert->add_option("--output,-o", conv_output,
+                        "Output file (default: the input's name with .json or .in; - for standard output)");
+    convert->add_option("--cpt", conv_cpt, "CPT data file (replaces the input's CPT table)");
 
     try {
         app.parse(argc, argv);
@@ -167,6 +186,7 @@ int main(int argc, char** argv) {
     try {
         if (*run) return do_run(ra);
         if (*check) return do_check(check_input, check_cpt);
+        if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();
             return do_run(ha);

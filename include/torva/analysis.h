@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,6 +172,12 @@ struct TextRun {
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
 
+// The same analysis for its results only: no report or plot line is
+// formatted, which is most of the work of a run. The results equal those of
+// run_analysis_text bit for bit; a stop comes back in stop_message.
+Results run_analysis_results(std::string_view input_text, std::string_view cpt_text,
+                             std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+
 // One problem found in an input: where and what.
 struct Problem {
     std::string file;    // input data file or CPT data file
@@ -190,6 +197,9 @@ struct CheckResult {
 // Reads and validates an input data file and a CPT data file (empty path: no
 // CPT rows) without analysing. Never throws.
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path);
+// The same from the texts of the files (no CPT text: no CPT data file).
+CheckResult check_input_text(std::string_view input_text, std::optional<std::string_view> cpt_text,
+                             std::string_view input_name, std::string_view cpt_name);
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",

@@ -40,8 +40,10 @@ private:
 // Everything in memory.
 class TextChannels : public RunChannels {
 public:
-    TextChannels(std::string_view input, std::string_view cpt)
-        : input_(std::string(input)), cpt_(cpt.empty() ? std::string(EMPTY_CPT_TABLE) : std::string(cpt)) {}
+    TextChannels(std::string_view input, std::string_view cpt, bool text = true)
+        : input_(std::string(input)), cpt_(cpt.empty() ? std::string(EMPTY_CPT_TABLE) : std::string(cpt)),
+          text_(text) {}
+    bool text_wanted() const override { return text_; }
     std::ostream* open_report() override { return &report_; }
     std::ostream* open_plot() override { return &plot_; }
     std::istream* open_input() override { return &input_; }
@@ -54,6 +56,7 @@ public:
 private:
     std::istringstream input_, cpt_;
     std::ostringstream report_, plot_;
+    bool text_;
 };
 
 // A fresh state for one API run: its own console and error streams, no
@@ -76,6 +79,9 @@ void internal_failure(Results& r, const char* what) {
     r.result_code = 1;
     if (r.stop_message.empty()) r.stop_message = std::string("internal error: ") + what;
 }
+
+TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                 std::string_view cpt_name, bool text);
 
 }  // namespace
 
@@ -107,6 +113,18 @@ Results run_analysis(const std::string& input_path, const std::string& cpt_path,
 
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
                           std::string_view cpt_name) {
+    return run_text(input_text, cpt_text, input_name, cpt_name, true);
+}
+
+Results run_analysis_results(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                             std::string_view cpt_name) {
+    return run_text(input_text, cpt_text, input_name, cpt_name, false).results;
+}
+
+namespace {
+
+TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                 std::string_view cpt_name, bool text) {
     TextRun out;
     try {
         ApiRun run(out.results, {});
@@ -116,7 +134,7 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
         st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
         st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
         st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text);
+        TextChannels ch(input_text, cpt_text, text);
         RUN_ANALYSIS(st, ch);
         out.report = ch.report();
         out.plot = ch.plot();
@@ -127,5 +145,7 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
     }
     return out;
 }
+
+}  // namespace
 
 }  // namespace torva

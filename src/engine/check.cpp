@@ -186,7 +186,12 @@ std::string collapse(const std::string& text) {
 
 }  // namespace
 
-CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
+namespace {
+
+// The check of an input read from streams; a null stream is a file that
+// could not be opened.
+CheckResult check_streams(std::istream* input, std::istream* cpt_in, const std::string& input_path,
+                          const std::string& cpt_path) {
     CheckResult out;
     try {
         auto st = std::make_unique<AnalysisState>();
@@ -205,12 +210,11 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         const std::string cpt_label = "CPT data file " + cpt_path;
 
         bool input_ok = false;
-        std::ifstream input(input_path);
         if (!input) {
             out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
         } else {
             try {
-                READ_INPUT_FILE(*st, input, in_label);
+                READ_INPUT_FILE(*st, *input, in_label);
                 input_ok = true;
             } catch (const RunStop& stop) {
                 out.problems.push_back(problem_from(stop.message, in_label));
@@ -219,13 +223,12 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         SET_LABELS(*st);
         bool cpt_ok = true;
         if (!cpt_path.empty()) {
-            std::ifstream cpt(cpt_path);
-            if (!cpt) {
+            if (!cpt_in) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
             } else {
                 try {
-                    READ_CPT_FILE(*st, cpt, cpt_label);
+                    READ_CPT_FILE(*st, *cpt_in, cpt_label);
                 } catch (const RunStop& stop) {
                     cpt_ok = false;
                     out.problems.push_back(problem_from(stop.message, cpt_label));
@@ -267,6 +270,20 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
     }
     out.ok = out.problems.empty();
     return out;
+}
+
+}  // namespace
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
+    std::ifstream input(input_path), cpt;
+    if (!cpt_path.empty()) cpt.open(cpt_path);
+    return check_streams(input ? &input : nullptr, cpt ? &cpt : nullptr, input_path, cpt_path);
+}
+
+CheckResult check_input_text(std::string_view input_text, std::optional<std::string_view> cpt_text,
+                             std::string_view input_name, std::string_view cpt_name) {
+    std::istringstream input{std::string(input_text)}, cpt{cpt_text ? std::string(*cpt_text) : std::string()};
+    return check_streams(&input, &cpt, std::string(input_name), cpt_text ? std::string(cpt_name) : std::string());
 }
 
 }  // namespace torva

@@ -208,14 +208,15 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.USER_DONE = 0;
 
         ch.check_output_names();
-        st.REPORT = ch.open_report();
-        if (!st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
+        const bool text = ch.text_wanted();
+        st.REPORT = text ? ch.open_report() : nullptr;
+        if (text && !st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
         WRITE_REPORT_HEADER(st);
 
         std::istream* input = ch.open_input();
         if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
-        st.PLOT = ch.open_plot();
-        if (!st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        st.PLOT = text ? ch.open_plot() : nullptr;
+        if (text && !st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
         std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
