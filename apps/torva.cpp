@@ -4,6 +4,7 @@
 //   torva check JOB.in    reads and validates the input without analysing it
 //   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
 //   torva convert JOB.in  the input as JSON (and back); run and check take a .json input too
+//   torva study S.json    a grid or Monte Carlo study on every core: rows as CSV and .xlsx, an HTML summary
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
 #include <unistd.h>
@@ -18,6 +19,7 @@
 
 #include "export.h"
 #include "input_cli.h"
+#include "study.h"
 #include "torva/analysis.h"
 
 #include "torva.h"
@@ -175,6 +177,13 @@ int main(int argc, char** argv) {
                         "Output file (default: the input's name with .json or .in; - for standard output)");
     convert->add_option("--cpt", conv_cpt, "CPT data file (replaces the input's CPT table)");
 
+    torva_cli::StudyArgs sa;
+    CLI::App* study = app.add_subcommand("study", "Run a grid or Monte Carlo study of one pile (see docs/studies.md)");
+    study->add_option("study", sa.study, "Study file (STUDY.json)")->required();
+    study->add_option("--jobs,-j", sa.jobs, "Cases run at once (default: every core)")->check(CLI::Range(1, 4096));
+    study->add_flag("--keep-files", sa.keep_files, "Also write each case's report and plot data file");
+    study->add_option("--output,-o", sa.output, "Prefix of the output files (default: from the study file)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -186,6 +195,7 @@ int main(int argc, char** argv) {
     try {
         if (*run) return do_run(ra);
         if (*check) return do_check(check_input, check_cpt);
+        if (*study) return torva_cli::do_study(sa);
         if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();
