@@ -53,7 +53,7 @@ constexpr std::string_view PAGE_SCRIPT = R"JS(
   var d = JSON.parse(document.getElementById('study-data').textContent);
   var root = document.getElementById('charts');
   var colours = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#ff7f0e', '#8c564b', '#e377c2', '#17becf', '#7f7f7f'];
-  function fmt(v) { return v === null ? '' : (Math.abs(v) >= 100 ? v.toFixed(1) : v.toPrecision(4)); }
+  function fmt(v) { return v === null ? '' : (Math.abs(v) >= 100 ? v.toFixed(1) : String(+v.toPrecision(4))); }
   function box(title) {
     var s = document.createElement('section');
     var h = document.createElement('h2'); h.textContent = title; s.appendChild(h);

@@ -110,6 +110,9 @@ struct StudyRow {
 // Runs one case for its results only (with its report and plot text when
 // `text` is given).
 StudyRow run_case(const Study& s, const StudyCase& c, TextRun* text = nullptr);
+// The same without the study: all a case needs is in it (cases shipped to
+// other processes run this).
+StudyRow run_case(const StudyCase& c, TextRun* text = nullptr);
 
 // The methods the rows report: switched on in the base input or varied.
 std::vector<int> study_methods(const Study& s);

@@ -135,9 +135,12 @@ py::dict run_text(std::string input_text, std::string cpt_text, std::string inpu
 
 }  // namespace
 
+void register_inputs(py::module_& m);  // input_bindings.cpp
+
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
           py::arg("cpt_name"));
     m.def("version", [] { return std::string(torva::version()); });
+    register_inputs(m);
 }

@@ -412,11 +412,13 @@ StudyCase make_case(const Study& s, int64_t index) {
     return c;
 }
 
-StudyRow run_case(const Study& s, const StudyCase& c, TextRun* text) {
+StudyRow run_case(const Study&, const StudyCase& c, TextRun* text) { return run_case(c, text); }
+
+StudyRow run_case(const StudyCase& c, TextRun* text) {
     StudyRow row;
     row.index = c.index;
     row.values = c.values;
-    const bool en = s.base.NUNIT == 1;
+    const bool en = c.input.NUNIT == 1;
     row.length_unit = en ? "ft" : "m";
     row.force_unit = en ? "kips" : "kN";
     if (!c.error.empty()) {

@@ -11,11 +11,13 @@ thread pool runs many analyses at once on every core.
 import os
 
 from . import _core
+from ._input import CheckResult, Input
 from ._result import (CapacityTable, Curve, InputError, LoadDistribution, LoadSettlement, Result,
                       TzCurve)
+from .study import study
 
 __all__ = ["run", "run_text", "Result", "InputError", "CapacityTable", "LoadSettlement",
-           "LoadDistribution", "Curve", "TzCurve", "version", "__version__"]
+           "LoadDistribution", "Curve", "TzCurve", "Input", "CheckResult", "study", "version", "__version__"]
 
 
 def version():
