@@ -14,8 +14,6 @@
 
 namespace torva {
 
-struct AnalysisState;
-
 struct Val {
     enum Kind { INT, REAL, TEXT } kind;
     int64_t i = 0;
@@ -189,15 +187,9 @@ std::string format_A(const std::string& s, int w);
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values = {});
 void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values);
 
-// Writes to the report, the plot data file and the console of the run.
-void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-
 // A free-format (list) record of integers, as a list write produces it:
 // every value right-aligned in 12 columns.
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values);
-void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values);
 
 // Text helpers shared by the writers.
 std::string rtrim(const std::string& s);

@@ -1,14 +1,13 @@
-#include "report/layout.h"
+#include "text/layout.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <unordered_map>
 
-#include "model/state.h"
 
 namespace torva {
 
@@ -362,19 +361,6 @@ void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values) {
     write(os, layout, values.begin(), values.size());
 }
 
-void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.REPORT, layout, values);
-}
-
-void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.PLOT, layout, values);
-}
-
-void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values);
-    (st.CONSOLE ? *st.CONSOLE : std::cout).flush();
-}
-
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {
     if (!os) return;
     std::string line;
@@ -382,7 +368,5 @@ void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {
     line += '\n';
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
-
-void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values) { WRITE_LIST(st.PLOT, values); }
 
 }  // namespace torva
