@@ -190,3 +190,23 @@ def test_interrupted_study_keeps_finished_rows(command, tmp_path):
     assert 0 < len(rows) < 200000
     assert (rows.result_code == 0).all()
     assert rows.notna().drop(columns=["message"]).all().all()
+
+
+@pytest.mark.parametrize("example", [STEEL, CONCRETE], ids=lambda p: p.name)
+def test_command_converts_and_runs_a_json_input(command, tmp_path, example):
+    """`torva convert` to JSON and back, and `torva run` of the JSON input, give
+    the results of the input data file; convert never writes over its input."""
+    for name in ("job.in", "job.cpt"):
+        (tmp_path / name).write_bytes((example / name).read_bytes())
+    run = lambda *args: subprocess.run([str(command), *map(str, args)], cwd=tmp_path, capture_output=True, text=True)
+    assert run("convert", "job.in", "--to", "json", "-o", "as.json").returncode == 0
+    assert run("convert", "as.json", "--to", "in", "-o", "back.in").returncode == 0
+    assert run("check", "as.json").returncode == 0
+    assert run("run", "job.in", "--json", "a.json").returncode == 0
+    assert run("run", "as.json", "--json", "b.json").returncode == 0
+    assert run("run", "back.in", "--json", "c.json").returncode == 0
+    a, b, c = (json.loads((tmp_path / n).read_text()) for n in ("a.json", "b.json", "c.json"))
+    assert a["methods"] == b["methods"] == c["methods"]
+    assert a["load_settlement"] == b["load_settlement"] == c["load_settlement"]
+    refused = run("convert", "as.json", "--to", "json", "-o", "as.json")
+    assert refused.returncode == 1 and "not overwritten" in refused.stderr
