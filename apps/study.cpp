@@ -111,7 +111,10 @@ int do_study(const StudyArgs& a) {
     const std::vector<double> band_pen = s.monte_carlo ? band_penetrations(s) : std::vector<double>{};
     const std::vector<int> methods = torva::study_methods(s);
 
-    std::vector<std::vector<torva::Cell>> cells(static_cast<std::size_t>(total));
+    // Per finished case its numbers (the message cell NaN) and its message:
+    // about 200 bytes a case, so 10^6 cases fit in memory.
+    std::vector<std::vector<double>> cells(static_cast<std::size_t>(total));
+    std::vector<std::string> messages(static_cast<std::size_t>(total));
     std::vector<SummaryCase> summary(static_cast<std::size_t>(total));
     std::vector<char> finished(static_cast<std::size_t>(total), 0);
     std::mutex file_error_lock;
@@ -142,7 +145,10 @@ int do_study(const StudyArgs& a) {
                 row = torva::run_case(s, c);
             }
             const auto k = static_cast<std::size_t>(i);
-            cells[k] = torva::study_cells(s, row);
+            for (const torva::Cell& cell : torva::study_cells(s, row)) {
+                cells[k].push_back(cell.is_text ? std::nan("") : cell.number);
+                if (cell.is_text) messages[k] = cell.text;
+            }
             SummaryCase& sc = summary[k];
             sc.index = i;
             sc.values = row.values;
@@ -173,6 +179,7 @@ int do_study(const StudyArgs& a) {
     std::vector<SummaryCase> rows_done;
     std::string csv;
     const std::vector<std::string> columns = torva::study_columns(s);
+    const std::size_t message_column = s.parameters.size() + 2;  // case, parameters, result_code, message
     for (std::size_t c = 0; c < columns.size(); ++c) csv += (c ? "," : "") + csv_text(columns[c]);
     csv += "\n";
 #ifdef TORVA_HAVE_XLSX
@@ -184,13 +191,14 @@ int do_study(const StudyArgs& a) {
         if (!finished[k]) continue;
         const auto& row = cells[k];
         for (std::size_t c = 0; c < row.size(); ++c) {
+            const bool text = c == message_column;
             csv += c ? "," : "";
-            csv += row[c].is_text ? csv_text(row[c].text) : csv_number(row[c].number);
+            csv += text ? csv_text(messages[k]) : csv_number(row[c]);
 #ifdef TORVA_HAVE_XLSX
-            if (row[c].is_text) {
-                book.text(sheet, xrow, static_cast<int>(c), row[c].text);
+            if (text) {
+                book.text(sheet, xrow, static_cast<int>(c), messages[k]);
             } else {
-                book.number(sheet, xrow, static_cast<int>(c), row[c].number);
+                book.number(sheet, xrow, static_cast<int>(c), row[c]);
             }
 #endif
         }

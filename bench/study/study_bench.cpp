@@ -45,8 +45,9 @@ Texts texts(int which) {
 
 const char* const NAMES[] = {"steel_pipe_english", "concrete_square_si", "largest"};
 
-// Analyses per iteration: enough for every thread to take several.
-constexpr int64_t BATCH = 64;
+// Analyses per iteration, one study: enough for every thread to take many, so
+// that starting the threads (once per study, as in the command) weighs little.
+int64_t batch(int which) { return which == 2 ? 128 : 1024; }
 
 void check(benchmark::State& state, const torva::Results& r) {
     if (r.result_code != 0) state.SkipWithError("analysis stopped");
@@ -56,6 +57,7 @@ void check(benchmark::State& state, const torva::Results& r) {
 void pool(benchmark::State& state) {
     const Texts t = texts(static_cast<int>(state.range(0)));
     const int threads = static_cast<int>(state.range(1));
+    const int64_t BATCH = batch(static_cast<int>(state.range(0)));
     std::atomic<bool> stop{false};
     for (auto _ : state) {
         std::atomic<int64_t> done{0};
@@ -73,6 +75,7 @@ void pool(benchmark::State& state) {
 void tbb_loop(benchmark::State& state) {
     const Texts t = texts(static_cast<int>(state.range(0)));
     const int threads = static_cast<int>(state.range(1));
+    const int64_t BATCH = batch(static_cast<int>(state.range(0)));
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(threads));
     for (auto _ : state) {
         std::atomic<int> failed{0};
@@ -104,5 +107,5 @@ void single(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(single)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
-BENCHMARK(pool)->ArgsProduct({{0, 1, 2}, {1, 2, 4, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(tbb_loop)->ArgsProduct({{0, 1, 2}, {1, 2, 4, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(pool)->ArgsProduct({{0, 1, 2}, {1, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(tbb_loop)->ArgsProduct({{0, 1, 2}, {1, 8}})->UseRealTime()->Unit(benchmark::kMillisecond);

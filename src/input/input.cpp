@@ -4,7 +4,6 @@
 // decided by the engine's own reader before the walk.
 #include "torva/input.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "model/freeformat.h"
 #include "model/input.h"
 #include "model/state.h"
+#include "input/number_text.h"
 
 namespace torva {
 
@@ -142,15 +142,7 @@ private:
 };
 
 std::string number_text(double v) {
-    // The shortest text that reads back to the value; plain digits unless
-    // they grow long (1e-300), as the files are written by hand.
-    char b[400];
-    auto r = std::to_chars(b, b + sizeof b, v, std::chars_format::fixed);
-    std::string s(b, r.ptr);
-    if (s.size() > 24) {
-        r = std::to_chars(b, b + sizeof b, v);
-        s.assign(b, r.ptr);
-    }
+    std::string s = shortest_text(v, true);
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";  // a real keeps its decimal point
     return s;
 }

@@ -2,13 +2,13 @@
 // for its results only and the columns of the rows.
 #include "torva/study.h"
 
+#include "input/number_text.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <numbers>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -27,11 +27,7 @@ class StudyError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::string num(double v) {
-    char b[64];
-    auto r = std::to_chars(b, b + sizeof b, v);
-    return std::string(b, r.ptr);
-}
+std::string num(double v) { return shortest_text(v); }
 
 // ------------------------------------------------------------ random numbers
 
@@ -87,7 +83,7 @@ double normal_quantile(double p) {
             ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
     }
     const double e = normal_cdf(x) - p;
-    const double u = e * std::sqrt(2 * std::numbers::pi) * std::exp(x * x / 2);
+    const double u = e * 2.5066282746310002 * std::exp(x * x / 2);  // sqrt(2 pi)
     return x - u / (1 + x * u / 2);
 }
 
