@@ -177,8 +177,19 @@ void register_inputs(py::module_& m) {
                 for (const auto& [z, q] : rows.cast<std::vector<std::pair<double, double>>>()) t.rows.push_back({z, q});
                 in.cpt = t;
             })
-        .def(py::pickle([](const torva::Input& in) { return torva::input_to_json(in, -1); },
-                        [](const std::string& s) { return from_json(s); }));
+        // Pickled as the text of its files: read back by the engine's reader,
+        // with every record's text kept (cases travel to other processes so).
+        .def(py::pickle(
+            [](const torva::Input& in) {
+                py::tuple t = texts(in);
+                return py::make_tuple(t[0], t[1]);
+            },
+            [](const py::tuple& t) {
+                const std::string text = t[0].cast<std::string>();
+                std::optional<std::string> cpt;
+                if (!t[1].is_none()) cpt = t[1].cast<std::string>();
+                return read_input(text, cpt, "input.in", "input.cpt");
+            }));
     m.attr("SOIL_COLUMN_NAMES") = std::vector<std::string>(torva::SOIL_COLUMN_NAMES.begin(), torva::SOIL_COLUMN_NAMES.end());
 
     py::class_<torva::Study>(m, "Study")

@@ -454,16 +454,17 @@ std::string input_to_json(const Input& in, int indent) {
     j["DESIGNER"] = in.DESIGNER;
     j["JOB_NUMBER"] = in.JOB_NUMBER;
     using ojson = nlohmann::ordered_json;
-    std::string err;
+    Counts c = counts_of(in);
+    NameVisitor names;  // one walk names every item
+    walk_input(const_cast<Input&>(in), c, names);
     for (const JsonItem& item : JSON_ITEMS) {
         const std::string k = item.name;
         if (item.kind != 'l') {
-            double v = 0;
-            get_input_value(in, k, v, err);
+            const FreeField& f = names.items.at(k);
             if (item.kind == 'i') {
-                j[k] = static_cast<int32_t>(v);
+                j[k] = *f.ip;
             } else {
-                j[k] = v;
+                j[k] = *f.dp;
             }
         } else if (k == "METHOD_ON") {
             j[k] = in.METHOD_ON;

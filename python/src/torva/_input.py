@@ -185,10 +185,10 @@ class Input:
         return new
 
     def __getstate__(self):
-        return {"json": self._c.to_json(), "name": self.name, "cpt_name": self.cpt_name}
+        return {"core": self._c, "name": self.name, "cpt_name": self.cpt_name}
 
     def __setstate__(self, state):
-        object.__setattr__(self, "_c", _core.Input.from_json(state["json"]))
+        object.__setattr__(self, "_c", state["core"])
         object.__setattr__(self, "name", state["name"])
         object.__setattr__(self, "cpt_name", state["cpt_name"])
 
