@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
+
+#include "torva/output_files.h"
 
 namespace torva_cli {
 
@@ -28,13 +31,6 @@ bool read_whole(const std::string& path, std::string& text, std::string& error) 
     return true;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code e1, e2, e3;
-    if (fs::equivalent(a, b, e3) && !e3) return true;
-    const fs::path ca = fs::weakly_canonical(a, e1), cb = fs::weakly_canonical(b, e2);
-    return !e1 && !e2 && ca == cb;
-}
 
 }  // namespace
 
@@ -87,38 +83,15 @@ bool input_texts(const torva::Input& in, std::string& input_text, std::optional<
     return true;
 }
 
-bool write_file_whole(const std::string& path, const std::string& text, std::initializer_list<std::string> inputs,
-                      std::string& error) {
-    for (const std::string& in : inputs)
-        if (same_file(path, in)) {
-            error = path + " is one of the inputs and is not overwritten";
-            return false;
-        }
-    const fs::path target(path);
-    const fs::path temp = target.parent_path() / (target.filename().string() + ".tmp-" + std::to_string(getpid()));
-    {
-        std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-        if (!f) {
-            error = "cannot write " + path;
-            return false;
-        }
-        f << text;
-        f.close();
-        if (f.fail()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-            error = "cannot write " + path + " in full";
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        error = "cannot write " + path;
+bool write_file_whole(const std::string& what, const std::string& path, const std::string& text,
+                      std::initializer_list<std::string> inputs, std::string& error) {
+    torva::RunFiles run;
+    for (const std::string& in : inputs) run.add_input("an input of the run", in);
+    if (std::string refusal = run.claim_output(what, path); !refusal.empty()) {
+        error = refusal;
         return false;
     }
-    return true;
+    return torva::write_outputs({{what, path, text}}, error);
 }
 
 int do_convert(const std::string& input, const std::string& cpt, const std::string& to, const std::string& output) {
@@ -135,7 +108,7 @@ int do_convert(const std::string& input, const std::string& cpt, const std::stri
             std::cout << text;
             return 0;
         }
-        if (!write_file_whole(out, text, {input, cpt}, error)) {
+        if (!write_file_whole("JSON input", out, text, {input, cpt}, error)) {
             std::cerr << "torva: " << error << "\n";
             return 1;
         }
@@ -155,8 +128,17 @@ int do_convert(const std::string& input, const std::string& cpt, const std::stri
         return 0;
     }
     const std::string cpt_out = fs::path(out).replace_extension(".cpt").string();
-    if (!write_file_whole(out, text, {input, cpt}, error) ||
-        (cpt_text && !write_file_whole(cpt_out, *cpt_text, {input, cpt, out}, error))) {
+    torva::RunFiles run;
+    run.add_input("the input", input);
+    run.add_input("the CPT data file", cpt);
+    std::vector<torva::OutputText> outputs{{"input data file", out, text}};
+    if (cpt_text) outputs.push_back({"CPT data file", cpt_out, *cpt_text});
+    for (const auto& o : outputs)
+        if (std::string refusal = run.claim_output(o.what, o.path); !refusal.empty()) {
+            std::cerr << "torva: " << refusal << "\n";
+            return 1;
+        }
+    if (!torva::write_outputs(outputs, error)) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
@@ -170,26 +152,27 @@ int do_convert(const std::string& input, const std::string& cpt, const std::stri
 
 namespace torva_cli {
 
-torva::Results run_json_input(const torva::AnalysisFiles& files, std::ostream& errors) {
-    torva::Results failed;
+torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& errors) {
+    torva::TextRun failed;
     torva::Input in;
     std::string error, text;
     std::optional<std::string> cpt_text;
     if (!load_input(files.input, files.cpt, in, error) || !input_texts(in, text, cpt_text, error)) {
-        failed.stop_message = error;
+        failed.results.stop_message = error;
         return failed;
     }
     torva::TextRun run = torva::run_analysis_text(text, cpt_text ? *cpt_text : std::string(), files.input,
                                                   cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "");
     for (const std::string& note : run.results.notes) errors << "torva: " << note << "\n";
     if (!run.results.stop_message.empty()) errors << "torva: " << run.results.stop_message << "\n";
-    if (!write_file_whole(files.report, run.report, {files.input, files.cpt}, error) ||
-        !write_file_whole(files.plot, run.plot, {files.input, files.cpt, files.report}, error)) {
+    // The names were claimed by the command's guard before the run.
+    if (!torva::write_outputs({{"report file", files.report, run.report, true}, {"plot data file", files.plot, run.plot, true}},
+                              error)) {
         run.results.result_code = 1;
         run.results.stop_message = error;
         errors << "torva: " << error << "\n";
     }
-    return run.results;
+    return run;
 }
 
 int check_json_input(const std::string& input, const std::string& cpt_given, torva::CheckResult& out) {

@@ -23,15 +23,15 @@ bool load_input(const std::string& path, const std::string& cpt_given, torva::In
 bool input_texts(const torva::Input& in, std::string& input_text, std::optional<std::string>& cpt_text,
                  std::string& error);
 
-// Writes `text` to `path` under a temporary name first, renamed into place
-// when complete; refuses a path that names one of `inputs`.
-bool write_file_whole(const std::string& path, const std::string& text, std::initializer_list<std::string> inputs,
-                      std::string& error);
+// Writes `text` to `path` (the output `what`) through the one output guard:
+// refused when it names one of `inputs`, written whole or not at all.
+bool write_file_whole(const std::string& what, const std::string& path, const std::string& text,
+                      std::initializer_list<std::string> inputs, std::string& error);
 
 // One analysis of a JSON input: its report and plot data file written to
 // the names in `files` (never over the inputs); notes and the stop message
 // go to `errors`.
-torva::Results run_json_input(const torva::AnalysisFiles& files, std::ostream& errors);
+torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& errors);
 
 // The input check of a JSON input; returns the exit status.
 int check_json_input(const std::string& input, const std::string& cpt_given, torva::CheckResult& out);

@@ -10,11 +10,14 @@
 #include <cmath>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <mutex>
 #include <thread>
 
 #include "input_cli.h"
+#include "torva/output_files.h"
 #include "study_html.h"
 #include "study_pool.h"
 #ifdef TORVA_HAVE_XLSX
@@ -88,13 +91,19 @@ int do_study(const StudyArgs& a) {
 
     const std::string csv_path = s.output + ".csv", xlsx_path = s.output + ".xlsx", html_path = s.output + ".html";
     const std::string cases_dir = s.output + "_cases";
-    for (const std::string& out : {csv_path, xlsx_path, html_path})
-        for (const std::string& in : {a.study, s.base_path, s.cpt_path}) {
-            std::error_code e1, e2;
-            if (!in.empty() && fs::weakly_canonical(out, e1) == fs::weakly_canonical(in, e2)) {
-                std::cerr << "torva: " << out << " is one of the study's inputs and is not overwritten\n";
-                return 1;
-            }
+    // Every output passes the one guard before any case runs.
+    torva::RunFiles run_files;
+    run_files.add_input("the study file", a.study);
+    run_files.add_input("the base input", s.base_path);
+    run_files.add_input("the CPT data file", s.cpt_path);
+    std::vector<std::pair<std::string, std::string>> outputs{{"rows CSV file", csv_path}, {"study summary", html_path}};
+#ifdef TORVA_HAVE_XLSX
+    outputs.emplace_back("rows workbook", xlsx_path);
+#endif
+    for (const auto& [what, path] : outputs)
+        if (std::string refusal = run_files.claim_output(what, path); !refusal.empty()) {
+            std::cerr << "torva: " << refusal << "\n";
+            return 1;
         }
     if (s.keep_files) {
         std::error_code ec;
@@ -136,8 +145,18 @@ int do_study(const StudyArgs& a) {
                 row = torva::run_case(s, c, &text);
                 const std::string stem = (fs::path(cases_dir) / ("case" + std::to_string(i))).string();
                 std::string err;
-                if ((c.error.empty() && !write_file_whole(stem + ".out", text.report, {}, err)) ||
-                    (c.error.empty() && !write_file_whole(stem + ".plt", text.plot, {}, err))) {
+                if (c.error.empty()) {
+                    {
+                        std::lock_guard<std::mutex> g(file_error_lock);
+                        err = run_files.claim_output("report file", stem + ".out");
+                        if (err.empty()) err = run_files.claim_output("plot data file", stem + ".plt");
+                    }
+                    if (err.empty())
+                        torva::write_outputs({{"report file", stem + ".out", text.report, true},
+                                              {"plot data file", stem + ".plt", text.plot, true}},
+                                             err);
+                }
+                if (!err.empty()) {
                     std::lock_guard<std::mutex> g(file_error_lock);
                     if (file_error.empty()) file_error = err;
                 }
@@ -183,7 +202,10 @@ int do_study(const StudyArgs& a) {
     for (std::size_t c = 0; c < columns.size(); ++c) csv += (c ? "," : "") + csv_text(columns[c]);
     csv += "\n";
 #ifdef TORVA_HAVE_XLSX
-    XlsxWorkbook book(xlsx_path + ".tmp-" + std::to_string(getpid()));
+    // The workbook writer writes to a file of its own: a private temporary one,
+    // whose bytes then go through the output guard with the other outputs.
+    const fs::path xlsx_temp = fs::temp_directory_path() / ("torva-study-" + std::to_string(getpid()) + ".xlsx");
+    XlsxWorkbook book(xlsx_temp.string());
     const int sheet = book.add_sheet("cases", columns);
 #endif
     int xrow = 1;
@@ -207,27 +229,31 @@ int do_study(const StudyArgs& a) {
         rows_done.push_back(std::move(summary[k]));
     }
     bool ok = true;
-    if (!write_file_whole(csv_path, csv, {a.study, s.base_path, s.cpt_path}, error)) {
-        std::cerr << "torva: " << error << "\n";
-        ok = false;
-    }
+    const std::string page = study_html(s, rows_done, band_pen, total, fs::path(a.study).filename().string());
+    std::vector<torva::OutputText> texts{{"rows CSV file", csv_path, csv}, {"study summary", html_path, page}};
 #ifdef TORVA_HAVE_XLSX
+    std::string xlsx_bytes;
     if (!book.close(error)) {
         std::cerr << "torva: " << xlsx_path << ": " << error << "\n";
         ok = false;
     } else {
-        std::error_code ec;
-        fs::rename(xlsx_path + ".tmp-" + std::to_string(getpid()), xlsx_path, ec);
-        if (ec) {
+        std::ifstream f(xlsx_temp, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << f.rdbuf();
+        xlsx_bytes = bytes.str();
+        if (!f || xlsx_bytes.empty()) {
             std::cerr << "torva: cannot write " << xlsx_path << "\n";
             ok = false;
+        } else {
+            texts.push_back({"rows workbook", xlsx_path, xlsx_bytes});
         }
     }
+    std::error_code removed;
+    fs::remove(xlsx_temp, removed);
 #else
     (void)xrow;
 #endif
-    const std::string page = study_html(s, rows_done, band_pen, total, fs::path(a.study).filename().string());
-    if (!write_file_whole(html_path, page, {a.study, s.base_path, s.cpt_path}, error)) {
+    if (!torva::write_outputs(texts, error)) {
         std::cerr << "torva: " << error << "\n";
         ok = false;
     }
