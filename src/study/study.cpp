@@ -277,10 +277,11 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
         if (!j.contains("base") || !j["base"].is_string()) throw StudyError(where0 + "\"base\" must name the input data file");
         const fs::path d(dir);
         s.base_path = (d / j["base"].get<std::string>()).string();
+        const bool json_base = s.base_path.size() > 5 && s.base_path.ends_with(".json");
         if (j.contains("cpt")) {
             if (!j["cpt"].is_string()) throw StudyError(where0 + "\"cpt\" must name the CPT data file");
             s.cpt_path = (d / j["cpt"].get<std::string>()).string();
-        } else {
+        } else if (!json_base) {  // a JSON input carries its own CPT table
             const fs::path beside = fs::path(s.base_path).replace_extension(".cpt");
             std::error_code ec;
             if (fs::is_regular_file(beside, ec)) s.cpt_path = beside.string();
@@ -300,11 +301,19 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
             throw StudyError(where0 + "\"parameters\" must list at least one parameter");
 
         std::string err;
-        if (s.base_path.size() > 5 && s.base_path.ends_with(".json")) {
+        if (json_base) {
             std::ifstream f(s.base_path, std::ios::binary);
             std::stringstream t;
             t << f.rdbuf();
-            if (!f || !input_from_json(t.str(), s.base, err)) throw StudyError(where0 + "base " + s.base_path + ": " + (f ? err : "cannot be opened"));
+            if (!f || !input_from_json(t.str(), s.base, err))
+                throw StudyError(where0 + "base " + s.base_path + ": " + (f ? err : "cannot be opened"));
+            if (!s.cpt_path.empty()) {
+                std::ifstream c(s.cpt_path, std::ios::binary);
+                std::stringstream ct;
+                ct << c.rdbuf();
+                if (!c || !read_cpt_table(ct.str(), s.base, err, s.cpt_path))
+                    throw StudyError(where0 + "cpt: " + (c ? err : "CPT data file " + s.cpt_path + ": cannot be opened"));
+            }
         } else if (!read_input_files(s.base_path, s.cpt_path, s.base, err)) {
             throw StudyError(where0 + "base: " + err);
         }

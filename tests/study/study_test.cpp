@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "../../apps/study_pool.h"
+#include "test_util.h"
 #include "torva/analysis.h"
 #include "torva/study.h"
 
@@ -194,4 +195,20 @@ TEST(Study, BadStudyFilesNameTheItem) {
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(err.rfind("study file s.json: ", 0), 0u) << err;
     }
+}
+
+// A JSON input as the base (carrying its CPT table) gives the rows of the
+// input data file it came from.
+TEST(Study, JsonBaseGivesTheSameRows) {
+    const std::string params = R"("kind": "monte_carlo", "samples": 6, "seed": 5,
+        "parameters": [{"soil_column": "phi", "from_depth": 12, "to_depth": 22, "distribution": "normal", "mean": 1, "sd": 0.05}]})";
+    const torva::Study from_in = study(CONCRETE, R"({"base": "job.in", )" + params);
+    ASSERT_TRUE(from_in.base.cpt.has_value());
+    torva_test::TempDir dir;
+    torva_test::write_file(dir.path() / "base.json", torva::input_to_json(from_in.base));
+    const torva::Study from_json = study(dir.path(), R"({"base": "base.json", )" + params);
+    ASSERT_EQ(torva::case_count(from_json), 6);
+    EXPECT_EQ(from_json.base.cpt->rows.size(), from_in.base.cpt->rows.size());
+    const auto a = run_all(from_in, 2), b = run_all(from_json, 2);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(cells_text(from_in, a[i]), cells_text(from_json, b[i])) << i;
 }
