@@ -123,7 +123,11 @@ CheckResult check_input_text(std::string_view input_text, std::optional<std::str
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
 //     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",
 //                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
-//                                "unit_side_friction", "plug", "plug_length" } ] } ],
+//                                "unit_side_friction", "plug", "plug_length" } ],   the final pile's rows
+//                    "driven_capacity": [ { "penetration", "driven_skin_friction", "driven_end_bearing",
+//                                "driven_ultimate", "driven_plug", "driven_plug_length", "note" } ],
+//                                one per row: the pile driven to that penetration (null: no value, see note)
+//                    "driven_largest_difference": fraction, "driven_reason": "..." (empty: within 0.5 %) } ],
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
 //     "load_distribution": [ { "tip_movement", "segments": [ { "distance", "axial_load", "movement" } ] } ],
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],

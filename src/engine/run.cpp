@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 
 #include "capacity/capacity.h"
+#include "capacity/driven.h"
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
@@ -123,7 +125,13 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st) {
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    auto table = [&](int slot) {
+        if (sink)
+            sink(context, st, slot);
+        else
+            WRITE_METHOD_TABLE(st, slot);
+    };
     PREPARE_PROFILE(st);
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST) assemble(st, row.method);
@@ -131,7 +139,7 @@ void RUN_PASS(AnalysisState& st) {
     restore_zout(st);
 
     if (st.PASS == 1) {
-        WRITE_PLOT_HEADER(st);
+        if (!sink) WRITE_PLOT_HEADER(st);
         // The user-specified method runs at most once, before the first group.
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
@@ -147,7 +155,7 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(user.slot) == 1) WRITE_METHOD_TABLE(st, user.slot);
+            if (st.METHOD_ON(user.slot) == 1) table(user.slot);
         }
 
         for (const MethodRow& row : METHODS()) {
@@ -159,7 +167,7 @@ void RUN_PASS(AnalysisState& st) {
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
         return;
     }
 
@@ -171,8 +179,9 @@ void RUN_PASS(AnalysisState& st) {
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
-        if (st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+        if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }
+    if (sink) return;
 
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
@@ -181,6 +190,7 @@ void RUN_PASS(AnalysisState& st) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -222,6 +232,8 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         WRITE_INPUT_ECHO(st);
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
+        // The driven capacity starts every shortened pile from this input.
+        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
@@ -234,6 +246,15 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
+    }
+    // Beside every captured table, also when a later step stopped the run.
+    if (input_state) {
+        try {
+            DRIVEN_CAPACITY(*input_state, st);
+        } catch (const std::exception& e) {
+            RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
+        }
+        input_state.reset();
     }
     // An input data file that stopped the reader still names the run: the
     // titles and units read so far go to the results.

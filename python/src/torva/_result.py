@@ -25,7 +25,14 @@ class CapacityTable:
     Under tension `end_bearing` holds the pile's self weight (`self_weight`
     names it so). `plug` is True where the end bearing is controlled by the
     friction of the soil plug; `plug_length` is 0 when the table has no plug
-    column."""
+    column.
+
+    The `driven_` arrays, beside the table's, hold the capacity of the pile
+    driven to each row's penetration (the same analysis with the pile cut to
+    that length): the curve to choose a length from. The table's arrays are
+    the final pile's distribution. NaN (and a `driven_note`) where a row has
+    no driven value, as the first row at penetration 0. Where the two differ
+    by more than 0.5 % `driven_reason` says why in one sentence."""
     slot: int
     key: str
     name: str
@@ -40,6 +47,14 @@ class CapacityTable:
     unit_side_friction: np.ndarray
     plug: np.ndarray
     plug_length: np.ndarray
+    driven_skin_friction: np.ndarray
+    driven_end_bearing: np.ndarray
+    driven_ultimate: np.ndarray
+    driven_plug: np.ndarray
+    driven_plug_length: np.ndarray
+    driven_note: list
+    driven_largest_difference: float
+    driven_reason: str
 
     @property
     def self_weight(self):
@@ -164,7 +179,11 @@ class Result:
                              "depth": m.depth, "skin_friction": m.skin_friction,
                              "end_bearing": m.end_bearing, "ultimate": m.ultimate,
                              "unit_side_friction": m.unit_side_friction, "plug": m.plug,
-                             "plug_length": m.plug_length})
+                             "plug_length": m.plug_length,
+                             "driven_skin_friction": m.driven_skin_friction,
+                             "driven_end_bearing": m.driven_end_bearing,
+                             "driven_ultimate": m.driven_ultimate, "driven_plug": m.driven_plug,
+                             "driven_plug_length": m.driven_plug_length})
                for m in self.methods.values()]
         dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,
                               "load": d.load, "movement": d.movement})
