@@ -84,10 +84,14 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
                           std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
 
 // The same analysis for its results only: no report or plot line is
-// formatted, which is most of the work of a run. The results equal those of
-// run_analysis_text bit for bit; a stop comes back in stop_message.
+// formatted. With `driven_capacity` the results equal those of
+// run_analysis_text bit for bit; without it they are the same but for the
+// driven capacity (MethodResult::driven empty), which analyses a shortened
+// pile for every printed row and takes many times the run itself. A stop
+// comes back in stop_message.
 Results run_analysis_results(std::string_view input_text, std::string_view cpt_text,
-                             std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+                             std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                             bool driven_capacity = false);
 
 // One problem found in an input: where and what.
 struct Problem {

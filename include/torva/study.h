@@ -6,6 +6,10 @@
 //     "kind": "grid" | "monte_carlo",
 //     "samples": 1000, "seed": 7,                   (Monte Carlo)
 //     "penetrations": [10, 20],                     (capacities reported at these penetrations too)
+//     "driven_capacity": false,                     (true: those capacities, and the Monte Carlo bands, are the
+//                                                    pile's driven to each penetration: a shortened pile analysed
+//                                                    per printed row, many times the run; false: the final pile's
+//                                                    table at that depth)
 //     "keep_files": false,                          (true: each case also writes its report and plot data)
 //     "output": "site",                             (prefix of site.csv, site.xlsx, site.html; default: the study's name)
 //     "parameters": [ PARAMETER, ... ] }
@@ -61,6 +65,7 @@ struct Study {
     int64_t samples = 0;
     uint64_t seed = 0;
     std::vector<double> penetrations;
+    bool driven = false;  // capacities at penetrations from the driven pile
     bool keep_files = false;
     std::string output;  // prefix of the output files, with its directory
     std::string base_path, cpt_path;
@@ -88,13 +93,16 @@ struct StudyCase {
     std::vector<double> values;
     Input input;
     std::string error;
+    bool driven = false;  // compute the driven capacity
 };
 StudyCase make_case(const Study& s, int64_t index);
 
-// One capacity curve of a case: penetration and ultimate capacity per printed row.
+// One capacity curve of a case: penetration and ultimate capacity per printed
+// row, and the driven pile's ultimate capacity per row (NaN where it has no
+// value; empty when not computed).
 struct CapacityCurve {
     int slot = 0;
-    std::vector<double> penetration, ultimate;
+    std::vector<double> penetration, ultimate, driven;
 };
 
 // The outcome of one case.
@@ -117,8 +125,9 @@ StudyRow run_case(const StudyCase& c, TextRun* text = nullptr);
 // The methods the rows report: switched on in the base input or varied.
 std::vector<int> study_methods(const Study& s);
 
-// Ultimate capacity at a penetration by straight lines between printed rows;
-// NaN outside the rows (or for a method that did not run).
+// Ultimate capacity at a penetration by straight lines between printed rows
+// (of the driven pile when the case computed it, else of the final pile's
+// table); NaN outside the rows (or for a method that did not run).
 double capacity_at(const StudyRow& row, int slot, double penetration);
 double capacity_at_tip(const StudyRow& row, int slot);
 

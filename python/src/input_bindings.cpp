@@ -66,7 +66,7 @@ py::dict row_dict(const torva::StudyRow& r) {
     d["result_code"] = r.result_code;
     d["message"] = r.message;
     py::list curves;
-    for (const auto& c : r.curves) curves.append(py::make_tuple(c.slot, c.penetration, c.ultimate));
+    for (const auto& c : r.curves) curves.append(py::make_tuple(c.slot, c.penetration, c.ultimate, c.driven));
     d["curves"] = curves;
     return d;
 }
@@ -79,13 +79,16 @@ torva::StudyRow row_of(const py::dict& d) {
     r.message = d["message"].cast<std::string>();
     for (const auto& c : d["curves"]) {
         auto t = c.cast<py::tuple>();
-        r.curves.push_back({t[0].cast<int>(), t[1].cast<std::vector<double>>(), t[2].cast<std::vector<double>>()});
+        r.curves.push_back({t[0].cast<int>(), t[1].cast<std::vector<double>>(), t[2].cast<std::vector<double>>(),
+                            t[3].cast<std::vector<double>>()});
     }
     return r;
 }
 
-py::dict run_study_case(const torva::Input& in, int64_t index, std::vector<double> values, std::string error) {
+py::dict run_study_case(const torva::Input& in, int64_t index, std::vector<double> values, std::string error,
+                        bool driven) {
     torva::StudyCase c;
+    c.driven = driven;
     c.index = index;
     c.values = std::move(values);
     c.input = in;
@@ -228,6 +231,8 @@ void register_inputs(py::module_& m) {
                  return out;
              })
         .def_readonly("monte_carlo", &torva::Study::monte_carlo)
+        .def_readonly("driven", &torva::Study::driven)
         .def_readonly("output", &torva::Study::output);
-    m.def("run_study_case", &run_study_case, py::arg("input"), py::arg("index"), py::arg("values"), py::arg("error"));
+    m.def("run_study_case", &run_study_case, py::arg("input"), py::arg("index"), py::arg("values"), py::arg("error"),
+          py::arg("driven") = false);
 }

@@ -91,13 +91,15 @@ private:
 class TextChannels : public RunChannels {
 public:
     TextChannels(std::string_view input, std::string_view cpt, const std::string& format = "",
-                 const std::string& test = "", bool text = true)
+                 const std::string& test = "", bool text = true, bool driven = true)
         : input_(input),
           cpt_(cpt.empty() ? std::string_view(EMPTY_CPT_TABLE) : cpt),
           no_cpt_(cpt.empty()),
           conversion_(format, test),
-          text_(text) {}
+          text_(text),
+          driven_(driven) {}
     bool text_wanted() const override { return text_; }
+    bool driven_wanted() const override { return driven_; }
     std::istream* cpt_table(AnalysisState& st, std::istream* opened) override {
         return no_cpt_ ? opened : conversion_.table(st, opened);
     }
@@ -115,7 +117,7 @@ private:
     bool no_cpt_;
     CptConversion conversion_;
     std::ostringstream report_, plot_;
-    bool text_;
+    bool text_, driven_;
 };
 
 // A fresh state for one API run: its own console and error streams, no
@@ -145,7 +147,8 @@ void out_of_memory(Results& r) {
 }
 
 TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test, bool text);
+                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test, bool text,
+                 bool driven = true);
 
 // One run of named files; `write_outputs` false keeps the report and plot
 // data in memory only.
@@ -214,15 +217,17 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
 }
 
 Results run_analysis_results(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                             std::string_view cpt_name) {
-    return run_text(input_text, cpt_text, input_name, cpt_name, "", "", false).results;
+                             std::string_view cpt_name, bool driven_capacity) {
+    return run_text(input_text, cpt_text, input_name, cpt_name, "", "", false, driven_capacity).results;
 }
 
 namespace {
 
-// One run of texts; `text` false formats no report or plot line.
+// One run of texts; `text` false formats no report or plot line, `driven`
+// false leaves the driven capacity out.
 TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test, bool text) {
+                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test, bool text,
+                 bool driven) {
     TextRun out;
     try {
         ApiRun run(out.results, {});
@@ -232,7 +237,7 @@ TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::st
         st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
         st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
         st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, text);
+        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, text, driven);
         RUN_ANALYSIS(st, ch);
         out.report = ch.report();
         out.plot = ch.plot();

@@ -233,7 +233,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
+        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;

@@ -265,7 +265,8 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
         const json j = json::parse(text);
         if (!j.is_object()) throw StudyError(where0 + "the study must be a JSON object");
         static const char* const known[] = {"base", "cpt", "kind", "samples", "seed", "penetrations",
-                                            "keep_files", "output", "parameters", "description"};
+                                            "keep_files", "output", "parameters", "description",
+                                            "driven_capacity"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
                 std::end(known))
@@ -288,6 +289,9 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
         }
         if (j.contains("penetrations")) s.penetrations = numbers(j["penetrations"], where0 + "\"penetrations\"");
         s.keep_files = j.value("keep_files", false);
+        if (j.contains("driven_capacity") && !j["driven_capacity"].is_boolean())
+            throw StudyError(where0 + "\"driven_capacity\" must be true or false");
+        s.driven = j.value("driven_capacity", false);
         s.output = (d / (j.contains("output") ? j["output"].get<std::string>() : fs::path(name).stem().string())).string();
         if (s.monte_carlo) {
             if (!j.contains("samples") || !j["samples"].is_number_integer() || j["samples"].get<int64_t>() < 1)
@@ -393,6 +397,7 @@ StudyCase make_case(const Study& s, int64_t index) {
     StudyCase c;
     c.index = index;
     c.input = s.base;
+    c.driven = s.driven;
     if (s.monte_carlo) {
         CaseRandom rng(s.seed, index);
         for (const auto& p : s.parameters) c.values.push_back(draw(*p.distribution, rng));
@@ -442,7 +447,7 @@ StudyRow run_case(const StudyCase& c, TextRun* text) {
         *text = run_analysis_text(in_text, cpt_text, name, cpt_name);
         r = text->results;
     } else {
-        r = run_analysis_results(in_text, cpt_text, name, cpt_name);
+        r = run_analysis_results(in_text, cpt_text, name, cpt_name, c.driven);
     }
     row.result_code = r.result_code;
     row.message = r.stop_message;
@@ -453,6 +458,8 @@ StudyRow run_case(const StudyCase& c, TextRun* text) {
             cv.penetration.push_back(cr.penetration);
             cv.ultimate.push_back(cr.ultimate);
         }
+        for (const DrivenRow& d : m.driven) cv.driven.push_back(d.has_value ? d.ultimate : NaN);
+        if (cv.driven.size() != cv.penetration.size()) cv.driven.clear();
         row.curves.push_back(std::move(cv));
     }
     return row;
@@ -473,11 +480,12 @@ double capacity_at(const StudyRow& row, int slot, double pen) {
     for (const CapacityCurve& c : row.curves) {
         if (c.slot != slot) continue;
         const auto& x = c.penetration;
+        const auto& y = c.driven.empty() ? c.ultimate : c.driven;
         for (std::size_t i = 0; i < x.size(); ++i) {
-            if (x[i] == pen) return c.ultimate[i];
+            if (x[i] == pen) return y[i];
             if (i > 0 && x[i - 1] < pen && pen < x[i]) {
                 const double t = (pen - x[i - 1]) / (x[i] - x[i - 1]);
-                return c.ultimate[i - 1] + t * (c.ultimate[i] - c.ultimate[i - 1]);
+                return y[i - 1] + t * (y[i] - y[i - 1]);
             }
         }
         return NaN;
@@ -539,7 +547,9 @@ std::vector<std::string> study_columns(const Study& s) {
     for (int slot : study_methods(s)) {
         const std::string key = METHOD_KEYS[static_cast<std::size_t>(slot - 1)];
         out.push_back(key + " ultimate at tip (" + force + ")");
-        for (double pen : s.penetrations) out.push_back(key + " ultimate at " + num(pen) + " " + len + " (" + force + ")");
+        for (double pen : s.penetrations)
+            out.push_back(key + (s.driven ? " ultimate, pile driven to " : " ultimate of the final pile at ") + num(pen) +
+                          " " + len + " (" + force + ")");
     }
     return out;
 }

@@ -3,6 +3,7 @@
 // same analysis, and texts the engine refuses refused with its message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -199,15 +200,26 @@ TEST(InputModel, RefusedTextsCarryTheEnginesMessage) {
 
 // A run for its results only equals the full run bit for bit (the results
 // JSON carries every number in full precision), for completed and stopped
-// analyses alike.
+// analyses alike; without the driven capacity it is the same but for that.
 TEST(ResultsOnly, EqualsTheFullRunBitForBit) {
     for (const fs::path& dir : all_cases()) {
         SCOPED_TRACE(dir.string());
         const std::string in = raw_file(dir / "job.in"), cpt = raw_file(dir / "job.cpt");
-        const auto full = torva::run_analysis_text(in, cpt, "job.in", "job.cpt");
-        const auto bare = torva::run_analysis_results(in, cpt, "job.in", "job.cpt");
+        auto full = torva::run_analysis_text(in, cpt, "job.in", "job.cpt");
+        const auto bare = torva::run_analysis_results(in, cpt, "job.in", "job.cpt", true);
         EXPECT_FALSE(full.report.empty());
         EXPECT_EQ(torva::results_json(full.results), torva::results_json(bare));
         EXPECT_EQ(full.results.stop_message, bare.stop_message);
+
+        const auto undriven = torva::run_analysis_results(in, cpt, "job.in", "job.cpt");
+        for (auto& m : full.results.methods) {
+            m.driven.clear();
+            m.driven_largest_difference = 0;
+            m.driven_reason.clear();
+        }
+        full.results.notes.erase(std::remove_if(full.results.notes.begin(), full.results.notes.end(),
+                                                [](const std::string& n) { return n.find("driven") != std::string::npos; }),
+                                 full.results.notes.end());
+        EXPECT_EQ(torva::results_json(full.results), torva::results_json(undriven));
     }
 }

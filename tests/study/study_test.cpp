@@ -57,9 +57,10 @@ std::string cells_text(const torva::Study& s, const torva::StudyRow& r) {
 }  // namespace
 
 // Lengths and diameters of the English pile: each row equals a run of the
-// input data file edited by hand (record 5), at the tip and at 60 ft.
+// input data file edited by hand (record 5), at the tip and, driven to 30 ft
+// (in the clay, where the FHWA adhesion depends on the length), at 30 ft.
 TEST(Study, GridRowsEqualSeparateSingleRuns) {
-    const torva::Study s = study(STEEL, R"({"kind": "grid", "base": "job.in", "penetrations": [60],
+    const torva::Study s = study(STEEL, R"({"kind": "grid", "base": "job.in", "penetrations": [30], "driven_capacity": true,
         "parameters": [{"item": "TL", "values": [80, 95]}, {"item": "OD", "values": [24, 30]}, {"item": "wall", "values": [1]}]})");
     ASSERT_EQ(torva::case_count(s), 4);
     const auto rows = run_all(s, 3);
@@ -85,11 +86,11 @@ TEST(Study, GridRowsEqualSeparateSingleRuns) {
         ASSERT_EQ(single.methods.size(), 4u);
         for (const auto& m : single.methods) {
             EXPECT_EQ(torva::capacity_at_tip(r, m.slot), m.rows.back().ultimate) << m.key;
-            double at60 = std::nan("");
-            for (const auto& row : m.rows)
-                if (row.penetration == 60) at60 = row.ultimate;
-            ASSERT_FALSE(std::isnan(at60));
-            EXPECT_EQ(torva::capacity_at(r, m.slot, 60), at60) << m.key;
+            double at30 = std::nan("");
+            for (std::size_t i = 0; i < m.rows.size(); ++i)
+                if (m.rows[i].penetration == 30 && m.driven[i].has_value) at30 = m.driven[i].ultimate;
+            ASSERT_FALSE(std::isnan(at30));
+            EXPECT_EQ(torva::capacity_at(r, m.slot, 30), at30) << m.key;
         }
     }
 }
