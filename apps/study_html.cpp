@@ -232,8 +232,11 @@ std::string study_html(const torva::Study& s, const std::vector<SummaryCase>& ca
                      : "Capacities are ultimate capacities, unfactored.";
     page += " Forces in " + std::string(en ? "kips" : "kN") + ", penetrations in " + (en ? "ft" : "m") + ".";
     if (s.monte_carlo)
-        page += " Fractiles are read between order statistics (rank p(n-1) of the sorted values); bands are the "
-                "fractiles of the capacity at each penetration over the cases whose pile reaches it.";
+        page += std::string(" Fractiles are read between order statistics (rank p(n-1) of the sorted values); bands are the "
+                            "fractiles, over the cases whose pile reaches it, of the capacity at each penetration ") +
+                (s.driven ? "of the pile driven to that penetration."
+                          : "read from the final pile's table (its distribution, not a shorter pile's capacity, for "
+                            "methods whose friction depends on the pile's length).");
     page += "</p>\n<div id=\"charts\"></div>\n<script type=\"application/json\" id=\"study-data\">";
     page += script_json(d);
     page += "</script>\n<script>";
