@@ -91,10 +91,10 @@ private:
 class TextChannels : public RunChannels {
 public:
     TextChannels(std::string_view input, std::string_view cpt, const std::string& format = "",
-                 const std::string& test = "", bool text = true, bool driven = true)
+                 const std::string& test = "", bool cpt_is_a_file = false, bool text = true, bool driven = true)
         : input_(input),
-          cpt_(cpt.empty() ? std::string_view(EMPTY_CPT_TABLE) : cpt),
-          no_cpt_(cpt.empty()),
+          cpt_(cpt.empty() && !cpt_is_a_file ? std::string_view(EMPTY_CPT_TABLE) : cpt),
+          no_cpt_(cpt.empty() && !cpt_is_a_file),
           conversion_(format, test),
           text_(text),
           driven_(driven) {}
@@ -147,8 +147,8 @@ void out_of_memory(Results& r) {
 }
 
 TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test, bool text,
-                 bool driven = true);
+                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                 bool cpt_is_a_file, bool text, bool driven);
 
 // One run of named files; `write_outputs` false keeps the report and plot
 // data in memory only.
@@ -212,13 +212,14 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
 }
 
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test) {
-    return run_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, true);
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                          bool cpt_is_a_file) {
+    return run_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, cpt_is_a_file, true, true);
 }
 
 Results run_analysis_results(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
                              std::string_view cpt_name, bool driven_capacity) {
-    return run_text(input_text, cpt_text, input_name, cpt_name, "", "", false, driven_capacity).results;
+    return run_text(input_text, cpt_text, input_name, cpt_name, "", "", false, false, driven_capacity).results;
 }
 
 namespace {
@@ -226,8 +227,8 @@ namespace {
 // One run of texts; `text` false formats no report or plot line, `driven`
 // false leaves the driven capacity out.
 TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test, bool text,
-                 bool driven) {
+                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                 bool cpt_is_a_file, bool text, bool driven) {
     TextRun out;
     try {
         ApiRun run(out.results, {});
@@ -237,7 +238,7 @@ TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::st
         st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
         st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
         st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, text, driven);
+        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, cpt_is_a_file, text, driven);
         RUN_ANALYSIS(st, ch);
         out.report = ch.report();
         out.plot = ch.plot();
