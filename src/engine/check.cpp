@@ -5,9 +5,9 @@
 #include <memory>
 #include <sstream>
 
+#include "model/complete.h"
 #include "model/input.h"
 #include "model/profile.h"
-#include "report/echo.h"
 #include "torva/analysis.h"
 
 namespace torva {
@@ -89,7 +89,7 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
         s << "  " << (st.CLOSED_END == 1 ? "closed-ended" : "open-ended") << ", outside diameter "
           << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
     s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L
-      << ", batter " << fmt(st.BATTER) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
+      << ", batter " << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
       << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L
       << ", length increment " << fmt(st.DZ) << " " << L << "\n\n";
     s << "Options\n"
@@ -241,18 +241,18 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             range_checks(*st, out, in_label);
             // The depth check and the segment limit write their own text, which
             // the problem quotes: the depth check's on the console and in the
-            // report, the segment limit's (after the echo) in the report.
+            // report, the segment limit's (after the depth checks) in the report.
             std::size_t console_mark = console.str().size(), report_mark = report.str().size();
-            bool echoed = false;
+            bool depths_checked = false;
             try {
+                COMPLETE_INPUT(*st);
                 DEPTH_CHECKS(*st);
-                WRITE_INPUT_ECHO(*st);
-                echoed = true;
+                depths_checked = true;
                 report_mark = report.str().size();
                 SEGMENT_COUNT(*st);
             } catch (const RunStop& stop) {
                 if (stop.in_report) {
-                    const std::string text = echoed ? report.str().substr(report_mark)
+                    const std::string text = depths_checked ? report.str().substr(report_mark)
                                                     : console.str().substr(console_mark) +
                                                           report.str().substr(report_mark);
                     out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",

@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
 #include "engine/control.h"
 #include "engine/summary.h"
+#include "model/complete.h"
 #include "model/grid.h"
 #include "model/input.h"
 #include "model/output.h"
@@ -123,7 +126,32 @@ void check_output_names(const AnalysisState& st) {
                       "'; name two different files"};
 }
 
+// The table of a selected method and the hand-over records made of it.
+void table_and_records(AnalysisState& st, int slot) {
+    WRITE_METHOD_TABLE(st, slot);
+    RECORD_HANDOVER(st, slot);
+}
+
 }  // namespace
+
+void RECORD_HANDOVER(AnalysisState& st, int slot) {
+    const MethodRow* row = SLOT_ROW(slot);
+    if (!row) throw std::logic_error("hand-over records for an unknown method slot " + std::to_string(slot));
+    const bool user = row->group == MethodGroup::USER;
+    const bool second_group = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
+    FOR_PRINTED_POINTS(st, [&](int i) {
+        if (second_group && st.LT_METHOD == slot) {
+            st.SKIN_GENERAL(i) = st.QS(i);
+            st.TIP_GENERAL(i) = st.TIP_OUT(i);
+        }
+        if (user) {
+            st.QS_REC(i, slot) = (st.*row->skin)(i);
+            st.TIP_REC_USER(i) = (st.*row->tip)(i);
+        }
+    });
+    // The unit side friction record is kept at every output point.
+    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (st.*row->fifth)(i);
+}
 
 void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     const int m = st.LT_METHOD;
@@ -164,7 +192,7 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(user.slot) == 1) WRITE_METHOD_TABLE(st, user.slot);
+            if (st.METHOD_ON(user.slot) == 1) table_and_records(st, user.slot);
         }
 
         for (const MethodRow& row : METHODS()) {
@@ -176,7 +204,7 @@ void RUN_PASS(AnalysisState& st) {
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table_and_records(st, row.slot);
         return;
     }
 
@@ -188,7 +216,7 @@ void RUN_PASS(AnalysisState& st) {
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
-        if (st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+        if (st.METHOD_ON(row.slot) == 1) table_and_records(st, row.slot);
     }
 
     LOAD_TRANSFER_HANDOVER(st);
@@ -231,6 +259,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
+        COMPLETE_INPUT(st);
         DEPTH_CHECKS(st);
         WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
         WRITE_INPUT_ECHO(st);

@@ -64,7 +64,7 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
     p.total_length = st.TL;
     p.stickup = st.PSL;
     p.embedded_length = st.TL - st.PSL;
-    p.batter = st.BATTER;
+    p.batter = st.BATTER_DEG;
     p.diameter_unit = st.NUNIT == 1 ? "in" : "mm";
     p.area_unit = st.NUNIT == 1 ? "in2" : "m2";
 

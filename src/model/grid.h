@@ -51,4 +51,19 @@ double LOOKUP_FORWARD(const T* xs, const T* ys, int n, double x) {
 // The output interval; below 1 it prints every point.
 inline int PRINT_INTERVAL(int nprint) { return nprint < 1 ? 1 : nprint; }
 
+// Calls f(i) for the output points a capacity table prints, in order: points
+// 1, 1 + NPRINT, 1 + 2 NPRINT, ... and then the last point NOUT when it is off
+// that grid.
+template <class F>
+void FOR_PRINTED_POINTS(const AnalysisState& st, F f) {
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
+    int last = 0;
+    for (int i = 1; i <= st.NOUT; i += nprint) {
+        last = i;
+        f(i);
+        if (st.NOUT - i < nprint) break;  // the next step would pass NOUT (and must not overflow)
+    }
+    if (last < st.NOUT) f(st.NOUT);
+}
+
 }  // namespace torva

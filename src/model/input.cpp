@@ -92,7 +92,6 @@ void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& lab
 
     r.record("record 5", {FR("PERIMETER", st.PERIMETER), FR("TIP_AREA", st.TIP_AREA), FR("OD", st.OD),
                           FR("ID", st.ID), FR("EPILE", st.EPILE), FR("TL", st.TL), FR("PSL", st.PSL)});
-    st.L_EMB = st.TL;  // the embedded length is formed when the pile data are echoed
     st.OD_INPUT = st.OD;  // the echo shows the diameter as given
     if (st.NUNIT == 1) st.TIP_AREA = st.TIP_AREA / 144;  // in2 to ft2
     if (st.PERIMETER > 1e-10f) {                           // noncircular pile
@@ -100,7 +99,7 @@ void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& lab
         st.ID = 0.0;
     }
 
-    r.record("record 6", {FR("ENH_LEN", st.ENH_LEN), FR("ENH_ID", st.ENH_ID), FR("BATTER", st.BATTER)});
+    r.record("record 6", {FR("ENH_LEN", st.ENH_LEN), FR("ENH_ID", st.ENH_ID), FR("BATTER", st.BATTER_DEG)});
     if (st.ENH_LEN < 1e-5f) {  // no enhanced end section
         st.ENH_ID = st.ID;
         st.ENH_LEN = st.TL - 0.0000001f;
@@ -152,7 +151,7 @@ void SET_LABELS(AnalysisState& st) {
     st.LBL_STRESS = en ? "KSF" : "KPA";
     st.LBL_UWT = en ? "LB/CF" : "KN/CM";
     st.LBL_AREA = en ? "IN2" : "M2 ";
-    // LBL_MODULUS is set by the input echo, for the two known systems only.
+    // LBL_MODULUS is set by COMPLETE_INPUT, for the two known systems only.
 }
 
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {
@@ -226,9 +225,9 @@ void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::s
     if (!(st.TL - st.PSL > 0))
         bad_item(label, r5, "TL", "the embedded length TL - PSL = " + real(st.TL - st.PSL) +
                                       " is outside the allowed range: greater than 0");
-    if (!(std::fabs(st.BATTER) < 90))
+    if (!(std::fabs(st.BATTER_DEG) < 90))
         bad_item(label, r6, "BATTER",
-                 "the value " + real(st.BATTER) + " degrees is outside the allowed range: above -90 and below 90");
+                 "the value " + real(st.BATTER_DEG) + " degrees is outside the allowed range: above -90 and below 90");
     if (st.TAPER_ANGLE > 0) {
         if (!(st.TAPER_ANGLE < 90))
             bad_item(label, r7, "TAPER_ANGLE",

@@ -12,7 +12,7 @@ namespace torva {
 // completions made on reading. `label` names the file in messages.
 void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
 
-// Unit labels from NUNIT (LBL_MODULUS is set by the input echo).
+// Unit labels from NUNIT (LBL_MODULUS is set by COMPLETE_INPUT).
 void SET_LABELS(AnalysisState& st);
 
 // Reads the CPT data file: the row count record and NCPT rows.

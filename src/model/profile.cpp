@@ -16,7 +16,7 @@ namespace {
 
 // Depth of the pile tip plus two diameters (vertical; ft or m).
 double tip_depth_plus_two_diameters(const AnalysisState& st) {
-    const double c = std::cos(st.BATTER * 3.1415927f / 180);  // batter still in degrees here
+    const double c = std::cos(st.BATTER_DEG * 3.1415927f / 180);
     if (st.NUNIT == 1) return (st.TL - st.PSL) * c + 2 * st.OD / 12;
     if (st.NUNIT == 2) return (st.TL - st.PSL) * c + 2 * st.OD / 1000;
     return 0.0;

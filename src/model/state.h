@@ -49,9 +49,10 @@ struct AnalysisState {
     double OD = 0, ID = 0, PERIMETER = 0, TIP_AREA = 0, EPILE = 0;
     double OD_INPUT = 0;  // outside diameter as given in the input
     double TL = 0;     // total pile length as read
-    double L_EMB = 0;  // TL until the echo, then TL - PSL
+    double L_EMB = 0;  // embedded length along the pile, TL - PSL (COMPLETE_INPUT)
     double PSL = 0, ZFL = 0, ENH_LEN = 0, ENH_ID = 0;
-    double BATTER = 0;  // degrees until the echo, radians afterwards
+    double BATTER_DEG = 0;  // batter angle as read, degrees
+    double BATTER = 0;      // batter angle in radians (COMPLETE_INPUT)
     double TAPER_ANGLE = 0, DZ = 0, CROSS_AREA = 0;
     int32_t AREA_MODE = 0, AREA_ROWS = 0;
     Arr1<double, MAX_AREA> AREA_DIST, AREA_VAL;

@@ -30,7 +30,7 @@ void CAPTURE_RUN_HEAD(AnalysisState& st) {
     r.load_transfer_method = st.LT_METHOD;
 }
 
-MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* key, const char* title, bool tension,
+MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, const char* title, bool tension,
                             bool battered, bool plug) {
     MethodResult m;
     m.slot = slot;

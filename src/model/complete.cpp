@@ -1,0 +1,41 @@
+#include "model/complete.h"
+
+namespace torva {
+
+void COMPLETE_INPUT(AnalysisState& st) {
+    if (st.NUNIT == 1)
+        st.LBL_MODULUS = "PSI";
+    else if (st.NUNIT == 2)
+        st.LBL_MODULUS = "KPA";
+
+    if (st.AREA_MODE == 0) {
+        // Cross-section area from the dimensions as given.
+        if (st.PILE_TYPE == 6 || (st.PILE_TYPE == 3 && st.PERIMETER > 0)) {
+            // noncircular: the tip area as given (the reader keeps square feet in English units)
+            st.CROSS_AREA = st.NUNIT == 1 ? st.TIP_AREA * 144 : st.TIP_AREA;
+        } else {
+            const bool with_id = st.PILE_TYPE == 1 || (st.PILE_TYPE == 3 && st.PERIMETER == 0);
+            const double od = st.OD_INPUT;
+            double area = with_id ? 0.7854f * (od * od - st.ID * st.ID) : 0.7854f * (od * od);
+            if (st.NUNIT != 1) area = area / 1000 / 1000;  // mm2 to m2
+            st.CROSS_AREA = area;
+        }
+    }
+
+    st.L_EMB = st.TL - st.PSL;
+    st.BATTER = st.BATTER_DEG * 3.1415927f / 180;
+
+    for (int i = 1; i <= st.NSOIL; ++i) {
+        if (st.NUNIT == 1) {
+            st.SOIL(i, 11) = st.SOIL(i, 13) / 1000;
+            st.SOIL(i, 12) = st.SOIL(i, 14) / 1000;
+        }
+        // The CPT-based methods read plasticity index and cone resistance as given.
+        if (st.CPT_METHODS > 0) {
+            st.SOIL(i, 11) = st.SOIL_PI_RAW(i);
+            st.SOIL(i, 12) = st.SOIL_QC_RAW(i);
+        }
+    }
+}
+
+}  // namespace torva
