@@ -5,6 +5,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/cpt_common.h"
+#include "model/constants.h"
 
 namespace torva {
 
@@ -19,7 +20,7 @@ void FUGRO_SIDE_RESISTANCE(AnalysisState& st) {
             ICP_COHESIVE_SIDE_RESISTANCE(st, i);
         } else {
             const double qc = CPT_SEGMENT_QC_STRESS(st, i);
-            const double h = std::max(static_cast<double>(1e-5f), CPT_TIP_DISTANCE(st, i));
+            const double h = std::max(static_cast<double>(TOL_1E5), CPT_TIP_DISTANCE(st, i));
             const double r_h = h / r_star;
             const double sig[2] = {st.SIGV(1, i), st.SIGV(2, i)};
             for (int k = 1; k <= 2; ++k) {

@@ -5,6 +5,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/cpt_common.h"
+#include "model/constants.h"
 
 namespace torva {
 
@@ -16,7 +17,7 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st) {
 
     // Incremental filling ratio from the inner diameter in metres, effective
     // area ratio and the radial displacement 4 × 0.02 mm.
-    const double d_i_m = english ? d_i * 0.0254f : d_i * 0.001f;
+    const double d_i_m = english ? d_i * METRES_PER_INCH : d_i * 0.001f;
     const double ifr = std::min(1.0, std::pow(d_i_m / 1.5f, 0.2f));
     const double ratio = d_i / d;
     const double a_r = 1 - ifr * (ratio * ratio);
@@ -28,10 +29,10 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st) {
             ICP_COHESIVE_SIDE_RESISTANCE(st, i);
         } else {
             const double qc = CPT_SEGMENT_QC_STRESS(st, i);
-            const double h = std::max(static_cast<double>(1e-5f), CPT_TIP_DISTANCE(st, i));
+            const double h = std::max(static_cast<double>(TOL_1E5), CPT_TIP_DISTANCE(st, i));
             const double h_d = std::max(h / d, 2.0);
             const double sig_rc = 0.03f * qc * a_r_f * std::pow(h_d, -0.5f);
-            const double tan_d = std::tan((st.PHI(i) - 5) / 57.2958f);
+            const double tan_d = std::tan((st.PHI(i) - 5) / DEGREES_PER_RADIAN);
             const double sig[2] = {st.SIGV(1, i), st.SIGV(2, i)};
             for (int k = 1; k <= 2; ++k) {
                 const double q1 = (qc / pa) / std::sqrt(std::max(sig[k - 1] / pa, static_cast<double>(1e-7f)));

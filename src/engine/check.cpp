@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "model/complete.h"
+#include "model/constants.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "torva/analysis.h"
@@ -82,7 +83,7 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
       << "Job number   : " << st.JOB_NUMBER << "\n"
       << "Units        : " << (en ? "English" : "SI") << " (NUNIT " << st.NUNIT << ")\n\n";
     s << "Pile\n";
-    if (st.PERIMETER > 1e-10f)
+    if (st.PERIMETER > TOL_1E10)
         s << "  noncircular, perimeter " << fmt(st.PERIMETER) << " " << D << ", tip area "
           << fmt(en ? st.TIP_AREA * 144 : st.TIP_AREA, 4) << " " << (en ? "in2" : "m2") << "\n";
     else

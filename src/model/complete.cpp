@@ -1,5 +1,7 @@
 #include "model/complete.h"
 
+#include "model/constants.h"
+
 namespace torva {
 
 void COMPLETE_INPUT(AnalysisState& st) {
@@ -16,14 +18,14 @@ void COMPLETE_INPUT(AnalysisState& st) {
         } else {
             const bool with_id = st.PILE_TYPE == 1 || (st.PILE_TYPE == 3 && st.PERIMETER == 0);
             const double od = st.OD_INPUT;
-            double area = with_id ? 0.7854f * (od * od - st.ID * st.ID) : 0.7854f * (od * od);
+            double area = with_id ? QUARTER_PI_4 * (od * od - st.ID * st.ID) : QUARTER_PI_4 * (od * od);
             if (st.NUNIT != 1) area = area / 1000 / 1000;  // mm2 to m2
             st.CROSS_AREA = area;
         }
     }
 
     st.L_EMB = st.TL - st.PSL;
-    st.BATTER = st.BATTER_DEG * 3.1415927f / 180;
+    st.BATTER = st.BATTER_DEG * PI_7 / 180;
 
     for (int i = 1; i <= st.NSOIL; ++i) {
         if (st.NUNIT == 1) {

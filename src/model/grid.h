@@ -2,6 +2,7 @@
 // the table lookup and the print interval.
 #pragma once
 
+#include "model/constants.h"
 #include "model/state.h"
 
 namespace torva {
@@ -11,7 +12,7 @@ inline bool ENGLISH(const AnalysisState& st) { return st.NUNIT == 1; }
 
 // A length in increments DZ, nudged up so that a whole number of increments
 // computed a little short still counts in full.
-inline double GRID_RATIO(const AnalysisState& st, double length) { return length / st.DZ + 1e-6f; }
+inline double GRID_RATIO(const AnalysisState& st, double length) { return length / st.DZ + TOL_1E6; }
 
 // Increments of the embedded length, and the output points (one more).
 inline int OUTPUT_STEPS(const AnalysisState& st) { return static_cast<int>(GRID_RATIO(st, st.L_EMB)); }

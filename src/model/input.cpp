@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "model/constants.h"
 #include "model/freeformat.h"
 #include "model/grid.h"
 
@@ -66,11 +67,11 @@ void read_soil_point(AnalysisState& st, FreeReader& r, int i) {
         st.SOIL(i, 18) = st.SOIL(i, 18) / 1000;
     }
     // A zero limit means no limit.
-    if (st.SOIL(i, 6) < 1e-10f) {
+    if (st.SOIL(i, 6) < TOL_1E10) {
         st.FMAX_SET(i) = 1;
         st.SOIL(i, 6) = 9999999;
     }
-    if (st.SOIL(i, 7) < 1e-10f) {
+    if (st.SOIL(i, 7) < TOL_1E10) {
         st.QMAX_SET(i) = 1;
         st.SOIL(i, 7) = 9999999;
     }
@@ -94,13 +95,13 @@ void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& lab
                           FR("ID", st.ID), FR("EPILE", st.EPILE), FR("TL", st.TL), FR("PSL", st.PSL)});
     st.OD_INPUT = st.OD;  // the echo shows the diameter as given
     if (st.NUNIT == 1) st.TIP_AREA = st.TIP_AREA / 144;  // in2 to ft2
-    if (st.PERIMETER > 1e-10f) {                           // noncircular pile
-        st.OD = st.PERIMETER / 3.1416f;
+    if (st.PERIMETER > TOL_1E10) {                           // noncircular pile
+        st.OD = st.PERIMETER / PI_4;
         st.ID = 0.0;
     }
 
     r.record("record 6", {FR("ENH_LEN", st.ENH_LEN), FR("ENH_ID", st.ENH_ID), FR("BATTER", st.BATTER_DEG)});
-    if (st.ENH_LEN < 1e-5f) {  // no enhanced end section
+    if (st.ENH_LEN < TOL_1E5) {  // no enhanced end section
         st.ENH_ID = st.ID;
         st.ENH_LEN = st.TL - 0.0000001f;
     }
@@ -215,7 +216,7 @@ void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::s
     // Dimensions. OD is the equivalent diameter of a noncircular pile here.
     const double ft = st.NUNIT == 1 ? 12.0 : 1000.0;  // diameter units per length unit
     if (!(st.OD > 0))
-        bad_item(label, r5, st.PERIMETER > 1e-10f ? "PERIMETER" : "OD",
+        bad_item(label, r5, st.PERIMETER > TOL_1E10 ? "PERIMETER" : "OD",
                  "the value " + real(st.OD_INPUT) + " is outside the allowed range: greater than 0");
     if (st.ID < 0 || st.ID >= st.OD)
         bad_item(label, r5, "ID",
@@ -232,7 +233,7 @@ void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::s
         if (!(st.TAPER_ANGLE < 90))
             bad_item(label, r7, "TAPER_ANGLE",
                      "the value " + real(st.TAPER_ANGLE) + " degrees is outside the allowed range: below 90");
-        const double tip = st.OD / ft - 2 * st.TL * std::tan(0.01745f * st.TAPER_ANGLE);
+        const double tip = st.OD / ft - 2 * st.TL * std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE);
         if (!(tip > 0))
             bad_item(label, r7, "TAPER_ANGLE",
                      "the value " + real(st.TAPER_ANGLE) + " degrees closes the pile above its tip (diameter " +
@@ -281,7 +282,7 @@ void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::s
     // The first segment interpolates between the first two points: at the same
     // depth below the ground (or within half an increment, where they are
     // joined) they leave nothing to interpolate between.
-    if (st.NSOIL >= 2 && st.SOIL_Z(2) - st.SOIL_Z(1) < st.DZ / 2 && st.SOIL_Z(1) > 1e-6f)
+    if (st.NSOIL >= 2 && st.SOIL_Z(2) - st.SOIL_Z(1) < st.DZ / 2 && st.SOIL_Z(1) > TOL_1E6)
         bad_item(label, "record 10a of soil point 2", "SOIL_Z(2)",
                  "the first two points lie at the same depth " + real(st.SOIL_Z(1)) +
                      " below the ground; the allowed range is a first point at depth 0 or two different depths");

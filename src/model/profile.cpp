@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 // Depth of the pile tip plus two diameters (vertical; ft or m).
 double tip_depth_plus_two_diameters(const AnalysisState& st) {
-    const double c = std::cos(st.BATTER_DEG * 3.1415927f / 180);
+    const double c = std::cos(st.BATTER_DEG * PI_7 / 180);
     if (st.NUNIT == 1) return (st.TL - st.PSL) * c + 2 * st.OD / 12;
     if (st.NUNIT == 2) return (st.TL - st.PSL) * c + 2 * st.OD / 1000;
     return 0.0;
@@ -131,7 +132,7 @@ void SEGMENT_COUNT(AnalysisState& st) {
     // The segment walk needs a soil data point below the top of every segment.
     double ztop = 0.0;
     for (int j = 2; j <= st.NSEG; ++j) ztop = ztop + st.DZV;
-    if (st.NSEG >= 1 && st.SOIL_Z(st.NSOIL) - ztop <= 1e-6f) {
+    if (st.NSEG >= 1 && st.SOIL_Z(st.NSOIL) - ztop <= TOL_1E6) {
         auto depth = [&](double z) {
             std::string f = format_F(z, 12, 2);
             return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
@@ -206,7 +207,7 @@ void PREPARE_PROFILE(AnalysisState& st) {
     int v = 1;
     for (int j = 1; j <= st.NSEG; ++j) {
         st.ZTOP(j) = j == 1 ? 0.0 : st.ZBOT(j - 1);
-        while (st.SOIL_Z(v + 1) - st.ZTOP(j) <= 1e-6f) v = v + 1;
+        while (st.SOIL_Z(v + 1) - st.ZTOP(j) <= TOL_1E6) v = v + 1;
         st.ZBOT(j) = st.ZTOP(j) + st.DZV;
         st.STYPE(j) = st.SOIL(v, 1);
         const double t = (st.ZTOP(j) + st.DZV / 2 - st.SOIL_Z(v)) / (st.SOIL_Z(v + 1) - st.SOIL_Z(v));
@@ -254,9 +255,9 @@ void PREPARE_PROFILE(AnalysisState& st) {
             st.SIGV(2, j) = st.SIGV(1, j) + (st.ZBOT(j) - st.ZTOP(j)) * st.GAMMA(j);
         }
         if (j < st.NSEG) st.SIGV(1, j + 1) = st.SIGV(2, j);
-        const double s = st.NUNIT < 2 ? st.SIGV(2, j) * 1000 / 144 : st.SIGV(2, j) / 6.8948f;
+        const double s = st.NUNIT < 2 ? st.SIGV(2, j) * 1000 / 144 : st.SIGV(2, j) / KPA_PER_PSI;
 
-        if (st.PHI(j) < 1e-10f) {
+        if (st.PHI(j) < TOL_1E10) {
             if (st.NBLOW(j) > 0) {
                 PHI_FROM_N(st, st.NBLOW(j), s, st.PHI_LAST);
                 st.PHI(j) = st.PHI_LAST;
@@ -266,7 +267,7 @@ void PREPARE_PROFILE(AnalysisState& st) {
                 st.PHI(j) = st.PHI_LAST_SET ? st.PHI_LAST : 0.0;
             }
         }
-        if (st.SU(j) < 1e-10f) {
+        if (st.SU(j) < TOL_1E10) {
             // English cone resistance is held in psf when the CPT-based methods
             // are on, while strengths are in ksf.
             if (st.NUNIT == 1 && st.CPT_METHODS >= 1)

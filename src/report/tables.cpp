@@ -7,6 +7,7 @@
 #include <string>
 
 #include "capacity/methods.h"
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
 #include "results/recorder.h"
@@ -90,7 +91,7 @@ void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
     // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
     const bool tension = st.LOAD_TYPE == 1;
     const bool battered = st.BATTER != 0.0;
-    const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
+    const bool plug = !tension && st.ID >= TOL_1E10 && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
     const std::string& L = st.LBL_LEN;
     const std::string& F = st.LBL_FORCE;
     if (tension) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -124,7 +125,7 @@ void TZ_CURVE_COHESIVE(AnalysisState& st, int c, double r, double zpk) {
         const double tr[10] = {0, 0.18f, 0.38f, 0.79f, 0.97f, 1.0, 0.97f, 0.93f, 0.93f, 0.93f};
         for (int k = 1; k <= 10; ++k) {
             st.TZ_T(k, c) = tr[k - 1] * tmax;
-            st.TZ_Z(k, c) = ENGLISH(st) ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / 39.37f;
+            st.TZ_Z(k, c) = ENGLISH(st) ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / INCHES_PER_METRE;
         }
         return;
     }
@@ -166,7 +167,7 @@ void TZ_CURVE_COHESIONLESS(AnalysisState& st, int c, double zpk) {
             // No transfer at all gives a zero curve rather than a division by zero.
             st.TZ_T(k, c) = a <= 1e-9f ? 0.0 : (zk / (zk / a + 1.0 / e)) / (eng ? 144.0 : static_cast<double>(20.89f));
         }
-        for (int k = 1; k <= 10; ++k) st.TZ_Z(k, c) = eng ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / 39.37f;
+        for (int k = 1; k <= 10; ++k) st.TZ_Z(k, c) = eng ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / INCHES_PER_METRE;
         return;
     }
     if (zpk <= 0) zpk = 0.01f * st.OD;
@@ -192,7 +193,7 @@ void QW_CURVE(AnalysisState& st) {
         return;
     }
     const double win[10] = {0, 0.0001f, 0.005f, 0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0, 2.0};
-    for (int k = 1; k <= 10; ++k) st.QW_W(k) = eng ? win[k - 1] : win[k - 1] / 39.37f;
+    for (int k = 1; k <= 10; ++k) st.QW_W(k) = eng ? win[k - 1] : win[k - 1] / INCHES_PER_METRE;
 
     // Soil at the tip: the first input point not above the embedded length.
     int code = st.NSOIL >= 1 ? soil_code(st, st.NSOIL) : 2;
@@ -222,7 +223,7 @@ void QW_CURVE(AnalysisState& st) {
 int PRINTED_STATIONS(AnalysisState& st) {
     const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
-    const bool stickup = st.PSL > 1e-6f;
+    const bool stickup = st.PSL > TOL_1E6;
     int nc = 0;
     if (stickup) {
         const double d[3] = {0, s / 2, s - 0.1f};
@@ -263,7 +264,7 @@ int PRINTED_STATIONS(AnalysisState& st) {
 int SOLVER_STATIONS(AnalysisState& st) {
     const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
-    const bool stickup = st.PSL > 1e-6f;
+    const bool stickup = st.PSL > TOL_1E6;
     // A single result row gives a single station, at the ground surface.
     const int m = std::max(st.NROWS, 1);
     if (m > MAX_STA) throw RunStop{"too many result rows for the load-settlement analysis"};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/input.h"
 #include "model/output.h"
@@ -26,12 +27,12 @@ void build_stiffness(AnalysisState& st, double ltot) {
     const bool eng = ENGLISH(st);
     if (st.AREA_MODE < 2) {
         double a;
-        if (st.CROSS_AREA > 1e-5f)
+        if (st.CROSS_AREA > TOL_1E5)
             a = st.CROSS_AREA;
-        else if (st.TIP_AREA > 1e-5f)
+        else if (st.TIP_AREA > TOL_1E5)
             a = eng ? st.TIP_AREA * 144 : st.TIP_AREA;  // back to square inches
         else
-            a = 0.7854f * (st.OD * st.OD - st.ID * st.ID);
+            a = QUARTER_PI_4 * (st.OD * st.OD - st.ID * st.ID);
         st.NA = 2;
         st.AE_DIST(1) = 0.0;
         st.AE_DIST(2) = ltot;
@@ -128,7 +129,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
 
     // Printed t-z curves (the stickup triple is not listed).
     const int nc = PRINTED_STATIONS(st);
-    const int first = st.PSL > 1e-6f ? 4 : 1;
+    const int first = st.PSL > TOL_1E6 ? 4 : 1;
     if (print_curves == 1) {
         WRITE_REPORT(st, "8X, \"T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD \", \"TRANSFER   PILE MOVEMENT\"");
         WRITE_REPORT(st, "11X, \"NO.\", 6X, \"POINTS\", 8X, A3, 14X, A3, 13X, A3, /",
@@ -161,9 +162,9 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
     const double lv = std::cos(st.BATTER) * ltot;
     const double h = ltot / m;
     const double hv = lv / m;
-    const double sa_uniform = 3.1416f * st.OD * h;
+    const double sa_uniform = PI_4 * st.OD * h;
     const bool tapered = st.TAPER_ANGLE > 0;
-    const double tan_taper = tapered ? std::tan(0.01745f * st.TAPER_ANGLE) : 0.0;
+    const double tan_taper = tapered ? std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE) : 0.0;
     const double zfl = eng ? st.ZFL * 12 : st.ZFL;
     build_stiffness(st, ltot);
 
@@ -171,7 +172,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
                                  0.1f,    0.2f,   0.5f,   0.8f,  1.0,   2.0};
     bool warned = false;
     for (int i = 1; i <= 13; ++i) {
-        st.TIP_W(i) = eng ? tip_w_in[i - 1] : tip_w_in[i - 1] / 39.37f;
+        st.TIP_W(i) = eng ? tip_w_in[i - 1] : tip_w_in[i - 1] / INCHES_PER_METRE;
         st.TIP_Q(i) = tip_load(st, st.TIP_W(i));
         double p_bot = st.TIP_Q(i);
         double w_bot = st.TIP_W(i);
@@ -186,7 +187,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
             const double y = lv - hv / 2 - (seg - 1) * hv;
             const double ae = stiffness_at(st, x);
             // Side area from the diameter at the segment midpoint of a tapered pile.
-            const double sa = tapered ? 3.1416f * (st.OD - 2 * x * tan_taper) * h : sa_uniform;
+            const double sa = tapered ? PI_4 * (st.OD - 2 * x * tan_taper) * h : sa_uniform;
             double w_m = w_bot;
             double p_mid = p_bot, w_new = w_bot;
             for (int iter = 1;; ++iter) {
@@ -197,7 +198,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
                 p_mid = p_bot + f / 2;
                 w_top = w_bot + h * p_mid / ae;
                 w_new = w_bot + (p_bot + p_mid) / 2 * (h / 2) / ae;
-                if (!(std::fabs(w_new - w_m) > 1e-4f)) break;
+                if (!(std::fabs(w_new - w_m) > TOL_1E4)) break;
                 if (iter >= MAX_MIDPOINT_ITER) {
                     if (!warned)
                         RUN_NOTE(st, "load-settlement midpoint iteration did not settle in " +
