@@ -89,10 +89,10 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
     else
         s << "  " << (st.CLOSED_END == 1 ? "closed-ended" : "open-ended") << ", outside diameter "
           << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
-    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L
-      << ", batter " << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
-      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L
-      << ", length increment " << fmt(st.DZ) << " " << L << "\n\n";
+    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L << ", batter "
+      << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
+      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
+      << fmt(st.DZ) << " " << L << "\n\n";
     s << "Options\n"
       << "  loading " << (st.LOAD_TYPE == 1 ? "tension, reduction factor " + fmt(st.TENSION_FACTOR) : "compression")
       << "\n  clay " << (st.DRAINED == 1 ? "drained" : "undrained") << ", plug option " << st.PLUG_OPTION
@@ -253,9 +253,9 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
                 SEGMENT_COUNT(*st);
             } catch (const RunStop& stop) {
                 if (stop.in_report) {
-                    const std::string text = depths_checked ? report.str().substr(report_mark)
-                                                    : console.str().substr(console_mark) +
-                                                          report.str().substr(report_mark);
+                    const std::string text =
+                        depths_checked ? report.str().substr(report_mark)
+                                       : console.str().substr(console_mark) + report.str().substr(report_mark);
                     out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
                                             in_label + ", record 9, item PROFILE_DEPTH: " + collapse(text)});
                 } else {

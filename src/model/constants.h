@@ -12,17 +12,17 @@
 namespace torva {
 
 // ---- π and the angle conversions, as each rule spells them ----------------
-inline constexpr float PI_7 = 3.1415927f;         // batter to radians
-inline constexpr float PI_4 = 3.1416f;            // perimeter to diameter, load-settlement surfaces
-inline constexpr float PI_5 = 3.14159f;           // perimeters of the capacity methods
-inline constexpr float QUARTER_PI_4 = 0.7854f;    // cross-section areas of the echo and the solver
-inline constexpr float QUARTER_PI_7 = 0.7853975f; // areas of the capacity methods (3.14159 / 4)
+inline constexpr float PI_7 = 3.1415927f;          // batter to radians
+inline constexpr float PI_4 = 3.1416f;             // perimeter to diameter, load-settlement surfaces
+inline constexpr float PI_5 = 3.14159f;            // perimeters of the capacity methods
+inline constexpr float QUARTER_PI_4 = 0.7854f;     // cross-section areas of the echo and the solver
+inline constexpr float QUARTER_PI_7 = 0.7853975f;  // areas of the capacity methods (3.14159 / 4)
 inline constexpr float DEGREES_PER_RADIAN = 57.2958f;
 inline constexpr float RADIANS_PER_DEGREE = 0.01745f;
 
 // ---- unit factors -------------------------------------------------------------
 inline constexpr float KPA_PER_KSF = 47.88f;
-inline constexpr float KPA_PER_KSF_3 = 47.8f;     // the same factor to three figures, where a rule uses it
+inline constexpr float KPA_PER_KSF_3 = 47.8f;  // the same factor to three figures, where a rule uses it
 inline constexpr float KPA_PER_PSI = 6.8948f;
 inline constexpr float INCHES_PER_METRE = 39.37f;
 inline constexpr float METRES_PER_INCH = 0.0254f;
@@ -32,8 +32,8 @@ inline constexpr float MM_PER_INCH = 25.4f;
 // ---- comparison tolerances --------------------------------------------------------
 inline constexpr float TOL_1E4 = 1e-4f;
 inline constexpr float TOL_1E5 = 1e-5f;
-inline constexpr float TOL_1E6 = 1e-6f;   // also the nudge of a length counted in increments
-inline constexpr float TOL_1E10 = 1e-10f; // a value given at all (a zero limit means no limit)
+inline constexpr float TOL_1E6 = 1e-6f;    // also the nudge of a length counted in increments
+inline constexpr float TOL_1E10 = 1e-10f;  // a value given at all (a zero limit means no limit)
 
 // ---- cone resistance per blow -------------------------------------------------------
 // Without a cone reading the side resistance of the CPT-based methods takes

@@ -142,23 +142,23 @@ void write_properties(const AnalysisState& st) {
                      "/, /, 10X, \"NONCIRCULAR PILE PROPERTIES : \", /, " + LINE_TL + NEXT + LINE_BATTER + NEXT +
                          LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_PERIMETER + NEXT + LINE_TIP_AREA + NEXT +
                          LINE_INCREMENT,
-                     {st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL, st.LBL_LEN, st.PERIMETER, st.LBL_DIAM,
-                      tip_area_as_given(st), st.LBL_AREA, st.DZ, st.LBL_LEN});
+                     {st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL, st.LBL_LEN, st.PERIMETER,
+                      st.LBL_DIAM, tip_area_as_given(st), st.LBL_AREA, st.DZ, st.LBL_LEN});
         return;
     }
     if (!circular_with_id(st)) {
         WRITE_REPORT(st,
-                     "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_TL + NEXT +
-                         LINE_BATTER + NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
-                     {st.OD_INPUT, st.LBL_DIAM, st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL, st.LBL_LEN,
-                      st.DZ, st.LBL_LEN});
+                     "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_TL + NEXT + LINE_BATTER +
+                         NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
+                     {st.OD_INPUT, st.LBL_DIAM, st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL,
+                      st.LBL_LEN, st.DZ, st.LBL_LEN});
         return;
     }
     WRITE_REPORT(st,
-                 "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_ID + NEXT + LINE_TL +
-                     NEXT + LINE_BATTER + NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
-                 {st.OD_INPUT, st.LBL_DIAM, st.ID, st.LBL_DIAM, st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL,
-                  st.LBL_LEN, st.DZ, st.LBL_LEN});
+                 "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_ID + NEXT + LINE_TL + NEXT +
+                     LINE_BATTER + NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
+                 {st.OD_INPUT, st.LBL_DIAM, st.ID, st.LBL_DIAM, st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN,
+                  st.ZFL, st.LBL_LEN, st.DZ, st.LBL_LEN});
     // A circular precast pile shows the end section and plug only when open.
     if (st.PILE_TYPE == 3 && st.CLOSED_END != 0) return;
     if (st.ENH_LEN != st.L_EMB)

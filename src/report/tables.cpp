@@ -113,8 +113,7 @@ void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
 
     const MethodRow* row = SLOT_ROW(slot);
     MethodResult* captured =
-        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug)
-                   : nullptr;
+        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug) : nullptr;
 
     FOR_PRINTED_POINTS(st, [&](int i) {
         const double len = st.ZOUT(i);
