@@ -315,7 +315,7 @@ void UNIT_END_BEARING(AnalysisState& st) {
     const double c = b.c;
     // Critical depths of the Corps rule: 10, 15 and 20 diameters plus one
     // foot (0.3048 m), or the given critical depth.
-    const double foot = st.NUNIT == 1 ? 1.0f : 0.3048f;
+    const double foot = st.NUNIT == 1 ? 1.0f : METRES_PER_FOOT;
     b.d10 = 10 * st.OD / c + foot;
     b.d15 = 15 * st.OD / c + foot;
     b.d20 = 20 * st.OD / c + foot;

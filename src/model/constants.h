@@ -28,6 +28,7 @@ inline constexpr float INCHES_PER_METRE = 39.37f;
 inline constexpr float METRES_PER_INCH = 0.0254f;
 inline constexpr float CM_PER_INCH = 2.54f;
 inline constexpr float MM_PER_INCH = 25.4f;
+inline constexpr float METRES_PER_FOOT = 0.3048f;
 
 // ---- comparison tolerances --------------------------------------------------------
 inline constexpr float TOL_1E4 = 1e-4f;
