@@ -16,18 +16,10 @@ namespace torva {
 namespace {
 
 // Splits "<file>, <record>, item <item>: <why>" into its parts.
-Problem problem_from(const std::string& message, const std::string& file) {
-    Problem p{file, "", "", message};
-    auto colon = message.find(": ");
-    std::string where = colon == std::string::npos ? message : message.substr(0, colon);
-    auto rec = where.find(", record ");
-    if (rec == std::string::npos) return p;
-    p.file = where.substr(0, rec);
-    std::string rest = where.substr(rec + 2);
-    auto item = rest.find(", item ");
-    p.record = item == std::string::npos ? rest : rest.substr(0, item);
-    if (item != std::string::npos) p.item = rest.substr(item + 7);
-    return p;
+// The problem of a stop: its place as the stop names it; a stop that names
+// no file belongs to the file being read.
+Problem problem_from(const RunStop& stop, const std::string& file) {
+    return {stop.file.empty() ? file : stop.file, stop.record, stop.item, stop.message};
 }
 
 std::string fmt(double v, int decimals = 2) {
@@ -214,7 +206,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
                 READ_INPUT_FILE(*st, input, in_label);
                 input_ok = true;
             } catch (const RunStop& stop) {
-                out.problems.push_back(problem_from(stop.message, in_label));
+                out.problems.push_back(problem_from(stop, in_label));
             }
         }
         SET_LABELS(*st);
@@ -229,7 +221,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
                     READ_CPT_FILE(*st, cpt, cpt_label);
                 } catch (const RunStop& stop) {
                     cpt_ok = false;
-                    out.problems.push_back(problem_from(stop.message, cpt_label));
+                    out.problems.push_back(problem_from(stop, cpt_label));
                 }
             }
         }
@@ -256,10 +248,10 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
                     const std::string text =
                         depths_checked ? report.str().substr(report_mark)
                                        : console.str().substr(console_mark) + report.str().substr(report_mark);
-                    out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
-                                            in_label + ", record 9, item PROFILE_DEPTH: " + collapse(text)});
+                    out.problems.push_back(
+                        problem_from(STOP_AT(in_label, "record 9", "PROFILE_DEPTH", collapse(text)), in_label));
                 } else {
-                    out.problems.push_back(problem_from(stop.message, in_label));
+                    out.problems.push_back(problem_from(stop, in_label));
                 }
             }
         }

@@ -88,12 +88,16 @@ bool any_user_values(AnalysisState& st) {
     return false;
 }
 
-void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
-    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-    if (st.RESULTS) CAPTURE_STOP(st, message);
+void stop_message(AnalysisState& st, const RunStop& stop, bool to_report = true) {
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << stop.message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, stop);
     if (to_report && st.REPORT) {
-        *st.REPORT << "\n ERROR - " << message << "\n";
+        *st.REPORT << "\n ERROR - " << stop.message << "\n";
     }
+}
+
+void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
+    stop_message(st, RunStop{message}, to_report);
 }
 
 // Refuses, before anything is opened for writing, a report or plot file that
@@ -269,7 +273,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message, !stop.in_report);
+        stop_message(st, stop, !stop.in_report);
         result = 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
@@ -290,7 +294,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     if (!ch.close_report()) {
         const std::string message = "the report file '" + st.REPORT_FILE + "' could not be written in full";
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-        if (st.RESULTS) CAPTURE_STOP(st, message);
+        if (st.RESULTS) CAPTURE_STOP(st, RunStop{message});
         result = 1;
     }
     ch.close_all();
@@ -341,7 +345,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
     try {
         READ_CONTROL_FILE(st);
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message);
+        stop_message(st, stop);
         return 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());

@@ -20,7 +20,7 @@ std::string num(int i) { return std::to_string(i); }
 // Stops the run on a count or value the analysis cannot take.
 [[noreturn]] void bad_item(const std::string& label, const std::string& record, const std::string& item,
                            const std::string& why) {
-    throw RunStop{label + ", " + record + ", item " + item + ": " + why};
+    throw STOP_AT(label, record, item, why);
 }
 
 void check_count(const std::string& label, const std::string& record, const std::string& item, int value,

@@ -71,10 +71,10 @@ void DEPTH_CHECKS(AnalysisState& st) {
             std::string f = format_F(z, 12, 2);
             return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
         };
-        throw RunStop{"input data file " + st.INPUT_FILE + ", record 9, item PROFILE_DEPTH: the value " +
-                          depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 9", "PROFILE_DEPTH",
+                      "the value " + depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
                           depth(d) + "; computation does not proceed",
-                      true};
+                      true);
     }
 }
 
@@ -107,22 +107,22 @@ void SEGMENT_COUNT(AnalysisState& st) {
         WRITE_CONSOLE(st, msg, {st.NSEG});
         WRITE_REPORT(st, msg, {st.NSEG});
         // The report's field holds four digits; stderr gives the count in full.
-        throw RunStop{"input data file " + st.INPUT_FILE +
-                          ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " +
-                          std::to_string(st.NSEG) + " segments; at most " + std::to_string(MAX_SEG) + " are allowed",
-                      true};
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 7", "DZ",
+                      "the profile depth PROFILE_DEPTH / DZ gives " + std::to_string(st.NSEG) + " segments; at most " +
+                          std::to_string(MAX_SEG) + " are allowed",
+                      true);
     }
 
     // The per-point result arrays hold 500 output points; a battered pile
     // longer than its vertical profile can need more.
     const int increments = count(GRID_RATIO(st, st.L_EMB));
     if (increments < 0)
-        throw RunStop{"input data file " + st.INPUT_FILE +
-                      ", record 5, item TL: the embedded length TL - PSL must be greater than 0"};
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 5", "TL",
+                      "the embedded length TL - PSL must be greater than 0");
     if (st.NSEG < 1)
-        throw RunStop{"input data file " + st.INPUT_FILE +
-                      ", record 7, item DZ: the increment is larger than the profile depth PROFILE_DEPTH; the "
-                      "allowed range is greater than 0 and at most the profile depth"};
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 7", "DZ",
+                      "the increment is larger than the profile depth PROFILE_DEPTH; the allowed range is greater "
+                      "than 0 and at most the profile depth");
     if (increments >= MAX_OUT)
         throw RunStop{"the pile needs " + std::to_string(static_cast<long long>(increments) + 1) +
                       " output points; at most " + std::to_string(MAX_OUT) + " are allowed"};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 #include "model/arrays.h"
 
@@ -147,9 +148,36 @@ struct AnalysisState {
 // message that goes to the report (when open) and to stderr. A stop that has
 // written its own text into the report already sets in_report: its message
 // then goes to stderr and the results only.
+// A stop of the run: the analysis cannot go on. A stop caused by the input
+// names the file, record and item as fields; STOP_AT formats them into the
+// one-line message that stderr, the report, the results and the input check
+// carry. Other stops (a file that cannot be opened, a limit of the engine)
+// hold the message alone.
 struct RunStop {
-    std::string message;
-    bool in_report = false;
+    std::string message;     // the full one-line text
+    bool in_report = false;  // the stop wrote its own text into the report already
+    std::string file;        // e.g. "input data file job.in"; empty when no input is named
+    std::string record;      // e.g. "record 4" or "line 12"; empty when none
+    std::string item;        // e.g. "NSOIL"; empty when the record as a whole is at fault
+    std::string reason;      // the text after the place
+
+    RunStop(std::string text, bool written_to_report = false)
+        : message(std::move(text)), in_report(written_to_report) {}
 };
+
+// A stop at a place of an input file: "FILE, RECORD, item ITEM: REASON", the
+// item part left out when there is none.
+inline RunStop STOP_AT(std::string file, std::string record, std::string item, std::string reason,
+                       bool in_report = false) {
+    std::string message = file + ", " + record;
+    if (!item.empty()) message += ", item " + item;
+    message += ": " + reason;
+    RunStop stop(std::move(message), in_report);
+    stop.file = std::move(file);
+    stop.record = std::move(record);
+    stop.item = std::move(item);
+    stop.reason = std::move(reason);
+    return stop;
+}
 
 }  // namespace torva

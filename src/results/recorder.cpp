@@ -43,8 +43,13 @@ MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, 
     return st.RESULTS->methods.back();
 }
 
-void CAPTURE_STOP(AnalysisState& st, const std::string& message) {
-    if (st.RESULTS->stop_message.empty()) st.RESULTS->stop_message = message;
+void CAPTURE_STOP(AnalysisState& st, const RunStop& stop) {
+    Results& r = *st.RESULTS;
+    if (!r.stop_message.empty()) return;
+    r.stop_message = stop.message;
+    r.stop_file = stop.file;
+    r.stop_record = stop.record;
+    r.stop_item = stop.item;
 }
 
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result) { st.RESULTS->result_code = result; }

@@ -19,8 +19,8 @@ void CAPTURE_RUN_HEAD(AnalysisState& st);
 MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, const char* title, bool tension,
                             bool battered, bool plug);
 
-// The stop message and the result code of the run.
-void CAPTURE_STOP(AnalysisState& st, const std::string& message);
+// The stop of the run (the first one counts) and the result code.
+void CAPTURE_STOP(AnalysisState& st, const RunStop& stop);
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
 
 // A note of the run: to the error stream, and to the results when captured.
