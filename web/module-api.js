@@ -1,9 +1,11 @@
 // Appended to the generated module: Module.analyse(input, cpt, inputName,
-// cptName) runs one analysis. input and cpt are strings or Uint8Arrays (the
-// bytes of the files; cpt may be empty or null). Returns
+// cptName, cptTest) runs one analysis. input and cpt are strings or Uint8Arrays
+// (the bytes of the files; cpt may be empty or null, the engine's CPT table or
+// a GEF, AGS4 or CSV sounding); cptTest picks one test of an AGS4 file holding
+// several (LOCA_ID or LOCA_ID/SCPG_TESN). Returns
 //   { resultCode, report, plot, json }  each output as a Uint8Array of bytes,
 // so that downloads keep the engine's bytes exactly.
-Module['analyse'] = function (input, cpt, inputName, cptName) {
+Module['analyse'] = function (input, cpt, inputName, cptName, cptTest) {
   function bytes(v) {
     if (v === null || v === undefined) return new Uint8Array(0);
     if (typeof v === 'string') return new TextEncoder().encode(v);
@@ -20,7 +22,8 @@ Module['analyse'] = function (input, cpt, inputName, cptName) {
   var a = bytes(input), b = bytes(cpt);
   try {
     var code = _torva_web_run(put(a), a.length, put(b), b.length,
-                              put(bytes(inputName || 'input.in')), put(bytes(cptName || 'input.cpt')));
+                              put(bytes(inputName || 'input.in')), put(bytes(cptName || 'input.cpt')),
+                              put(bytes(cptTest || '')));
     function out(i) {
       var p = _torva_web_output(i), n = _torva_web_output_size(i);
       return HEAPU8.slice(p, p + n);

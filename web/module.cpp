@@ -21,13 +21,16 @@ std::array<std::string, 3> outputs;
 extern "C" {
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
+// The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding;
+// `cpt_test` picks one test of an AGS4 file holding several (empty: the only one).
 EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const char* cpt, int cpt_size,
-                                       const char* input_name, const char* cpt_name) {
+                                       const char* input_name, const char* cpt_name, const char* cpt_test) {
     for (auto& o : outputs) o.clear();
     try {
         torva::TextRun run = torva::run_analysis_text(
             std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0),
-            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name);
+            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name, "",
+            cpt_test ? cpt_test : "");
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         outputs[2] = torva::results_json(run.results);

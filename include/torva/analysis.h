@@ -20,11 +20,17 @@
 namespace torva {
 
 // The files of one analysis. An empty cpt path means an empty CPT table.
+// The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding
+// (recognised from its content unless `cpt_format` names one: "table", "gef",
+// "ags4", "csv"); `cpt_test` picks one test of an AGS4 file ("LOCA_ID" or
+// "LOCA_ID/SCPG_TESN"). A sounding is converted to the CPT table and a note says how.
 struct AnalysisFiles {
     std::string input;
     std::string cpt;
     std::string report;
     std::string plot;
+    std::string cpt_format;
+    std::string cpt_test;
 };
 
 // Where the run's console text goes. Null: it is collected and dropped.
@@ -53,6 +59,9 @@ struct TextRun {
 // `cpt_name` are the names shown in the report and in messages.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+// The same with a CPT data file of any accepted format (see AnalysisFiles).
+TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
 
 // One problem found in an input: where and what.
 struct Problem {
@@ -73,6 +82,9 @@ struct CheckResult {
 // Reads and validates an input data file and a CPT data file (empty path: no
 // CPT rows) without analysing. Never throws.
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path);
+// The same with a CPT data file of any accepted format (see AnalysisFiles).
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
+                        const std::string& cpt_test);
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
@@ -93,9 +105,31 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
 //               "diameter_unit", "area_unit" },
 //     "load_type": "compression" | "tension",
-//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table" }
+//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table",
+//     "cpt": { "source", "test", "depth": [...], "cone_resistance": [...], "sleeve_friction": [...],
+//              "pore_pressure_u2": [...], "friction_ratio": [...], "behaviour_index": [...],
+//              "behaviour_index_correlation", "behaviour_index_zones": [ { "upper", "zone" } ],
+//              "table_depth": [...], "table_cone_resistance": [...] } }
+//   (void readings are null; the sounding arrays are empty unless a GEF, AGS4
+//   or CSV file was converted, the sleeve friction ones unless it was read)
 // Field names are unique per quantity, so "units" names the unit of each.
 std::string results_json(const Results& results);
+
+// A cone penetration sounding (GEF, AGS4 or CSV) read and converted to the
+// CPT table of an analysis in the unit system `nunit` (1 English: ft, psf;
+// 2 SI: m, kPa). Void readings are NaN in `sounding`.
+struct CptImport {
+    bool ok = false;
+    bool is_table = false;   // the text is already a CPT table (nothing converted)
+    std::string table;       // the CPT data file's text
+    std::string summary;     // what was read, dropped, kept and converted
+    std::string error;       // why the file was refused: file, line and column
+    CptProfile sounding;     // the readings in the analysis' units
+};
+// `format`: "" or "auto" recognises it from the content; "gef", "ags4", "csv".
+// `test` picks one test of an AGS4 file ("LOCA_ID" or "LOCA_ID/SCPG_TESN").
+CptImport import_cpt(std::string_view text, const std::string& name, const std::string& format,
+                     const std::string& test, int nunit);
 
 // The engine's version text.
 const char* version();

@@ -124,16 +124,53 @@ py::dict to_python(const torva::TextRun& run) {
     return d;
 }
 
+py::array_t<double> values(const std::vector<double>& v) {
+    return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+// The cone penetration data of a run or of a sounding read: arrays in the
+// analysis' units (NaN for void readings).
+py::dict cpt_dict(const torva::CptProfile& c) {
+    py::dict d;
+    d["source"] = text(c.source);
+    d["test"] = text(c.test);
+    d["depth"] = values(c.depth);
+    d["cone_resistance"] = values(c.qc);
+    d["sleeve_friction"] = values(c.sleeve_friction);
+    d["pore_pressure_u2"] = values(c.pore_pressure_u2);
+    d["friction_ratio"] = values(c.friction_ratio);
+    d["behaviour_index"] = values(c.behaviour_index);
+    d["behaviour_index_correlation"] = text(c.behaviour_index_correlation);
+    d["table_depth"] = values(c.table_depth);
+    d["table_cone_resistance"] = values(c.table_qc);
+    return d;
+}
+
 // One analysis of the given texts. The engine runs without the interpreter
 // lock, so analyses on several Python threads run at the same time; it never
 // throws, a stopped run is told by result_code.
-py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name) {
+py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name,
+                  std::string cpt_format, std::string cpt_test) {
     torva::TextRun run;
     {
         py::gil_scoped_release unlocked;
-        run = torva::run_analysis_text(input_text, cpt_text, input_name, cpt_name);
+        run = torva::run_analysis_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test);
     }
-    return to_python(run);
+    py::dict d = to_python(run);
+    d["cpt"] = cpt_dict(run.results.cpt);
+    return d;
+}
+
+// A sounding file read and converted for the unit system `nunit`.
+py::dict read_cpt(std::string text_in, std::string name, std::string format, std::string test, int nunit) {
+    const torva::CptImport c = torva::import_cpt(text_in, name, format, test, nunit);
+    py::dict d = cpt_dict(c.sounding);
+    d["ok"] = c.ok;
+    d["is_table"] = c.is_table;
+    d["error"] = text(c.error);
+    d["summary"] = text(c.summary);
+    d["table"] = text(c.table);
+    return d;
 }
 
 }  // namespace
@@ -141,6 +178,8 @@ py::dict run_text(std::string input_text, std::string cpt_text, std::string inpu
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
-          py::arg("cpt_name"));
+          py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "");
+    m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
+          py::arg("nunit"));
     m.def("version", [] { return std::string(torva::version()); });
 }

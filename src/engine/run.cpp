@@ -9,6 +9,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
+#include "cpt/source.h"
 #include "engine/control.h"
 #include "engine/summary.h"
 #include "model/complete.h"
@@ -259,7 +260,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
             CAPTURE_RUN_HEAD(st);
             fill_input_summary(st, *st.RESULTS);
         }
+        cpt = ch.cpt_table(st, cpt);
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
+        if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 

@@ -26,6 +26,10 @@ public:
     virtual std::istream* open_cpt() = 0;
     // Refuses (RunStop) output names that would overwrite an input or each other.
     virtual void check_output_names() {}
+    // The CPT table to read, once the input data file has given the unit
+    // system: the stream opened, or one converted from a sounding file.
+    // Throws RunStop when the file cannot be read.
+    virtual std::istream* cpt_table(AnalysisState& /*st*/, std::istream* opened) { return opened; }
     virtual void close_inputs() = 0;  // after both data files are read
     // Close an output; false when it could not be written in full.
     virtual bool close_plot() { return true; }

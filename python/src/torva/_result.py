@@ -118,6 +118,9 @@ class Result:
         self.tz_curves = _tz(raw["tz_curves"])
         self.tz_listing = _tz(raw["tz_listing"])
         self.notes = list(raw["notes"])
+        # Cone penetration data: the sounding as read (when a GEF, AGS4 or CSV
+        # file was converted) and the CPT table the analysis used, as arrays.
+        self.cpt = dict(raw.get("cpt", {}))
         self.report = raw["report"]
         self.plot = raw["plot"]
 
