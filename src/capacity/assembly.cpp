@@ -9,6 +9,7 @@
 #include "capacity/methods.h"
 #include "model/constants.h"
 #include "model/grid.h"
+#include "model/pile_types.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -202,10 +203,7 @@ struct SelfWeight {
         const int nu = st.NUNIT;
         if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
         wt = st.WATER_TABLE;
-        if (nu == 1)
-            gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
-        else
-            gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
+        gamma = PILE_UNIT_WEIGHT(st);
         gamma_w = nu == 1 ? 0.0624f : 9.8f;
         if (nu == 1) {
             a_full = QUARTER_PI_7 * (st.OD * st.OD) / 144;
@@ -221,9 +219,7 @@ struct SelfWeight {
         w = gamma * a_sec;
         w_buoy = (gamma - gamma_w) * a_sec;
         w_stick = st.PSL * w;
-        full_displacement =
-            ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
-            st.CROSS_AREA > TOL_1E5;
+        full_displacement = FULL_DISPLACEMENT(st) && st.CROSS_AREA > TOL_1E5;
     }
 
     double operator()(double z, bool displacement) const {

@@ -1,6 +1,7 @@
 #include "model/complete.h"
 
 #include "model/constants.h"
+#include "model/pile_types.h"
 
 namespace torva {
 
@@ -12,13 +13,12 @@ void COMPLETE_INPUT(AnalysisState& st) {
 
     if (st.AREA_MODE == 0) {
         // Cross-section area from the dimensions as given.
-        if (st.PILE_TYPE == 6 || (st.PILE_TYPE == 3 && st.PERIMETER > 0)) {
+        if (NONCIRCULAR(st)) {
             // noncircular: the tip area as given (the reader keeps square feet in English units)
             st.CROSS_AREA = st.NUNIT == 1 ? st.TIP_AREA * 144 : st.TIP_AREA;
         } else {
-            const bool with_id = st.PILE_TYPE == 1 || (st.PILE_TYPE == 3 && st.PERIMETER == 0);
             const double od = st.OD_INPUT;
-            double area = with_id ? QUARTER_PI_4 * (od * od - st.ID * st.ID) : QUARTER_PI_4 * (od * od);
+            double area = CIRCULAR_WITH_ID(st) ? QUARTER_PI_4 * (od * od - st.ID * st.ID) : QUARTER_PI_4 * (od * od);
             if (st.NUNIT != 1) area = area / 1000 / 1000;  // mm2 to m2
             st.CROSS_AREA = area;
         }

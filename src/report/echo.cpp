@@ -4,6 +4,7 @@
 
 #include "capacity/methods.h"
 #include "model/output.h"
+#include "model/pile_types.h"
 
 namespace torva {
 
@@ -24,12 +25,6 @@ const std::string LINE_INCREMENT =
 const std::string NEXT = ", /, ";
 
 const std::string BLANKS_53 = "10X, \"" + std::string(53, ' ') + "\"";
-
-bool noncircular(const AnalysisState& st) { return st.PILE_TYPE == 6 || (st.PILE_TYPE == 3 && st.PERIMETER > 0); }
-
-bool circular_with_id(const AnalysisState& st) {
-    return st.PILE_TYPE == 1 || (st.PILE_TYPE == 3 && st.PERIMETER == 0);
-}
 
 // Tip area in the units of the input: square inches in English units (the
 // reader keeps square feet), square metres in SI.
@@ -97,27 +92,12 @@ void write_end_condition(const AnalysisState& st) {
 
 void write_pile_type(const AnalysisState& st) {
     WRITE_REPORT(st, "/, /, 10X, \"PILE TYPE : \", /");
-    switch (st.PILE_TYPE) {
-        case 1:
-            WRITE_REPORT(st, "10X, \"Steel pipe pile or \", \"non-tapered portion of monotube pile\"");
-            write_end_condition(st);
-            break;
-        case 2: WRITE_REPORT(st, "10X, \"Timber pile\""); break;
-        case 3:
-            if (st.PERIMETER == 0) {
-                WRITE_REPORT(st, "10X, \"Precast concrete pile (Circular/Tubular)\"");
-                write_end_condition(st);
-            } else {
-                WRITE_REPORT(st, "10X, \"Precast concrete pile \", \"(Square/Rectangular/Orthogonal)\"");
-            }
-            break;
-        case 4: WRITE_REPORT(st, "10X, \"Raymond step-taper pile\""); break;
-        case 5: WRITE_REPORT(st, "10X, \"Raymond Uniform taper pile\""); break;
-        case 6: WRITE_REPORT(st, "10X, \"H-Pile/Steel Pile\""); break;
-        case 7: WRITE_REPORT(st, "10X, \"Tapered portion of Monotube pile\""); break;
-        default: break;
+    const PileTypeRow* row = PILE_TYPE_ROW(st.PILE_TYPE);
+    if (row) {
+        WRITE_REPORT(st, std::string("10X, \"") + PILE_TYPE_NAME(st) + "\"");
+        if (CIRCULAR_WITH_ID(st)) write_end_condition(st);
     }
-    const bool tapered = st.PILE_TYPE == 2 || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7;
+    const bool tapered = row && row->tapered;
     if (st.METHOD_ON(4) == 1 && tapered && st.TAPER_ANGLE > 0)
         WRITE_REPORT(st, "10X, \"Angle of taper for a tapered pile  (degrees) =\", F10.2", {st.TAPER_ANGLE});
 }
@@ -137,7 +117,7 @@ void write_stiffness(const AnalysisState& st) {
 
 // Pile dimensions as given.
 void write_properties(const AnalysisState& st) {
-    if (noncircular(st)) {
+    if (NONCIRCULAR(st)) {
         WRITE_REPORT(st,
                      "/, /, 10X, \"NONCIRCULAR PILE PROPERTIES : \", /, " + LINE_TL + NEXT + LINE_BATTER + NEXT +
                          LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_PERIMETER + NEXT + LINE_TIP_AREA + NEXT +
@@ -146,7 +126,7 @@ void write_properties(const AnalysisState& st) {
                       st.LBL_DIAM, tip_area_as_given(st), st.LBL_AREA, st.DZ, st.LBL_LEN});
         return;
     }
-    if (!circular_with_id(st)) {
+    if (!CIRCULAR_WITH_ID(st)) {
         WRITE_REPORT(st,
                      "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_TL + NEXT + LINE_BATTER +
                          NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
