@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/segment_index.h"
@@ -140,6 +141,7 @@ struct Bearing {
     double d10, d15, d20;
     bool latch;
     double pc = 0, l15 = 0, l20 = 0;
+    bool cone_clay_tip = false;  // the method's clay tip bears on the cone resistance
 };
 
 void qmax_cap(AnalysisState& st, int j) {
@@ -288,7 +290,7 @@ void cohesive(Bearing& b, int j) {
     auto& Q = st.QUNIT;
     const double per_blow = b.per_blow;
     Q(1, j) = Q(2, j) = 9 * st.SU(j);
-    if (b.method == 6 || b.method == 7 || b.method == 8) {
+    if (b.cone_clay_tip) {
         const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
         const bool drained = st.DRAINED == 1;
         double q = Q(1, j);
@@ -330,16 +332,25 @@ void UNIT_END_BEARING(AnalysisState& st) {
     // tension, where the tip value is the self weight, so only the plug
     // comparison sees these values and the self-weight results do not depend
     // on them.
-    static constexpr void (*SAND[])(Bearing&, int) = {nullptr,    sand_fhwa, sand_usace, sand_lambda_api, sand_lambda_api,
-                                                     sand_ngi,   sand_icp,  sand_fugro, sand_uwa};
-    const int m = st.METHOD;
+    const MethodRow* row = METHOD_ROW(st.METHOD);
+    const SandTipRule rule = row ? row->sand_tip : SandTipRule::NONE;
+    b.cone_clay_tip = row && row->cone_clay_tip;
     for (int j = 1; j <= st.NSEG; ++j) {
         if (!(st.STYPE(j) - 1 <= TOL_1E6)) {
             cohesive(b, j);
             continue;
         }
         if (st.NQ(j) == 0) st.NQ(j) = DEFAULT_NQ(st.PHI(j) - 5);
-        if (m >= 1 && m <= 8) SAND[m](b, j);
+        switch (rule) {
+            case SandTipRule::FHWA: sand_fhwa(b, j); break;
+            case SandTipRule::USACE: sand_usace(b, j); break;
+            case SandTipRule::LAMBDA_API: sand_lambda_api(b, j); break;
+            case SandTipRule::NGI: sand_ngi(b, j); break;
+            case SandTipRule::ICP: sand_icp(b, j); break;
+            case SandTipRule::FUGRO: sand_fugro(b, j); break;
+            case SandTipRule::UWA: sand_uwa(b, j); break;
+            case SandTipRule::NONE: break;
+        }
     }
 }
 

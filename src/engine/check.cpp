@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "capacity/methods.h"
 #include "cpt/source.h"
 #include "model/complete.h"
 #include "model/constants.h"
@@ -38,8 +39,6 @@ std::string gfmt(double v) {
 
 std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : std::string(w - s.size(), ' ') + s; }
 
-const char* METHOD_NAMES[9] = {"FHWA", "USACE", "Revised Lambda", "API RP-2A", "user-specified",
-                               "NGI-05", "ICP-05", "Fugro-04", "UWA-05"};
 
 void range_warning(CheckResult& out, const std::string& file, const char* record, const std::string& item,
                    double value, double lo, double hi, const char* meaning) {
@@ -99,7 +98,7 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
     bool any = false;
     for (int m = 1; m <= 9; ++m)
         if (st.METHOD_ON(m) == 1) {
-            s << (any ? ", " : " ") << METHOD_NAMES[m - 1];
+            s << (any ? ", " : " ") << SLOT_ROW(m)->display_name;
             any = true;
         }
     s << (any ? "" : " none") << "\n\n";
