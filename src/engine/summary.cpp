@@ -64,7 +64,7 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
     for (int i = 1; i < n; ++i) {
         const double top = st.SOIL_Z(i), bottom = st.SOIL_Z(i + 1);
         if (!(bottom > top)) continue;
-        const int code = soil_code(st.SOIL(i, 1));
+        const int code = soil_code(st.SOIL(i, COL_TYPE));
         if (!r.soil_layers.empty() && r.soil_layers.back().type_code == code && r.soil_layers.back().bottom == top) {
             r.soil_layers.back().bottom = bottom;
             continue;

@@ -29,13 +29,13 @@ void COMPLETE_INPUT(AnalysisState& st) {
 
     for (int i = 1; i <= st.NSOIL; ++i) {
         if (st.NUNIT == 1) {
-            st.SOIL(i, 11) = st.SOIL(i, 13) / 1000;
-            st.SOIL(i, 12) = st.SOIL(i, 14) / 1000;
+            st.SOIL(i, COL_PLASTICITY) = st.SOIL(i, COL_USER_SIDE) / 1000;
+            st.SOIL(i, COL_CONE) = st.SOIL(i, COL_USER_BEARING) / 1000;
         }
         // The CPT-based methods read plasticity index and cone resistance as given.
         if (st.CPT_METHODS > 0) {
-            st.SOIL(i, 11) = st.SOIL_PI_RAW(i);
-            st.SOIL(i, 12) = st.SOIL_QC_RAW(i);
+            st.SOIL(i, COL_PLASTICITY) = st.SOIL_PI_RAW(i);
+            st.SOIL(i, COL_CONE) = st.SOIL_QC_RAW(i);
         }
     }
 }

@@ -43,37 +43,38 @@ void read_soil_point(AnalysisState& st, FreeReader& r, int i) {
 
     st.FMAX_SET(i) = 0;
     st.QMAX_SET(i) = 0;
-    // Sand: column 9 holds the blow count in the file; it is kept in column 10.
-    if (st.SOIL(i, 1) == 1.0) {
-        st.SOIL(i, 10) = st.SOIL(i, 9);
-        st.SOIL(i, 9) = 0.0;
+    // Sand: the remolded-strength column holds the blow count in the file; it
+    // is kept in the yield-stress-ratio column.
+    if (st.SOIL(i, COL_TYPE) == 1.0) {
+        st.SOIL(i, COL_YIELD_RATIO) = st.SOIL(i, COL_REMOLDED);
+        st.SOIL(i, COL_REMOLDED) = 0.0;
     }
-    st.SOIL_PI_RAW(i) = st.SOIL(i, 11);
-    st.SOIL_QC_RAW(i) = st.SOIL(i, 12);
+    st.SOIL_PI_RAW(i) = st.SOIL(i, COL_PLASTICITY);
+    st.SOIL_QC_RAW(i) = st.SOIL(i, COL_CONE);
     // Water table at the first point with a buoyant unit weight.
     if (st.WATER_TABLE >= 99999) {
-        if ((st.NUNIT == 1 && st.SOIL(i, 3) < 75) || (st.NUNIT == 2 && st.SOIL(i, 3) < 12))
+        if ((st.NUNIT == 1 && st.SOIL(i, COL_UNIT_WEIGHT) < 75) || (st.NUNIT == 2 && st.SOIL(i, COL_UNIT_WEIGHT) < 12))
             st.WATER_TABLE = st.SOIL_Z(i);
     }
     if (st.NUNIT == 1) {
-        // psf to ksf; columns 11 and 12 carry the user unit values (ksf) until
-        // the plasticity index and cone resistance are put back for the CPT methods.
-        for (int k = 6; k <= 9; ++k) st.SOIL(i, k) = st.SOIL(i, k) / 1000;
-        st.SOIL(i, 11) = st.SOIL(i, 13) / 1000;
-        st.SOIL(i, 12) = st.SOIL(i, 14) / 1000;
+        // psf to ksf; the plasticity and cone columns carry the user unit values
+        // (ksf) until COMPLETE_INPUT puts those back for the CPT methods.
+        for (int k = COL_MAX_SIDE; k <= COL_REMOLDED; ++k) st.SOIL(i, k) = st.SOIL(i, k) / 1000;
+        st.SOIL(i, COL_PLASTICITY) = st.SOIL(i, COL_USER_SIDE) / 1000;
+        st.SOIL(i, COL_CONE) = st.SOIL(i, COL_USER_BEARING) / 1000;
     } else if (st.NUNIT == 2) {
         // movements given in mm, held in m
-        st.SOIL(i, 17) = st.SOIL(i, 17) / 1000;
-        st.SOIL(i, 18) = st.SOIL(i, 18) / 1000;
+        st.SOIL(i, COL_ADHESION_CHART) = st.SOIL(i, COL_ADHESION_CHART) / 1000;
+        st.SOIL(i, COL_PEAK_MOVEMENT) = st.SOIL(i, COL_PEAK_MOVEMENT) / 1000;
     }
     // A zero limit means no limit.
-    if (st.SOIL(i, 6) < TOL_1E10) {
+    if (st.SOIL(i, COL_MAX_SIDE) < TOL_1E10) {
         st.FMAX_SET(i) = 1;
-        st.SOIL(i, 6) = 9999999;
+        st.SOIL(i, COL_MAX_SIDE) = 9999999;
     }
-    if (st.SOIL(i, 7) < TOL_1E10) {
+    if (st.SOIL(i, COL_MAX_BEARING) < TOL_1E10) {
         st.QMAX_SET(i) = 1;
-        st.SOIL(i, 7) = 9999999;
+        st.SOIL(i, COL_MAX_BEARING) = 9999999;
     }
 }
 

@@ -209,26 +209,26 @@ void PREPARE_PROFILE(AnalysisState& st) {
         st.ZTOP(j) = j == 1 ? 0.0 : st.ZBOT(j - 1);
         while (st.SOIL_Z(v + 1) - st.ZTOP(j) <= TOL_1E6) v = v + 1;
         st.ZBOT(j) = st.ZTOP(j) + st.DZV;
-        st.STYPE(j) = st.SOIL(v, 1);
+        st.STYPE(j) = st.SOIL(v, COL_TYPE);
         const double t = (st.ZTOP(j) + st.DZV / 2 - st.SOIL_Z(v)) / (st.SOIL_Z(v + 1) - st.SOIL_Z(v));
         auto p = [&](int k) { return st.SOIL(v, k) + t * (st.SOIL(v + 1, k) - st.SOIL(v, k)); };
-        st.KLAT(j) = p(2);
-        st.GAMMA(j) = p(3);
-        st.PHI(j) = p(4);
-        st.NQ(j) = p(5);
-        st.FMAX(j) = p(6);
-        st.QMAX(j) = p(7);
-        st.SU(j) = p(8);
-        st.SUR(j) = p(9);
-        st.NBLOW(j) = p(10);
-        st.PI(j) = p(11);
-        st.QC(j) = p(12);
-        st.USER_F(j) = p(13);
-        st.USER_Q(j) = p(14);
-        st.LRFD_F(j) = p(15);
-        st.LRFD_Q(j) = p(16);
-        st.TZ_PARM17(j) = p(17);
-        st.TZ_P17B(j) = p(17);
+        st.KLAT(j) = p(COL_K);
+        st.GAMMA(j) = p(COL_UNIT_WEIGHT);
+        st.PHI(j) = p(COL_FRICTION_ANGLE);
+        st.NQ(j) = p(COL_NQ);
+        st.FMAX(j) = p(COL_MAX_SIDE);
+        st.QMAX(j) = p(COL_MAX_BEARING);
+        st.SU(j) = p(COL_UNDRAINED);
+        st.SUR(j) = p(COL_REMOLDED);
+        st.NBLOW(j) = p(COL_YIELD_RATIO);
+        st.PI(j) = p(COL_PLASTICITY);
+        st.QC(j) = p(COL_CONE);
+        st.USER_F(j) = p(COL_USER_SIDE);
+        st.USER_Q(j) = p(COL_USER_BEARING);
+        st.LRFD_F(j) = p(COL_LRFD_SIDE);
+        st.LRFD_Q(j) = p(COL_LRFD_TIP);
+        st.TZ_PARM17(j) = p(COL_ADHESION_CHART);
+        st.TZ_P17B(j) = p(COL_ADHESION_CHART);
         // User unit values: reduced by the tension factor under tension only,
         // in every unit system; English values then go from psf to ksf,
         // evaluated left to right as (x*TF)/1000.

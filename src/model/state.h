@@ -25,6 +25,33 @@ constexpr int MAX_CURVE_PTS = 90;
 
 using IVec = Arr1<int32_t, 501>;
 
+// The columns of a soil data point (SOIL(i, column)), named as the input form
+// names them. A sand point's blow count is read in the remolded-strength
+// column and kept in the yield-stress-ratio column; in English units the user
+// unit values are held in ksf in the plasticity and cone columns until
+// COMPLETE_INPUT puts those back for the CPT-based methods.
+enum SoilColumn : int {
+    COL_TYPE = 1,             // 1 sand, 2 clay, 3 silt
+    COL_K = 2,                // lateral earth pressure coefficient
+    COL_UNIT_WEIGHT = 3,      // effective unit weight
+    COL_FRICTION_ANGLE = 4,   // degrees
+    COL_NQ = 5,               // bearing capacity factor
+    COL_MAX_SIDE = 6,         // maximum unit side friction
+    COL_MAX_BEARING = 7,      // maximum unit end bearing
+    COL_UNDRAINED = 8,        // undrained shear strength
+    COL_REMOLDED = 9,         // remolded strength (clay), blow count as read (sand)
+    COL_YIELD_RATIO = 10,     // yield stress ratio (clay), blow count (sand, after reading)
+    COL_PLASTICITY = 11,      // plasticity index
+    COL_CONE = 12,            // cone resistance
+    COL_USER_SIDE = 13,       // user unit side friction
+    COL_USER_BEARING = 14,    // user unit end bearing
+    COL_LRFD_SIDE = 15,       // LRFD factor on the unit side friction
+    COL_LRFD_TIP = 16,        // LRFD factor on the unit end bearing
+    COL_ADHESION_CHART = 17,  // adhesion chart (FHWA) or tip movement at failure
+    COL_PEAK_MOVEMENT = 18,   // movement at the peak side transfer
+    COL_RESIDUAL_RATIO = 19,  // residual side transfer ratio
+};
+
 struct AnalysisState {
     // ---- run control -------------------------------------------------
     Arr1<int32_t, 9> METHOD_ON;  // switch order

@@ -162,7 +162,7 @@ void write_properties(const AnalysisState& st) {
 void write_soil_rows(const AnalysisState& st) {
     std::string soil_text = "    ";
     for (int i = 1; i <= st.NSOIL; ++i) {
-        const double code = st.SOIL(i, 1);
+        const double code = st.SOIL(i, COL_TYPE);
         if (code == 1.0)
             soil_text = "SAND";
         else if (code == 2.0)
@@ -170,7 +170,8 @@ void write_soil_rows(const AnalysisState& st) {
         else if (code == 3.0)
             soil_text = "SILT";
         WRITE_REPORT(st, "10X, F7.2, 3X, A4, F10.2, F13.2, F13.2, F10.2",
-                     {st.SOIL_Z(i), soil_text, st.SOIL(i, 2), st.SOIL(i, 3), st.SOIL(i, 4), st.SOIL(i, 5)});
+                     {st.SOIL_Z(i), soil_text, st.SOIL(i, COL_K), st.SOIL(i, COL_UNIT_WEIGHT),
+                      st.SOIL(i, COL_FRICTION_ANGLE), st.SOIL(i, COL_NQ)});
     }
 }
 
@@ -187,15 +188,15 @@ void write_maximum_rows(const AnalysisState& st) {
         const std::string qflag = st.QMAX_SET(i) == 1 ? "*" : " ";
         any_flag = any_flag || st.FMAX_SET(i) == 1 || st.QMAX_SET(i) == 1;
         // User unit skin friction and end bearing; English values from psf to ksf.
-        double user_f = st.SOIL(i, 13);
-        double user_q = st.SOIL(i, 14);
+        double user_f = st.SOIL(i, COL_USER_SIDE);
+        double user_q = st.SOIL(i, COL_USER_BEARING);
         if (st.NUNIT == 1) {
-            user_f = st.SOIL(i, 13) / 1000;
-            user_q = st.SOIL(i, 14) / 1000;
+            user_f = st.SOIL(i, COL_USER_SIDE) / 1000;
+            user_q = st.SOIL(i, COL_USER_BEARING) / 1000;
         }
         WRITE_REPORT(st, "9X, E9.2, A1, E9.2, A1, F11.2, F10.2, F7.2, F11.2, F10.2",
-                     {st.SOIL(i, 6), fflag, st.SOIL(i, 7), qflag, st.SOIL(i, 8), st.SOIL(i, 9), st.SOIL(i, 10),
-                      user_f, user_q});
+                     {st.SOIL(i, COL_MAX_SIDE), fflag, st.SOIL(i, COL_MAX_BEARING), qflag, st.SOIL(i, COL_UNDRAINED),
+                      st.SOIL(i, COL_REMOLDED), st.SOIL(i, COL_YIELD_RATIO), user_f, user_q});
     }
     if (any_flag)
         WRITE_REPORT(st,
@@ -211,7 +212,8 @@ void write_lrfd_rows(const AnalysisState& st) {
                  "10X, \" DEPTH    FRICTION     BEARING   \", /, 10X, 2X, A3",
                  {st.LBL_LEN});
     for (int i = 1; i <= st.NSOIL; ++i)
-        WRITE_REPORT(st, "10X, F7.2, 1X, F8.3, 4X, F8.3", {st.SOIL_Z(i), st.SOIL(i, 15), st.SOIL(i, 16)});
+        WRITE_REPORT(st, "10X, F7.2, 1X, F8.3, 4X, F8.3",
+                     {st.SOIL_Z(i), st.SOIL(i, COL_LRFD_SIDE), st.SOIL(i, COL_LRFD_TIP)});
 }
 
 void write_cpt_rows(const AnalysisState& st) {
@@ -228,7 +230,7 @@ void write_cpt_rows(const AnalysisState& st) {
         double qc = st.SOIL_QC_RAW(i);
         if (st.NUNIT == 1) qc = qc / 1000;
         WRITE_REPORT(st, "10X, F7.2, 1X, F6.2, 3X, F6.2, 3X, E10.3",
-                     {st.SOIL_Z(i), st.SOIL_PI_RAW(i), st.SOIL(i, 10), qc});
+                     {st.SOIL_Z(i), st.SOIL_PI_RAW(i), st.SOIL(i, COL_YIELD_RATIO), qc});
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 // A code far outside every set (or not a number) reads as 0, no soil type:
 // converting it to an integer would be undefined.
 int soil_code(const AnalysisState& st, int i) {
-    const double c = st.SOIL(i, 1);
+    const double c = st.SOIL(i, COL_TYPE);
     return c > -1e9 && c < 1e9 ? static_cast<int>(c) : 0;
 }
 
@@ -122,9 +122,13 @@ double TZ_TMAX_AT(const AnalysisState& st, double z) {
     return v;
 }
 
-double TZ_RESIDUAL_AT(const AnalysisState& st, double z) { return layer_value(st, to_soil_depth(st, z), 19); }
+double TZ_RESIDUAL_AT(const AnalysisState& st, double z) {
+    return layer_value(st, to_soil_depth(st, z), COL_RESIDUAL_RATIO);
+}
 
-double TZ_ZPEAK_AT(const AnalysisState& st, double z) { return layer_value(st, to_soil_depth(st, z), 18); }
+double TZ_ZPEAK_AT(const AnalysisState& st, double z) {
+    return layer_value(st, to_soil_depth(st, z), COL_PEAK_MOVEMENT);
+}
 
 void TZ_CURVE_COHESIVE(AnalysisState& st, int c, double r, double zpk) {
     const double tmax = st.STA_TMAX(c);
@@ -257,7 +261,9 @@ int PRINTED_STATIONS(AnalysisState& st) {
             mid = (d1 + 0.1f + d2 - 0.1f) / 2 + s;
         }
         const double depth[3] = {top, mid, bot};
-        const double phi[3] = {st.SOIL(u, 4), (st.SOIL(u, 4) + st.SOIL(u + 1, 4)) / 2, st.SOIL(u + 1, 4)};
+        const double phi[3] = {st.SOIL(u, COL_FRICTION_ANGLE),
+                               (st.SOIL(u, COL_FRICTION_ANGLE) + st.SOIL(u + 1, COL_FRICTION_ANGLE)) / 2,
+                               st.SOIL(u + 1, COL_FRICTION_ANGLE)};
         for (int m = 0; m < 3; ++m) {
             ++nc;
             st.STA_DEPTH(nc) = depth[m];
@@ -283,7 +289,7 @@ int SOLVER_STATIONS(AnalysisState& st) {
         // station, at the depth its curve parameters are looked up at.
         const double z = to_soil_depth(st, st.STA_DEPTH(c) - s);
         st.STA_KIND(c) = solver_kind(st, z);
-        st.STA_PHI(c) = layer_value(st, z, 4);
+        st.STA_PHI(c) = layer_value(st, z, COL_FRICTION_ANGLE);
     }
     for (int c = 1; c <= m; ++c) station_curve(st, c, st.STA_DEPTH(c) - s, stickup && c == 1);
     return m;

@@ -12,7 +12,7 @@ namespace {
 // A code far outside every set (or not a number) reads as 0, no soil type:
 // converting it to an integer would be undefined.
 int soil_code(const AnalysisState& st, int i) {
-    const double c = st.SOIL(i, 1);
+    const double c = st.SOIL(i, COL_TYPE);
     return c > -1e9 && c < 1e9 ? static_cast<int>(c) : 0;
 }
 
@@ -28,7 +28,7 @@ struct Deciding {
 // a profile with no such pair at all takes its last pair.
 Deciding decide(const AnalysisState& st, double d) {
     const int n = st.NSOIL;
-    if (n < 2) return {2, n >= 1 ? st.SOIL(1, 4) : 0.0};
+    if (n < 2) return {2, n >= 1 ? st.SOIL(1, COL_FRICTION_ANGLE) : 0.0};
     int chosen = 0, last = 0;
     for (int u = 1; u < n; ++u) {
         if (st.SOIL_Z(u + 1) - st.SOIL_Z(u) < 0.11f) continue;
@@ -40,7 +40,7 @@ Deciding decide(const AnalysisState& st, double d) {
     }
     if (chosen == 0) chosen = last != 0 ? last : n - 1;
     const int kind = soil_code(st, chosen) == 1 && soil_code(st, chosen + 1) == 1 ? 1 : 2;
-    return {kind, st.SOIL(chosen, 4)};
+    return {kind, st.SOIL(chosen, COL_FRICTION_ANGLE)};
 }
 
 }  // namespace
