@@ -90,26 +90,20 @@ void TZ_LISTING(AnalysisState& st) {
                  {eng ? "FT." : "M. ", eng ? "PSI" : "KPA", eng ? "IN." : "M. "});
     WRITE_PLOT_LIST(st, {count});
 
-    const char* head = "8X, I5, I11, E16.4";
-    const char* point = "40X, E17.4, E16.4";
     for (int k = 1; k <= ntz; ++k) {
         const double d = st.TZ_DEPTH(k);
-        WRITE_REPORT(st, head, {k, 10, d});
         TzCurve* captured = nullptr;
         if (st.RESULTS) {
             st.RESULTS->tz_listing.push_back({k, d, in_range(k) != 0, {}});
             captured = &st.RESULTS->tz_listing.back();
         }
         if (in_range(k) == 0) {
+            // The heading still shows the ten points a listed curve has.
+            WRITE_REPORT(st, "8X, I5, I11, E16.4", {k, 10, d});
             WRITE_REPORT(st, "15X, \"CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE\"");
             continue;
         }
-        WRITE_PLOT(st, head, {k, 10, d});
-        for (int p = 1; p <= 10; ++p) {
-            if (captured) captured->points.push_back({st.TZ_T(p, k), st.TZ_Z(p, k)});
-            WRITE_REPORT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
-            WRITE_PLOT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
-        }
+        WRITE_TZ_CURVE(st, k, k, d, true, true, captured);
     }
 }
 
