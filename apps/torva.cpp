@@ -16,9 +16,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export.h"
 #include "torva/analysis.h"
+#include "torva/output_files.h"
 
 #include "torva.h"
 
@@ -79,8 +82,10 @@ struct ImportArgs {
 int do_cpt_import(const ImportArgs& a) {
     const int nunit = a.units == "English" ? 1 : 2;
     std::error_code ec;
-    if (fs::exists(a.output, ec) && fs::equivalent(a.source, a.output, ec)) {
-        std::cerr << "torva: the output " << a.output << " is the source file; name another file\n";
+    torva::RunFiles run;
+    run.add_input("the CPT source file", a.source);
+    if (const std::string refusal = run.claim_output("CPT data file", a.output); !refusal.empty()) {
+        std::cerr << "torva: " << refusal << "\n";
         return 1;
     }
     std::ifstream in(a.source, std::ios::binary);
@@ -101,11 +106,9 @@ int do_cpt_import(const ImportArgs& a) {
                      "use --format to read it as GEF, AGS4 or CSV\n";
         return 1;
     }
-    std::ofstream out(a.output, std::ios::binary | std::ios::trunc);
-    out << p.table;
-    out.close();
-    if (!out) {
-        std::cerr << "torva: " << a.output << ": could not be written\n";
+    std::string error;
+    if (!torva::write_outputs({{"CPT data file", a.output, p.table}}, error)) {
+        std::cerr << "torva: " << error << "\n";
         return 1;
     }
     std::cerr << "torva: " << p.summary << "\n";
@@ -113,6 +116,26 @@ int do_cpt_import(const ImportArgs& a) {
     return 0;
 }
 
+
+// Every output of the run passes the one guard before anything is analysed or
+// written: none may name an input, names.dat or another output of the run.
+std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) {
+    torva::RunFiles run;
+    run.add_input("the input data file", files.input);
+    run.add_input("the CPT data file", files.cpt);
+    std::vector<std::pair<std::string, std::string>> outputs = {{"report file", files.report},
+                                                                {"plot data file", files.plot}};
+    if (!a.json.empty()) outputs.emplace_back("JSON file", a.json);
+    if (!a.csv.empty())
+        for (const auto& name : torva_cli::csv_file_names())
+            outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
+    if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
+    for (auto& [what, path] : outputs) {
+        std::string refusal = run.claim_output(what, path);
+        if (!refusal.empty()) return refusal;
+    }
+    return {};
+}
 
 int do_run(const RunArgs& a) {
     if (!input_readable(a.input)) return 1;
@@ -124,6 +147,10 @@ int do_run(const RunArgs& a) {
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
     files.cpt_format = a.cpt_format;
     files.cpt_test = a.cpt_test;
+    if (const std::string refusal = refuse_outputs(files, a); !refusal.empty()) {
+        std::cerr << "torva: " << refusal << "\n";
+        return 1;
+    }
 
     const bool progress = stderr_is_terminal();
     if (progress) std::cerr << "torva: analysing " << a.input << " ..." << std::flush;
@@ -132,12 +159,13 @@ int do_run(const RunArgs& a) {
     std::ostringstream errors;
     streams.console = &console;
     streams.errors = &errors;
-    const torva::Results r = torva::run_analysis(files, streams);
+    const torva::TextRun run = torva::run_analysis_files(files, streams);
+    const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
 
     std::string html_error;
-    const bool html_ok = a.html.empty() || torva_cli::write_html(r, files.report, a.html, html_error);
+    const bool html_ok = a.html.empty() || torva_cli::write_html(r, run.report, a.html, html_error);
     if (!html_ok) std::cerr << "torva: " << html_error << "\n";
 
     if (r.result_code != 0) {

@@ -10,6 +10,7 @@
 // are in torva/results.h.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -54,14 +55,35 @@ struct TextRun {
     std::string plot;
 };
 
+// Runs one analysis from files as run_analysis does, and returns with the
+// results the text of the report and plot data file as the run wrote them
+// (for a page that shows the report: never read back from the report's path).
+TextRun run_analysis_files(const AnalysisFiles& files, const RunStreams& streams = {});
+
+// Reads the input data file and the CPT data file (empty path: no CPT rows)
+// with the engine's own bounds on line and file length, and analyses them
+// without writing anything: the report and plot data file (named after the
+// input, as run_analysis_text names them) are returned as text. A file that
+// never ends (/dev/zero) stops the run with a message naming it.
+TextRun run_analysis_read(const std::string& input_path, const std::string& cpt_path,
+                          const std::string& cpt_format = "", const std::string& cpt_test = "");
+
+// The most bytes of an input data file or CPT data file the engine ever
+// reads: a caller holding a file in memory may pass only this many bytes and
+// gets the same analysis, the same refusal of an overlong file included.
+std::size_t input_read_limit();
+
 // Runs one analysis from the text of an input data file and a CPT data file
 // (empty: no CPT rows), without touching the file system. `input_name` and
 // `cpt_name` are the names shown in the report and in messages.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
 // The same with a CPT data file of any accepted format (see AnalysisFiles).
+// With `cpt_is_a_file`, `cpt_text` is the content of a CPT data file the user
+// gave and an empty one is refused, as a run from files refuses an empty file.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                          bool cpt_is_a_file = false);
 
 // One problem found in an input: where and what.
 struct Problem {
@@ -94,7 +116,11 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
 //     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",
 //                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
-//                                "unit_side_friction", "plug", "plug_length" } ] } ],
+//                                "unit_side_friction", "plug", "plug_length" } ],   the final pile's rows
+//                    "driven_capacity": [ { "penetration", "driven_skin_friction", "driven_end_bearing",
+//                                "driven_ultimate", "driven_plug", "driven_plug_length", "note" } ],
+//                                one per row: the pile driven to that penetration (null: no value, see note)
+//                    "driven_largest_difference": fraction, "driven_reason": "..." (empty: within 0.5 %) } ],
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
 //     "load_distribution": [ { "tip_movement", "segments": [ { "distance", "axial_load", "movement" } ] } ],
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],

@@ -5,11 +5,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/output_files.h"
 
 namespace py = pybind11;
 
@@ -90,6 +93,19 @@ py::dict to_python(const torva::TextRun& run) {
         md["unit_side_friction"] = column<double>(m.rows, [](const Row& x) { return x.unit_side_friction; });
         md["plug"] = column<bool>(m.rows, [](const Row& x) { return x.plug; });
         md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
+        // The pile driven to each row's penetration; NaN where it has no value.
+        using D = torva::DrivenRow;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        md["driven_skin_friction"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.skin_friction : nan; });
+        md["driven_end_bearing"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.end_bearing : nan; });
+        md["driven_ultimate"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.ultimate : nan; });
+        md["driven_plug"] = column<bool>(m.driven, [](const D& x) { return x.has_value && x.plug; });
+        md["driven_plug_length"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.plug_length : nan; });
+        py::list notes;
+        for (const D& x : m.driven) notes.append(x.note);
+        md["driven_note"] = notes;
+        md["driven_largest_difference"] = m.driven_largest_difference;
+        md["driven_reason"] = m.driven_reason;
         methods.append(md);
     }
     d["methods"] = methods;
@@ -173,6 +189,39 @@ py::dict read_cpt(std::string text_in, std::string name, std::string format, std
     return d;
 }
 
+// One analysis of the named files, read through the engine's own bounds on
+// line and file length (a file that never ends stops with a message), nothing
+// written.
+py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt_format, std::string cpt_test) {
+    torva::TextRun run;
+    {
+        py::gil_scoped_release unlocked;
+        run = torva::run_analysis_read(input_path, cpt_path, cpt_format, cpt_test);
+    }
+    py::dict d = to_python(run);
+    d["cpt"] = cpt_dict(run.results.cpt);
+    return d;
+}
+
+// Writes (what, path, text) outputs through the engine's output guard and
+// writer: refused when one names an input, names.dat or another of them;
+// each written whole under a temporary name and put in place. Returns
+// ("refused" or "failed", message), or two empty texts when all are written.
+std::pair<std::string, std::string> write_outputs(const std::vector<std::string>& inputs,
+                          const std::vector<std::tuple<std::string, std::string, std::string>>& outputs) {
+    torva::RunFiles run;
+    for (std::size_t i = 0; i + 1 < inputs.size(); i += 2) run.add_input(inputs[i], inputs[i + 1]);
+    std::vector<torva::OutputText> texts;
+    for (const auto& [what, path, text] : outputs) {
+        std::string refusal = run.claim_output(what, path);
+        if (!refusal.empty()) return {"refused", refusal};
+        texts.push_back({what, path, text});
+    }
+    std::string error;
+    if (!torva::write_outputs(texts, error)) return {"failed", error};
+    return {};
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -181,5 +230,9 @@ PYBIND11_MODULE(_core, m) {
           py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "");
     m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
           py::arg("nunit"));
+    m.def("run_files", &run_files, py::arg("input_path"), py::arg("cpt_path"), py::arg("cpt_format") = "",
+          py::arg("cpt_test") = "");
+    m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
+    m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("version", [] { return std::string(torva::version()); });
 }

@@ -6,13 +6,16 @@
 #include <iostream>
 #include <stdexcept>
 #include <string>
+#include <memory>
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
+#include "engine/driven.h"
 #include "engine/summary.h"
 #include "model/complete.h"
+#include "model/freeformat.h"
 #include "model/grid.h"
 #include "model/input.h"
 #include "model/output.h"
@@ -89,6 +92,13 @@ bool any_user_values(AnalysisState& st) {
     return false;
 }
 
+// The readers' notes of misaligned records, once each, before anything else
+// the run says about its input.
+void flush_read_notes(AnalysisState& st) {
+    for (const ReadNote& n : st.READ_NOTES) RUN_NOTE(st, "warning: " + n.message);
+    st.READ_NOTES.clear();
+}
+
 void stop_message(AnalysisState& st, const RunStop& stop, bool to_report = true) {
     (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << stop.message << std::endl;
     if (st.RESULTS) CAPTURE_STOP(st, stop);
@@ -102,33 +112,15 @@ void stop_message(AnalysisState& st, const std::string& message, bool to_report 
 }
 
 // Refuses, before anything is opened for writing, a report or plot file that
-// would overwrite one of the run's inputs or the other output.
+// would overwrite one of the run's inputs, the control file or the other output.
 void check_output_names(const AnalysisState& st) {
-    namespace fs = std::filesystem;
-    auto same = [](const std::string& a, const std::string& b) {
-        if (a.empty() || b.empty()) return false;
-        std::error_code e1, e2, e3;
-        if (fs::equivalent(a, b, e3) && !e3) return true;  // links to one file
-        const fs::path ca = fs::weakly_canonical(a, e1), cb = fs::weakly_canonical(b, e2);
-        return !e1 && !e2 && ca == cb;
-    };
-    const struct {
-        const char* what;
-        const std::string& name;
-    } inputs[] = {{"the input data file", st.INPUT_FILE}, {"the CPT data file", st.CPT_FILE}};
-    for (const auto* out : {&st.REPORT_FILE, &st.PLOT_FILE}) {
-        const char* kind = out == &st.REPORT_FILE ? "report file" : "plot data file";
-        for (const auto& in : inputs)
-            if (same(*out, in.name))
-                throw RunStop{std::string("the ") + kind + " '" + *out + "' is " + in.what +
-                              "; name another file so that the input is not overwritten"};
-        if (same(*out, "names.dat"))
-            throw RunStop{std::string("the ") + kind + " '" + *out +
-                          "' is the control file names.dat; name another file so that it is not overwritten"};
+    RunFiles files;
+    files.add_input("the input data file", st.INPUT_FILE);
+    files.add_input("the CPT data file", st.CPT_FILE);
+    for (const auto& [what, name] : {std::pair{"report file", &st.REPORT_FILE}, {"plot data file", &st.PLOT_FILE}}) {
+        std::string refusal = files.claim_output(what, *name);
+        if (!refusal.empty()) throw RunStop{refusal};
     }
-    if (same(st.REPORT_FILE, st.PLOT_FILE))
-        throw RunStop{"the report file and the plot data file are both '" + st.REPORT_FILE +
-                      "'; name two different files"};
 }
 
 // The table of a selected method and the hand-over records made of it.
@@ -173,7 +165,13 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st) {
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    auto table = [&](int slot) {
+        if (sink)
+            sink(context, st, slot);
+        else
+            table_and_records(st, slot);
+    };
     PREPARE_PROFILE(st);
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST) assemble(st, row.method);
@@ -181,7 +179,7 @@ void RUN_PASS(AnalysisState& st) {
     restore_zout(st);
 
     if (st.PASS == 1) {
-        WRITE_PLOT_HEADER(st);
+        if (!sink) WRITE_PLOT_HEADER(st);
         // The user-specified method runs at most once, before the first group.
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
@@ -197,7 +195,7 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(user.slot) == 1) table_and_records(st, user.slot);
+            if (st.METHOD_ON(user.slot) == 1) table(user.slot);
         }
 
         for (const MethodRow& row : METHODS()) {
@@ -209,7 +207,7 @@ void RUN_PASS(AnalysisState& st) {
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table_and_records(st, row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
         return;
     }
 
@@ -221,8 +219,9 @@ void RUN_PASS(AnalysisState& st) {
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
-        if (st.METHOD_ON(row.slot) == 1) table_and_records(st, row.slot);
+        if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }
+    if (sink) return;
 
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
@@ -231,6 +230,7 @@ void RUN_PASS(AnalysisState& st) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -263,6 +263,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         cpt = ch.cpt_table(st, cpt);
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
         if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
+        flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
@@ -272,15 +273,30 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         WRITE_INPUT_ECHO(st);
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
+        // The driven capacity starts every shortened pile from this input.
+        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
+        flush_read_notes(st);
         stop_message(st, stop, !stop.in_report);
+        result = 1;
+    } catch (const std::bad_alloc&) {
+        stop_message(st, OUT_OF_MEMORY);
         result = 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
+    }
+    // Beside every captured table, also when a later step stopped the run.
+    if (input_state) {
+        try {
+            DRIVEN_CAPACITY(*input_state, st);
+        } catch (const std::exception& e) {
+            RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
+        }
+        input_state.reset();
     }
     // An input data file that stopped the reader still names the run: the
     // titles and units read so far go to the results.
@@ -294,32 +310,47 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     }
     st.PLOT = nullptr;
     st.REPORT = nullptr;
-    if (!ch.close_report()) {
-        const std::string message = "the report file '" + st.REPORT_FILE + "' could not be written in full";
+    auto after_report = [&](const std::string& message) {
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
         if (st.RESULTS) CAPTURE_STOP(st, RunStop{message});
         result = 1;
-    }
+    };
+    if (!ch.close_report()) after_report("the report file '" + st.REPORT_FILE + "' could not be written in full");
+    std::string in_place_error;
+    if (!ch.put_outputs_in_place(in_place_error)) after_report(in_place_error);
     ch.close_all();
     if (st.RESULTS) CAPTURE_RESULT_CODE(st, result);
     return result;
 }
 
-FileChannels::FileChannels(const AnalysisState& st) : st_(st) {}
+FileChannels::FileChannels(const AnalysisState& st, bool write_outputs) : st_(st), write_outputs_(write_outputs) {}
 
+// Opening an output creates its temporary file (or opens the pipe or device it
+// names), so that an output that cannot be written stops the run before any
+// work is done; the text goes into memory until the output is closed.
 std::ostream* FileChannels::open_report() {
-    report_.open(st_.REPORT_FILE, std::ios::out | std::ios::trunc);
-    return report_ ? &report_ : nullptr;
+    if (write_outputs_) {
+        std::string error;
+        report_file_.emplace("report file", st_.REPORT_FILE, true);
+        if (!report_file_->open(error)) return nullptr;
+    }
+    return &report_;
 }
 std::ostream* FileChannels::open_plot() {
-    plot_.open(st_.PLOT_FILE, std::ios::out | std::ios::trunc);
-    return plot_ ? &plot_ : nullptr;
+    if (write_outputs_) {
+        std::string error;
+        plot_file_.emplace("plot data file", st_.PLOT_FILE, true);
+        if (!plot_file_->open(error)) return nullptr;
+    }
+    return &plot_;
 }
 std::istream* FileChannels::open_input() {
+    REFUSE_DIRECTORY(st_.INPUT_FILE, "the input data file");
     input_.open(st_.INPUT_FILE);
     return input_ ? &input_ : nullptr;
 }
 std::istream* FileChannels::open_cpt() {
+    REFUSE_DIRECTORY(st_.CPT_FILE, "the CPT data file");
     cpt_.open(st_.CPT_FILE);
     return cpt_ ? &cpt_ : nullptr;
 }
@@ -327,21 +358,27 @@ void FileChannels::close_inputs() {
     if (input_.is_open()) input_.close();
     if (cpt_.is_open()) cpt_.close();
 }
-void FileChannels::check_output_names() { torva::check_output_names(st_); }
+void FileChannels::check_output_names() {
+    if (write_outputs_) torva::check_output_names(st_);
+}
 bool FileChannels::close_plot() {
-    if (!plot_.is_open()) return true;
-    plot_.close();
-    return !plot_.fail();
+    std::string error;
+    return !plot_file_ || plot_file_->write(plot_.str(), error);
 }
 bool FileChannels::close_report() {
-    if (!report_.is_open()) return true;
-    report_.close();
-    return !report_.fail();
+    std::string error;
+    return !report_file_ || report_file_->write(report_.str(), error);
+}
+bool FileChannels::put_outputs_in_place(std::string& error) {
+    bool ok = !plot_file_ || plot_file_->commit(error);
+    if (report_file_ && !report_file_->commit(error)) ok = false;
+    return ok;
 }
 void FileChannels::close_all() {
     close_inputs();
-    close_plot();
-    close_report();
+    // Whatever was not put in place is removed: no temporary outlives the run.
+    if (plot_file_) plot_file_->discard();
+    if (report_file_) report_file_->discard();
 }
 
 int32_t MAIN_RUN(AnalysisState& st) {

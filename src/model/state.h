@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "model/arrays.h"
 
@@ -50,6 +51,13 @@ enum SoilColumn : int {
     COL_ADHESION_CHART = 17,  // adhesion chart (FHWA) or tip movement at failure
     COL_PEAK_MOVEMENT = 18,   // movement at the peak side transfer
     COL_RESIDUAL_RATIO = 19,  // residual side transfer ratio
+};
+
+// A record out of line with the lines of its file: the record, and one line
+// naming the file, the line and what is odd.
+struct ReadNote {
+    std::string record;
+    std::string message;
 };
 
 struct AnalysisState {
@@ -169,6 +177,11 @@ struct AnalysisState {
     std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
     std::ostream* ERRORS = nullptr;   // stop message and notes; nullptr = standard error
     Results* RESULTS = nullptr;       // results sink filled where the tables are written, when set
+
+    // Records the readers found misaligned with the lines of a file (items
+    // left over on a line, a record going on over lines, rows beyond a count):
+    // the reading rules take them, the run's notes and the input check warn.
+    std::vector<ReadNote> READ_NOTES;
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line

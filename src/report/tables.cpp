@@ -10,6 +10,7 @@
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
+#include "model/finite.h"
 #include "results/recorder.h"
 
 namespace torva {
@@ -83,6 +84,13 @@ std::string heading_layout(const MethodTable& t, const char* columns) {
     return "/, /, /, " + k + stars + ", /, " + k + "\"" + t.title + "\", /, " + k + stars + ", /, /, " + columns;
 }
 
+// The title of a table without its frame of stars: "ARMY CORPS METHOD".
+std::string table_name(const char* title) {
+    std::string s = title;
+    const auto a = s.find_first_not_of("* "), b = s.find_last_not_of("* ");
+    return a == std::string::npos ? s : s.substr(a, b - a + 1);
+}
+
 }  // namespace
 
 void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
@@ -120,6 +128,14 @@ void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
         const double skin = (*t.skin)(i);
         const double tip = (*t.tip)(i);
         const double ult = (*t.ult)(i);
+        REQUIRE_FINITE({{"pile penetration", len},
+                        {"total skin friction", skin},
+                        {tension ? "self weight" : "end bearing", tip},
+                        {"ultimate capacity", ult},
+                        {"plug length", plug ? (*t.plug)(i) : 0.0},
+                        {"unit side friction", (*t.fifth)(i)}},
+                       [&] { return "in the table of " + table_name(t.title) + " at output point " +
+                                    std::to_string(i) + " (pile length " + place_text(len, L) + ")"; });
         if (battered) {
             const double depth = st.ZOUT(i) * std::cos(st.BATTER);
             if (plug) {

@@ -65,7 +65,7 @@ struct SolvedSegment {
 struct TipMovementSolve {
     double top_load = 0, top_movement = 0;
     std::vector<SolvedSegment> segments;
-    bool unsettled = false;  // a midpoint iteration took the last estimate
+    int unsettled_segment = 0;  // the first segment whose midpoint iteration took its last estimate; 0: none
 };
 
 // Solves the load distribution for tip movement `tip_w` and tip load `tip_q`
@@ -75,9 +75,11 @@ TipMovementSolve SOLVE_TIP_MOVEMENT(const AnalysisState& st, const SolvePile& pi
 
 // Writes t-z curve c as curve `number` at `depth`: its heading and points to
 // the report and/or the plot data file, and into `captured` when given. The
-// same printer serves the load-settlement section and the t-z listing.
+// same printer serves the load-settlement section and the t-z listing
+// (`listed`). A point that is not a finite number stops the run, named as a
+// point of that curve.
 void WRITE_TZ_CURVE(AnalysisState& st, int number, int c, double depth, bool to_report, bool to_plot,
-                    TzCurve* captured);
+                    TzCurve* captured, bool listed = false);
 
 // Builds the curves (printing the t-z curves when print_curves = 1), the tip
 // curve and its table, and runs the 13 assumed tip movements (TIP_W, TIP_Q,

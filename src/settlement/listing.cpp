@@ -1,4 +1,5 @@
 // t-z curve verification listing at the depths the user asks for.
+#include "model/finite.h"
 #include "model/input.h"
 #include "model/output.h"
 #include "settlement/curves.h"
@@ -103,7 +104,7 @@ void TZ_LISTING(AnalysisState& st) {
             WRITE_REPORT(st, "15X, \"CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE\"");
             continue;
         }
-        WRITE_TZ_CURVE(st, k, k, d, true, true, captured);
+        WRITE_TZ_CURVE(st, k, k, d, true, true, captured, true);
     }
 }
 

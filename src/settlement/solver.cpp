@@ -6,6 +6,7 @@
 
 #include "model/constants.h"
 #include "model/grid.h"
+#include "model/finite.h"
 #include "model/input.h"
 #include "model/output.h"
 #include "results/recorder.h"
@@ -107,12 +108,17 @@ double tip_load(const AnalysisState& st, double w) {
 }  // namespace
 
 void WRITE_TZ_CURVE(AnalysisState& st, int number, int c, double depth, bool to_report, bool to_plot,
-                    TzCurve* captured) {
+                    TzCurve* captured, bool listed) {
     const char* head = "8X, I5, I11, E16.4";
     const char* point = "40X, E17.4, E16.4";
     if (to_report) WRITE_REPORT(st, head, {number, st.STA_NPTS(c), depth});
     if (to_plot) WRITE_PLOT(st, head, {number, st.STA_NPTS(c), depth});
     for (int k = 1; k <= st.STA_NPTS(c); ++k) {
+        REQUIRE_FINITE({{"load transfer", st.TZ_T(k, c)}, {"pile movement", st.TZ_Z(k, c)}}, [&] {
+            if (listed) return "of point " + std::to_string(k) + " of listed t-z curve " + std::to_string(number);
+            return "of point " + std::to_string(k) + " of t-z curve " + std::to_string(number) + " (depth " +
+                   place_text(depth, st.LBL_LEN) + ")";
+        });
         if (captured) captured->points.push_back({st.TZ_T(k, c), st.TZ_Z(k, c)});
         if (to_report) WRITE_REPORT(st, point, {st.TZ_T(k, c), st.TZ_Z(k, c)});
         if (to_plot) WRITE_PLOT(st, point, {st.TZ_T(k, c), st.TZ_Z(k, c)});
@@ -146,7 +152,7 @@ TipMovementSolve SOLVE_TIP_MOVEMENT(const AnalysisState& st, const SolvePile& pi
             w_new = w_bot + (p_bot + p_mid) / 2 * (h / 2) / ae;
             if (!(std::fabs(w_new - w_m) > TOL_1E4)) break;
             if (iter >= MAX_MIDPOINT_ITER) {
-                out.unsettled = true;
+                if (out.unsettled_segment == 0) out.unsettled_segment = seg;
                 break;
             }
             w_m = w_new;
@@ -193,6 +199,8 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
                  {eng ? "KIP" : "KN.", eng ? "IN." : "M. "});
     for (int k = 1; k <= 10; ++k) {
         const double q = eng ? st.QW_Q(k) / 1000 : st.QW_Q(k);
+        REQUIRE_FINITE({{"tip load", q}, {"tip movement", st.QW_W(k)}},
+                       [&] { return "of point " + std::to_string(k) + " of the tip load against tip movement curve"; });
         WRITE_REPORT(st, "E18.4, E19.4", {q, st.QW_W(k)});
         WRITE_PLOT(st, "E18.4, E19.4", {q, st.QW_W(k)});
         if (st.RESULTS) st.RESULTS->tip_curve.push_back({q, st.QW_W(k)});
@@ -218,19 +226,24 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
         st.TIP_W(i) = eng ? tip_w_in[i - 1] : tip_w_in[i - 1] / INCHES_PER_METRE;
         st.TIP_Q(i) = tip_load(st, st.TIP_W(i));
         const TipMovementSolve solved = SOLVE_TIP_MOVEMENT(st, pile, st.TIP_W(i), st.TIP_Q(i));
-        if (solved.unsettled && !warned) {
-            RUN_NOTE(st, "load-settlement midpoint iteration did not settle in " + std::to_string(MAX_MIDPOINT_ITER) +
-                             " steps; the last estimate is used");
-            warned = true;
-        }
         LoadDistribution* captured = nullptr;
         if (st.RESULTS) {
             st.RESULTS->load_distribution.push_back({st.TIP_W(i), {}});
             captured = &st.RESULTS->load_distribution.back();
         }
-        for (const SolvedSegment& g : solved.segments) {
+        for (std::size_t g_at = 0; g_at < solved.segments.size(); ++g_at) {
+            const SolvedSegment& g = solved.segments[g_at];
+            if (static_cast<int>(g_at) + 1 == solved.unsettled_segment && !warned) {
+                RUN_NOTE(st, "load-settlement midpoint iteration did not settle in " +
+                                 std::to_string(MAX_MIDPOINT_ITER) + " steps; the last estimate is used");
+                warned = true;
+            }
             const double distance = eng ? g.x / 12 : g.x;
             const double load = eng ? g.load / 1000 : g.load;
+            REQUIRE_FINITE({{"axial load", g.load}, {"pile movement", g.movement}}, [&] {
+                return "of the load distribution at " + place_text(distance, eng ? "FT." : "M.") +
+                       " from the pile head, for tip movement " + std::to_string(i);
+            });
             WRITE_PLOT(st, "3X, E10.3, 3X, E10.3, 3X, E10.3", {distance, load, g.movement});
             if (captured) captured->segments.push_back({distance, load, g.movement});
         }
@@ -268,6 +281,8 @@ void LOAD_SETTLEMENT_SECTION(AnalysisState& st) {
     for (int i = 1; i <= 13; ++i) {
         const double tq = eng ? st.TOP_Q(i) / 1000 : st.TOP_Q(i);
         const double pq = eng ? st.TIP_Q(i) / 1000 : st.TIP_Q(i);
+        REQUIRE_FINITE({{"top load", tq}, {"top movement", st.TOP_W(i)}, {"tip load", pq}, {"tip movement", st.TIP_W(i)}},
+                       [&] { return "of row " + std::to_string(i) + " of the load versus settlement curve"; });
         WRITE_REPORT(st, "E17.4, 3E16.4", {tq, st.TOP_W(i), pq, st.TIP_W(i)});
         WRITE_PLOT(st, "E17.4, 3E16.4", {tq, st.TOP_W(i), pq, st.TIP_W(i)});
         if (st.RESULTS) st.RESULTS->load_settlement.push_back({tq, st.TOP_W(i), pq, st.TIP_W(i)});

@@ -23,7 +23,7 @@ file(COPY ${EXAMPLES}/concrete_square_si/job.in ${EXAMPLES}/concrete_square_si/j
 
 # A complete run: every table of the JSON document and one CSV file per table.
 expect_exit(0 ${TORVA} run job.in --json out/job.json --csv csv)
-foreach(f job.out job.plt out/job.json csv/capacity.csv csv/load_settlement.csv csv/load_distribution.csv
+foreach(f job.out job.plt out/job.json csv/capacity.csv csv/driven_capacity.csv csv/load_settlement.csv csv/load_distribution.csv
           csv/tz_curves.csv csv/tip_curve.csv csv/tz_listing.csv)
   if(NOT EXISTS ${WORK}/${f})
     message(FATAL_ERROR "torva run wrote no ${f}")
@@ -118,6 +118,59 @@ expect_in("${last_err}" "torva cpt import")
 string(FIND "${last_err}" "internal error" at)
 if(NOT at EQUAL -1)
   message(FATAL_ERROR "check of a long table: ${last_err}")
+endif()
+
+# Every output passes one guard before anything runs: none may replace an
+# input, names.dat or another output of the run (links and .. followed).
+file(MAKE_DIRECTORY ${WORK}/sub)
+file(COPY ${WORK}/job.in DESTINATION ${WORK}/sub)
+file(RENAME ${WORK}/sub/job.in ${WORK}/page.html)
+file(WRITE ${WORK}/names.dat "control\n")
+file(READ ${WORK}/job.out report_before)
+foreach(case "--json;job.in;input data file" "--json;sub/../job.cpt;CPT data file"
+             "--html;job.out;are both 'job.out'" "--csv;.;are both"
+             "--json;names.dat;names.dat" "--json;sub;is a directory" "--report;job.plt;are both")
+  list(GET case 0 option)
+  list(GET case 1 name)
+  list(GET case 2 word)
+  set(extra "")
+  if(option STREQUAL "--csv")
+    set(extra --json capacity.csv)
+  endif()
+  expect_exit(1 ${TORVA} run job.in ${option} ${name} ${extra})
+  expect_in("${last_err}" "${word}")
+endforeach()
+expect_exit(1 ${TORVA} html page.html)
+expect_in("${last_err}" "the HTML report 'page.html' is the input data file")
+file(READ ${WORK}/job.out report_after)
+file(READ ${WORK}/names.dat control_after)
+if(NOT report_after STREQUAL report_before OR NOT control_after STREQUAL "control\n")
+  message(FATAL_ERROR "a refused run changed the report or names.dat")
+endif()
+file(REMOVE ${WORK}/names.dat)
+foreach(f job.in job.cpt page.html)
+  if(NOT EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "a refused run removed ${f}")
+  endif()
+endforeach()
+file(SIZE ${WORK}/job.in size_in)
+file(SIZE ${WORK}/page.html size_page)
+if(NOT size_in EQUAL size_page)
+  message(FATAL_ERROR "torva html replaced its own input page.html")
+endif()
+
+# The HTML page holds the report text the run produced, whatever the report
+# file is: a device that gives nothing back, or one that never ends.
+foreach(device /dev/null /dev/zero)
+  if(EXISTS ${device})
+    expect_exit(0 ${TORVA} run job.in --report ${device} --html device.html)
+    file(READ ${WORK}/device.html page)
+    expect_in("${page}" "LOAD VERSUS SETTLEMENT CURVE")
+  endif()
+endforeach()
+file(GLOB leftovers ${WORK}/*.tmp-* ${WORK}/sub/*.tmp-*)
+if(leftovers)
+  message(FATAL_ERROR "temporary files left: ${leftovers}")
 endif()
 
 # Without names.dat the command keeps the front end's behaviour: ITORVA(2) stops.

@@ -352,7 +352,7 @@ TEST(LoadSettlement, OneTipMovementSolvedApartFromItsPrinting) {
     pile.zfl = 0;
     const TipMovementSolve loaded = SOLVE_TIP_MOVEMENT(*st, pile, tip_w, tip_q);
     EXPECT_GT(loaded.top_load, tip_q);
-    EXPECT_FALSE(loaded.unsettled);
+    EXPECT_EQ(loaded.unsettled_segment, 0);
     EXPECT_EQ(report.str(), "");
     EXPECT_EQ(plot.str(), "");
 }

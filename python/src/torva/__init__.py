@@ -66,7 +66,9 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
     input_path = os.fspath(input_path)
     if cpt is not None and hasattr(cpt, "columns"):
         with open(input_path, "rb") as f:
-            input_text = f.read()
+            # No more than the engine reads of a file: one that never ends
+            # stops with the engine's message.
+            input_text = f.read(_core.input_read_limit())
         return run_text(input_text, _frame_to_csv_text(cpt), input_name=input_path, cpt_name="CPT frame",
                         cpt_format="csv")
     if cpt is not None:
@@ -75,13 +77,14 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
         beside = os.path.splitext(input_path)[0] + ".cpt"
         cpt_path = beside if os.path.isfile(beside) else ""
     cpt_path = os.fspath(cpt_path)
-    with open(input_path, "rb") as f:
-        input_text = f.read()
-    cpt_text = b""
-    if cpt_path:
-        with open(cpt_path, "rb") as f:
-            # Empty text means "no CPT rows"; an empty file is read as the
-            # file it is, and ends before its first record.
-            cpt_text = f.read() or b"\n"
-    return run_text(input_text, cpt_text, input_name=input_path, cpt_name=cpt_path, cpt_format=cpt_format,
-                    cpt_test=cpt_test)
+    # A file that cannot be opened is an OSError; the engine itself reads the
+    # files, with its bounds on line and file length, so that a file that
+    # never ends (/dev/zero) stops with the engine's message.
+    for path in (input_path, cpt_path):
+        if path:
+            with open(path, "rb"):
+                pass
+    result = Result(_core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or ""), input_path, cpt_path)
+    if result.result_code != 0:
+        raise InputError(result)
+    return result

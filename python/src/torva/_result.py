@@ -1,4 +1,5 @@
 """Results of one analysis as numpy arrays, with data frames and plots."""
+import os
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -28,7 +29,14 @@ class CapacityTable:
     Under tension `end_bearing` holds the pile's self weight (`self_weight`
     names it so). `plug` is True where the end bearing is controlled by the
     friction of the soil plug; `plug_length` is 0 when the table has no plug
-    column."""
+    column.
+
+    The `driven_` arrays, beside the table's, hold the capacity of the pile
+    driven to each row's penetration (the same analysis with the pile cut to
+    that length): the curve to choose a length from. The table's arrays are
+    the final pile's distribution. NaN (and a `driven_note`) where a row has
+    no driven value, as the first row at penetration 0. Where the two differ
+    by more than 0.5 % `driven_reason` says why in one sentence."""
     slot: int
     key: str
     name: str
@@ -43,6 +51,14 @@ class CapacityTable:
     unit_side_friction: np.ndarray
     plug: np.ndarray
     plug_length: np.ndarray
+    driven_skin_friction: np.ndarray
+    driven_end_bearing: np.ndarray
+    driven_ultimate: np.ndarray
+    driven_plug: np.ndarray
+    driven_plug_length: np.ndarray
+    driven_note: list
+    driven_largest_difference: float
+    driven_reason: str
 
     @property
     def self_weight(self):
@@ -98,7 +114,8 @@ class Result:
     load_transfer (t-z curves).
     """
 
-    def __init__(self, raw):
+    def __init__(self, raw, input_path="", cpt_path=""):
+        self._inputs = (input_path, cpt_path)  # the files read, for the output guard
         self.result_code = raw["result_code"]
         self.stop_message = raw["stop_message"]
         self.stop_file = raw["stop_file"]
@@ -137,11 +154,25 @@ class Result:
         return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
 
     def write_report(self, report_path=None, plot_path=None):
-        """Writes the report and/or the plot data file to the paths given."""
-        for path, content in ((report_path, self.report), (plot_path, self.plot)):
-            if path is not None:
-                with open(path, "w", encoding="utf-8", newline="") as f:
-                    f.write(content)
+        """Writes the report and/or the plot data file to the paths given,
+        through the engine's output guard: a path that names an input of the
+        analysis, names.dat or the other output raises ValueError and nothing
+        is written; each file is written whole under a temporary name and put
+        in place (a named pipe or device is written directly); OSError when it
+        cannot be written."""
+        from . import _core
+        inputs = []
+        for what, path in zip(("the input data file", "the CPT data file"), self._inputs):
+            inputs += [what, path]
+        outputs = [(what, os.fspath(path), content)
+                   for what, path, content in (("report file", report_path, self.report),
+                                               ("plot data file", plot_path, self.plot))
+                   if path is not None]
+        outcome, message = _core.write_outputs(inputs, outputs)
+        if outcome == "refused":
+            raise ValueError(message)
+        if outcome:
+            raise OSError(message)
 
     def to_frames(self):
         """The results as pandas data frames (needs pandas), long form:
@@ -155,7 +186,11 @@ class Result:
                              "depth": m.depth, "skin_friction": m.skin_friction,
                              "end_bearing": m.end_bearing, "ultimate": m.ultimate,
                              "unit_side_friction": m.unit_side_friction, "plug": m.plug,
-                             "plug_length": m.plug_length})
+                             "plug_length": m.plug_length,
+                             "driven_skin_friction": m.driven_skin_friction,
+                             "driven_end_bearing": m.driven_end_bearing,
+                             "driven_ultimate": m.driven_ultimate, "driven_plug": m.driven_plug,
+                             "driven_plug_length": m.driven_plug_length})
                for m in self.methods.values()]
         dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,
                               "load": d.load, "movement": d.movement})
