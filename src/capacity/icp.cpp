@@ -65,42 +65,37 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st) {
     const double d_r = english ? 0.0007874016f : 0.02f;
     const bool open = OPEN_ENDED(st);
 
-    for (int i = 1; i <= st.NSEG; ++i) {
-        if (!CPT_IS_SAND(st, i)) {
-            ICP_COHESIVE_SIDE_RESISTANCE(st, i);
-        } else {
-            const double qc = CPT_SEGMENT_QC_STRESS(st, i);
-            const double h = CPT_TIP_DISTANCE(st, i);
-            const double h_r = std::max(8.0, std::max(h, static_cast<double>(TOL_1E5)) / r_star);
-            const double f_h = std::pow(h_r, -0.38f);
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_ICP, 7, [&](int i) {
+        NodePair out{};
+        const double qc = CPT_SEGMENT_QC_STRESS(st, i);
+        const double h = CPT_TIP_DISTANCE(st, i);
+        const double h_r = std::max(8.0, std::max(h, static_cast<double>(TOL_1E5)) / r_star);
+        const double f_h = std::pow(h_r, -0.38f);
 
-            const double sig_b = st.SIGV(2, i);
-            const double eta = qc / std::sqrt(pa * sig_b);
-            double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
-            // Without effective stress at the segment bottom the normalised
-            // cone resistance is infinite and the modulus undefined; it is
-            // taken as its limit, 0, so that the segment carries no dilation.
-            if (!std::isfinite(g)) g = 0.0;
-            const double dsig = 2 * g * d_r / r;
+        const double sig_b = st.SIGV(2, i);
+        const double eta = qc / std::sqrt(pa * sig_b);
+        double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+        // Without effective stress at the segment bottom the normalised
+        // cone resistance is infinite and the modulus undefined; it is
+        // taken as its limit, 0, so that the segment carries no dilation.
+        if (!std::isfinite(g)) g = 0.0;
+        const double dsig = 2 * g * d_r / r;
 
-            const double tan_df = std::tan((st.PHI(i) - 5) / DEGREES_PER_RADIAN);
-            const double sig[2] = {st.SIGV(1, i), sig_b};
-            for (int k = 1; k <= 2; ++k) {
-                const double sig_rc = 0.029f * qc * std::pow(sig[k - 1] / pa, 0.13f) * f_h;
-                double sig_f;
-                if (st.LOAD_TYPE == 1) {
-                    sig_f = 0.8f * sig_rc + dsig;
-                    if (open) sig_f = sig_f * 0.9f;
-                } else {
-                    sig_f = sig_rc + dsig;
-                }
-                st.FS_SEG(k, i) = sig_f * tan_df;
+        const double tan_df = std::tan((st.PHI(i) - 5) / DEGREES_PER_RADIAN);
+        const double sig[2] = {st.SIGV(1, i), sig_b};
+        for (int k = 1; k <= 2; ++k) {
+            const double sig_rc = 0.029f * qc * std::pow(sig[k - 1] / pa, 0.13f) * f_h;
+            double sig_f;
+            if (st.LOAD_TYPE == 1) {
+                sig_f = 0.8f * sig_rc + dsig;
+                if (open) sig_f = sig_f * 0.9f;
+            } else {
+                sig_f = sig_rc + dsig;
             }
+            (k == 1 ? out.top : out.bottom) = sig_f * tan_df;
         }
-        st.FS_ICP(1, i) = st.FS_SEG(1, i);
-        st.FS_ICP(2, i) = st.FS_SEG(2, i);
-    }
-    SIDE_RESISTANCE_INTEGRATION(st, 7, false, false);
+        return out;
+    });
 }
 
 }  // namespace torva
