@@ -125,7 +125,8 @@ CheckResult check_input_text(std::string_view input_text, std::optional<std::str
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
-//     "result_code": 0, "stop_message": "", "title": "...", "designer": "...", "job_number": "...",
+//     "result_code": 0, "stop_message": "", "stop_file": "", "stop_record": "", "stop_item": "",
+//     "title": "...", "designer": "...", "job_number": "...",
 //     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
 //     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",

@@ -58,6 +58,9 @@ py::dict to_python(const torva::TextRun& run) {
     py::dict d;
     d["result_code"] = r.result_code;
     d["stop_message"] = text(r.stop_message);
+    d["stop_file"] = text(r.stop_file);
+    d["stop_record"] = text(r.stop_record);
+    d["stop_item"] = text(r.stop_item);
     d["title"] = text(r.title);
     d["designer"] = text(r.designer);
     d["job_number"] = text(r.job_number);

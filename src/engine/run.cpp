@@ -4,14 +4,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <memory>
 
 #include "capacity/capacity.h"
-#include "capacity/driven.h"
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
+#include "engine/driven.h"
 #include "engine/summary.h"
+#include "model/complete.h"
 #include "model/freeformat.h"
 #include "model/grid.h"
 #include "model/input.h"
@@ -96,12 +99,16 @@ void flush_read_notes(AnalysisState& st) {
     st.READ_NOTES.clear();
 }
 
-void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
-    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-    if (st.RESULTS) CAPTURE_STOP(st, message);
+void stop_message(AnalysisState& st, const RunStop& stop, bool to_report = true) {
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << stop.message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, stop);
     if (to_report && st.REPORT) {
-        *st.REPORT << "\n ERROR - " << message << "\n";
+        *st.REPORT << "\n ERROR - " << stop.message << "\n";
     }
+}
+
+void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
+    stop_message(st, RunStop{message}, to_report);
 }
 
 // Refuses, before anything is opened for writing, a report or plot file that
@@ -116,7 +123,32 @@ void check_output_names(const AnalysisState& st) {
     }
 }
 
+// The table of a selected method and the hand-over records made of it.
+void table_and_records(AnalysisState& st, int slot) {
+    WRITE_METHOD_TABLE(st, slot);
+    RECORD_HANDOVER(st, slot);
+}
+
 }  // namespace
+
+void RECORD_HANDOVER(AnalysisState& st, int slot) {
+    const MethodRow* row = SLOT_ROW(slot);
+    if (!row) throw std::logic_error("hand-over records for an unknown method slot " + std::to_string(slot));
+    const bool user = row->group == MethodGroup::USER;
+    const bool second_group = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
+    FOR_PRINTED_POINTS(st, [&](int i) {
+        if (second_group && st.LT_METHOD == slot) {
+            st.SKIN_GENERAL(i) = st.QS(i);
+            st.TIP_GENERAL(i) = st.TIP_OUT(i);
+        }
+        if (user) {
+            st.QS_REC(i, slot) = (st.*row->skin)(i);
+            st.TIP_REC_USER(i) = (st.*row->tip)(i);
+        }
+    });
+    // The unit side friction record is kept at every output point.
+    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (st.*row->fifth)(i);
+}
 
 void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     const int m = st.LT_METHOD;
@@ -138,7 +170,7 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
         if (sink)
             sink(context, st, slot);
         else
-            WRITE_METHOD_TABLE(st, slot);
+            table_and_records(st, slot);
     };
     PREPARE_PROFILE(st);
     for (const MethodRow& row : METHODS())
@@ -236,6 +268,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
+        COMPLETE_INPUT(st);
         DEPTH_CHECKS(st);
         WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
         WRITE_INPUT_ECHO(st);
@@ -248,7 +281,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.PASS = 2;
     } catch (const RunStop& stop) {
         flush_read_notes(st);
-        stop_message(st, stop.message, !stop.in_report);
+        stop_message(st, stop, !stop.in_report);
         result = 1;
     } catch (const std::bad_alloc&) {
         stop_message(st, OUT_OF_MEMORY);
@@ -280,7 +313,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     st.REPORT = nullptr;
     auto after_report = [&](const std::string& message) {
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-        if (st.RESULTS) CAPTURE_STOP(st, message);
+        if (st.RESULTS) CAPTURE_STOP(st, RunStop{message});
         result = 1;
     };
     if (!ch.close_report()) after_report("the report file '" + st.REPORT_FILE + "' could not be written in full");
@@ -353,7 +386,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
     try {
         READ_CONTROL_FILE(st);
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message);
+        stop_message(st, stop);
         return 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());

@@ -102,6 +102,13 @@ using TableSink = void (*)(void* context, AnalysisState& st, int slot);
 // and nothing is written, handed over or analysed for settlement.
 void RUN_PASS(AnalysisState& st, TableSink sink = nullptr, void* context = nullptr);
 
+// The records of the selected method in switch slot `slot` that the hand-over
+// reads, made when its table is written: FS_REC at every output point; at the
+// printed points (FOR_PRINTED_POINTS) the general method's QS_REC and
+// TIP_REC_USER, and, for API or a CPT-based method named by LT_METHOD, its
+// side and tip copied into SKIN_GENERAL and TIP_GENERAL.
+void RECORD_HANDOVER(AnalysisState& st, int slot);
+
 // Copies the records of the method named by LT_METHOD into QS, TIP_OUT and
 // FS_TZ for the load-settlement analysis.
 void LOAD_TRANSFER_HANDOVER(AnalysisState& st);
