@@ -4,8 +4,10 @@
 // ICP-05 rule for cohesive soil that three of the methods share.
 #pragma once
 
-#include "model/state.h"
+#include "capacity/capacity.h"
 #include "model/grid.h"
+#include "capacity/methods.h"
+#include "model/state.h"
 
 namespace torva {
 
@@ -46,5 +48,31 @@ double CPT_TIP_DISTANCE(const AnalysisState& st, int i);
 // UWA-05. `method` (the calling method's index, 0: none) names the method in
 // the run's warnings.
 void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method = 0);
+
+// The unit side resistance of a sand segment at its two nodes (top, bottom).
+struct NodePair {
+    double top, bottom;
+};
+
+// The segment loop ICP-05, Fugro-04 and UWA-05 share: clay and silt by the
+// ICP-05 rule, sand by the method's own rule `sand(i)`, which returns the
+// unit side resistance of sand segment i and writes nothing; each segment
+// goes into FS_SEG and the method's record `fs`, and the side resistance is
+// integrated into the method's record slot.
+template <class SandRule>
+void CPT_SIDE_LOOP(AnalysisState& st, Node AnalysisState::*fs, int slot, SandRule sand) {
+    for (int i = 1; i <= st.NSEG; ++i) {
+        if (!CPT_IS_SAND(st, i)) {
+            ICP_COHESIVE_SIDE_RESISTANCE(st, i, SLOT_ROW(slot)->method);
+        } else {
+            const NodePair f = sand(i);
+            st.FS_SEG(1, i) = f.top;
+            st.FS_SEG(2, i) = f.bottom;
+        }
+        (st.*fs)(1, i) = st.FS_SEG(1, i);
+        (st.*fs)(2, i) = st.FS_SEG(2, i);
+    }
+    SIDE_RESISTANCE_INTEGRATION(st, slot, false, false);
+}
 
 }  // namespace torva

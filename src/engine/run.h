@@ -30,6 +30,12 @@ int32_t MAIN_RUN(AnalysisState& st);
 class RunChannels {
 public:
     virtual ~RunChannels() = default;
+    // False: the run computes its results only; no report or plot line is
+    // formatted and the open functions of the outputs are not called.
+    virtual bool text_wanted() const { return true; }
+    // False: no driven capacity beside the captured tables (it analyses a
+    // shortened pile for every printed row, many times the run itself).
+    virtual bool driven_wanted() const { return true; }
     virtual std::ostream* open_report() = 0;
     virtual std::ostream* open_plot() = 0;
     virtual std::istream* open_input() = 0;
@@ -95,6 +101,13 @@ using TableSink = void (*)(void* context, AnalysisState& st, int slot);
 // With a sink the pass computes capacities only: the tables go to the sink,
 // and nothing is written, handed over or analysed for settlement.
 void RUN_PASS(AnalysisState& st, TableSink sink = nullptr, void* context = nullptr);
+
+// The records of the selected method in switch slot `slot` that the hand-over
+// reads, made when its table is written: FS_REC at every output point; at the
+// printed points (FOR_PRINTED_POINTS) the general method's QS_REC and
+// TIP_REC_USER, and, for API or a CPT-based method named by LT_METHOD, its
+// side and tip copied into SKIN_GENERAL and TIP_GENERAL.
+void RECORD_HANDOVER(AnalysisState& st, int slot);
 
 // Copies the records of the method named by LT_METHOD into QS, TIP_OUT and
 // FS_TZ for the load-settlement analysis.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "capacity/driven.h"
+#include "engine/driven.h"
 #include "engine/run.h"
 #include "test_util.h"
 #include "torva/analysis.h"
