@@ -178,7 +178,7 @@ struct DesignOptions {
 
 // A soil data point as given in the input data file: its depth and soil
 // columns 1 to 19 (index 0 is column 1), in the units of the input.
-struct SoilPoint {
+struct SoilDataPoint {
     double depth = 0;
     std::vector<double> columns;
 };
@@ -207,7 +207,7 @@ struct Results {
     PileSummary pile;
     std::string load_type;                           // "compression" or "tension"; empty until read
     std::vector<SoilLayer> soil_layers;              // from the ground surface down
-    std::vector<SoilPoint> soil_points;              // the soil data points as given
+    std::vector<SoilDataPoint> soil_points;              // the soil data points as given
     double water_table = -1;                         // depth of the water table; negative: none found
     // What the design summary of the results document is asked for (set by
     // the caller before writing the JSON or HTML; empty: the tip only).

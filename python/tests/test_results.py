@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import torva
-from conftest import CASE_IDS, CASES, ROOT
+from conftest import CASE_IDS, CASES, OUTPUT_CASE_IDS, OUTPUT_CASES, ROOT
 
 DATE_LINE = re.compile(r"^\s*Date:.*$", re.M)
 
@@ -76,7 +76,7 @@ def assert_matches_json(r, d):
     assert r.warnings == d["warnings"]
 
 
-@pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
+@pytest.mark.parametrize("job", OUTPUT_CASES, ids=OUTPUT_CASE_IDS)
 def test_results_equal_the_command(job, command, tmp_path, monkeypatch):
     work = tmp_path / "case"
     shutil.copytree(job.parent, work)

@@ -80,7 +80,7 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
     const bool en = st.NUNIT == 1;
     for (int i = 1; i <= n; ++i) {
         const bool sand = st.SOIL(i, 1) == 1.0;
-        SoilPoint pt;
+        SoilDataPoint pt;
         pt.depth = st.SOIL_Z(i);
         for (int k = 1; k <= 19; ++k) {
             double v = st.SOIL(i, k);

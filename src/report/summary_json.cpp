@@ -45,7 +45,7 @@ void add_input_summary_json(const Results& r, nlohmann::json& doc) {
     }
     doc["soil_columns"] = cols;
     nlohmann::json points = nlohmann::json::array();
-    for (const SoilPoint& pt : r.soil_points) points.push_back({{"depth", pt.depth}, {"columns", pt.columns}});
+    for (const SoilDataPoint& pt : r.soil_points) points.push_back({{"depth", pt.depth}, {"columns", pt.columns}});
     doc["soil_points"] = points;
 
     nlohmann::json& units = doc["units"];
