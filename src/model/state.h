@@ -4,13 +4,15 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 
 #include "model/arrays.h"
 
 namespace torva {
 
-struct Results;  // results API (torva/analysis.h)
+struct Results;      // results API (torva/analysis.h)
+struct LayoutCache;  // the line writer's compiled layouts (report/layout.cpp)
 
 // Limits of the tables.
 constexpr int MAX_SOIL = 80;
@@ -140,6 +142,8 @@ struct AnalysisState {
     std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
     std::ostream* ERRORS = nullptr;   // stop message and notes; nullptr = standard error
     Results* RESULTS = nullptr;       // results sink filled where the tables are written, when set
+    // Each layout this analysis writes, compiled at its first write and kept for the rest of the run.
+    std::unique_ptr<LayoutCache, void (*)(LayoutCache*)> LAYOUTS{nullptr, nullptr};
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line

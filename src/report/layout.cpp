@@ -275,18 +275,31 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// The compiled layouts of this thread, by their text. The layouts come from
-// the program's own texts, a few hundred at most; should a layout ever carry
-// changing data, the cache starts over instead of growing without end.
-const Compiled& compiled(std::string_view text) {
-    thread_local std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> cache;
-    auto it = cache.find(text);
-    if (it == cache.end()) {
-        if (cache.size() >= 4096) cache.clear();
-        it = cache.emplace(std::string(text), compile(text)).first;
+}  // namespace
+
+// The compiled layouts of one analysis, by their text, and the line buffer its
+// writes reuse. The analysis state holds them, not the thread: the Windows
+// toolchain frees a thread's emulated thread-local storage before it runs the
+// destructors of the thread-local objects in it, so a per-thread cache
+// corrupted the heap of a host whose thread ran an analysis and then ended.
+// The layouts come from the program's own texts, a few hundred at most; should
+// a layout ever carry changing data, the cache starts over instead of growing
+// without end.
+struct LayoutCache {
+    std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> compiled;
+    std::string line;
+
+    const Compiled& get(std::string_view text) {
+        auto it = compiled.find(text);
+        if (it == compiled.end()) {
+            if (compiled.size() >= 4096) compiled.clear();
+            it = compiled.emplace(std::string(text), compile(text)).first;
+        }
+        return it->second;
     }
-    return it->second;
-}
+};
+
+namespace {
 
 double as_real(const Val& v) {
     if (v.kind == Val::REAL) return v.r;
@@ -338,40 +351,53 @@ void emit(std::string& out, const Compiled& c, std::string_view text, const Val*
     out += '\n';
 }
 
-void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count) {
+// One write; without a cache (a write outside an analysis) the layout is
+// compiled for this write alone.
+void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count, LayoutCache* cache) {
     if (!os) return;
-    thread_local std::string line;
+    if (!cache) {
+        std::string line;
+        emit(line, compile(layout.text()), layout.text(), vals, count);
+        os->write(line.data(), static_cast<std::streamsize>(line.size()));
+        return;
+    }
+    std::string& line = cache->line;
     line.clear();
-    emit(line, compiled(layout.text()), layout.text(), vals, count);
+    emit(line, cache->get(layout.text()), layout.text(), vals, count);
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
+LayoutCache* layouts_of(AnalysisState& st) {
+    if (!st.LAYOUTS) st.LAYOUTS = {new LayoutCache, [](LayoutCache* c) { delete c; }};
+    return st.LAYOUTS.get();
 }
 
 }  // namespace
 
 std::string format_layout(Layout layout, const std::vector<Val>& values) {
     std::string out;
-    emit(out, compiled(layout.text()), layout.text(), values.data(), values.size());
+    emit(out, compile(layout.text()), layout.text(), values.data(), values.size());
     return out;
 }
 
 void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values) {
-    write(os, layout, values.data(), values.size());
+    write(os, layout, values.data(), values.size(), nullptr);
 }
 
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values) {
-    write(os, layout, values.begin(), values.size());
+    write(os, layout, values.begin(), values.size(), nullptr);
 }
 
 void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.REPORT, layout, values);
+    write(st.REPORT, layout, values.begin(), values.size(), layouts_of(st));
 }
 
 void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.PLOT, layout, values);
+    write(st.PLOT, layout, values.begin(), values.size(), layouts_of(st));
 }
 
 void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values);
+    write(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values.begin(), values.size(), layouts_of(st));
     (st.CONSOLE ? *st.CONSOLE : std::cout).flush();
 }
 

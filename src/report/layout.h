@@ -157,8 +157,8 @@ constexpr bool check(std::string_view s) {
 
 // A layout as a write takes it. A string literal is checked when the code is
 // compiled: a malformed literal does not build. Any other text (a layout put
-// together at run time) is checked when it is first written. Either way a
-// layout is parsed once and its compiled form kept for the later writes.
+// together at run time) is checked when it is first written. Either way an
+// analysis parses a layout once and keeps its compiled form for its later writes.
 class Layout {
 public:
     template <std::size_t N>
