@@ -5,7 +5,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/cpt_common.h"
-#include "report/layout.h"
+#include "model/output.h"
 
 namespace torva {
 

@@ -5,11 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/capture.h"
 #include "engine/run.h"
-#include "model/input.h"
-#include "model/profile.h"
-#include "report/echo.h"
 
 #ifndef TORVA_VERSION
 #define TORVA_VERSION "0"

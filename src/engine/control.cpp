@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "model/freeformat.h"
-#include "report/layout.h"
+#include "model/output.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

@@ -7,18 +7,18 @@
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
-#include "engine/capture.h"
 #include "engine/control.h"
 #include "engine/summary.h"
+#include "model/grid.h"
 #include "model/input.h"
+#include "model/output.h"
 #include "model/profile.h"
 #include "model/segment_index.h"
 #include "report/echo.h"
 #include "report/head.h"
-#include "report/layout.h"
 #include "report/tables.h"
+#include "results/recorder.h"
 #include "settlement/settlement.h"
-#include "model/grid.h"
 
 namespace torva {
 

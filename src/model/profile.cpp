@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "report/layout.h"
 #include "model/grid.h"
+#include "model/output.h"
 
 namespace torva {
 

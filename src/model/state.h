@@ -4,15 +4,14 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <memory>
 #include <string>
 
 #include "model/arrays.h"
+#include "text/layout.h"
 
 namespace torva {
 
-struct Results;      // results API (torva/analysis.h)
-struct LayoutCache;  // the line writer's compiled layouts (report/layout.cpp)
+struct Results;  // results API (torva/analysis.h)
 
 // Limits of the tables.
 constexpr int MAX_SOIL = 80;
@@ -142,8 +141,7 @@ struct AnalysisState {
     std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
     std::ostream* ERRORS = nullptr;   // stop message and notes; nullptr = standard error
     Results* RESULTS = nullptr;       // results sink filled where the tables are written, when set
-    // Each layout this analysis writes, compiled at its first write and kept for the rest of the run.
-    std::unique_ptr<LayoutCache, void (*)(LayoutCache*)> LAYOUTS{nullptr, nullptr};
+    LayoutCache LAYOUTS;              // each layout the run writes, compiled at its first write
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line

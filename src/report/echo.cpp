@@ -3,7 +3,7 @@
 #include <string>
 
 #include "capacity/methods.h"
-#include "report/layout.h"
+#include "model/output.h"
 
 namespace torva {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "report/layout.h"
+#include "model/output.h"
 
 #ifdef _WIN32
 #ifndef NOMINMAX

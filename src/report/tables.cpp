@@ -9,9 +9,9 @@
 #include <string>
 
 #include "capacity/methods.h"
-#include "engine/capture.h"
-#include "report/layout.h"
 #include "model/grid.h"
+#include "model/output.h"
+#include "results/recorder.h"
 
 namespace torva {
 
@@ -116,7 +116,10 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
             WRITE_REPORT(st, heading_layout(t, H_P), {L, F, F, F});
     }
 
-    MethodResult* captured = st.RESULTS ? &CAPTURE_TABLE(st, slot, t.title, tension, battered, plug) : nullptr;
+    const MethodRow* row = SLOT_ROW(slot);
+    MethodResult* captured =
+        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug)
+                   : nullptr;
 
     auto write_row = [&](int i) {
         if (second_group && st.LT_METHOD == slot) {

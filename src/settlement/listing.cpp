@@ -1,9 +1,9 @@
 // t-z curve verification listing at the depths the user asks for.
-#include "engine/capture.h"
-#include "report/layout.h"
 #include "model/input.h"
+#include "model/output.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
+#include "torva/results.h"
 
 namespace torva {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <iostream>
 
-#include "engine/capture.h"
-#include "report/layout.h"
+#include "model/grid.h"
 #include "model/input.h"
+#include "model/output.h"
+#include "results/recorder.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
-#include "model/grid.h"
 
 namespace torva {
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "model/output.h"
 #include "report/echo_fixtures.h"
-#include "report/layout.h"
 #include "test_util.h"
 
 using namespace torva;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report/layout.h"
+#include "model/output.h"
 #include "test_util.h"
 
 using namespace torva;

@@ -1,20 +1,22 @@
-// Capture of the results of a run into the results sink (st.RESULTS), called
-// where the report tables are written. Every function requires st.RESULTS.
+// The results recorder: captures the results of a run into the results sink
+// (st.RESULTS), called where the report tables are written. Every function
+// but RUN_NOTE requires st.RESULTS.
 #pragma once
 
 #include <string>
 
 #include "model/state.h"
-#include "torva/analysis.h"
+#include "torva/results.h"
 
 namespace torva {
 
 // Titles, unit system and options, once the input data file is read.
 void CAPTURE_RUN_HEAD(AnalysisState& st);
 
-// Opens the captured table of the method in switch slot `slot`.
-MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* title, bool tension, bool battered,
-                            bool plug);
+// Opens the captured table of the method in switch slot `slot`, known to the
+// results by `key`.
+MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* key, const char* title, bool tension,
+                            bool battered, bool plug);
 
 // The stop message and the result code of the run.
 void CAPTURE_STOP(AnalysisState& st, const std::string& message);

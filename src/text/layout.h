@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 namespace torva {
-
-struct AnalysisState;
 
 struct Val {
     enum Kind { INT, REAL, TEXT } kind;
@@ -157,8 +156,9 @@ constexpr bool check(std::string_view s) {
 
 // A layout as a write takes it. A string literal is checked when the code is
 // compiled: a malformed literal does not build. Any other text (a layout put
-// together at run time) is checked when it is first written. Either way an
-// analysis parses a layout once and keeps its compiled form for its later writes.
+// together at run time) is checked when it is first written. A write through
+// a LayoutCache parses a layout once and keeps its compiled form for the later
+// writes through the same cache; any other write parses it for itself.
 class Layout {
 public:
     template <std::size_t N>
@@ -189,15 +189,30 @@ std::string format_A(const std::string& s, int w);
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values = {});
 void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values);
 
-// Writes to the report, the plot data file and the console of the run.
-void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+// The compiled layouts of one analysis, by their text, and the line buffer its
+// writes reuse. Each analysis owns one; nothing is kept per thread: the
+// Windows toolchain frees a thread's emulated thread-local storage before it
+// runs the destructors of the thread-local objects in it, so a per-thread
+// cache corrupted the heap of a host whose thread ran an analysis and ended.
+class LayoutCache {
+public:
+    LayoutCache();
+    ~LayoutCache();
+    LayoutCache(const LayoutCache&) = delete;
+    LayoutCache& operator=(const LayoutCache&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;  // made at the first write
+    friend void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
+};
+
+// One write to a stream through the layouts kept in cache.
+void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
 
 // A free-format (list) record of integers, as a list write produces it:
 // every value right-aligned in 12 columns.
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values);
-void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values);
 
 // Text helpers shared by the writers.
 std::string rtrim(const std::string& s);

@@ -1,17 +1,10 @@
-#include "engine/capture.h"
+#include "results/recorder.h"
 
 #include <iostream>
-
-#include "capacity/methods.h"
 
 namespace torva {
 
 namespace {
-
-const char* method_key(int slot) {
-    const MethodRow* row = SLOT_ROW(slot);
-    return row ? row->key : "unknown";
-}
 
 // The title inside its frame of stars.
 std::string bare_title(const char* title) {
@@ -37,11 +30,11 @@ void CAPTURE_RUN_HEAD(AnalysisState& st) {
     r.load_transfer_method = st.LT_METHOD;
 }
 
-MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* title, bool tension, bool battered,
-                            bool plug) {
+MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* key, const char* title, bool tension,
+                            bool battered, bool plug) {
     MethodResult m;
     m.slot = slot;
-    m.key = method_key(slot);
+    m.key = key;
     m.name = bare_title(title);
     m.tension = tension;
     m.battered = battered;

@@ -1,7 +1,7 @@
 // Compiled on its own by the build-check tests: with CASE=0 the literal layout
 // is well formed and the file builds; every other case holds a malformed
 // literal layout at an unchanged call site, which must fail to build.
-#include "report/layout.h"
+#include "model/output.h"
 
 void write_it(torva::AnalysisState& st) {
 #if CASE == 0

@@ -1,14 +1,13 @@
-#include "report/layout.h"
+#include "text/layout.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <unordered_map>
 
-#include "model/state.h"
 
 namespace torva {
 
@@ -277,15 +276,10 @@ struct TextHash {
 
 }  // namespace
 
-// The compiled layouts of one analysis, by their text, and the line buffer its
-// writes reuse. The analysis state holds them, not the thread: the Windows
-// toolchain frees a thread's emulated thread-local storage before it runs the
-// destructors of the thread-local objects in it, so a per-thread cache
-// corrupted the heap of a host whose thread ran an analysis and then ended.
 // The layouts come from the program's own texts, a few hundred at most; should
 // a layout ever carry changing data, the cache starts over instead of growing
 // without end.
-struct LayoutCache {
+struct LayoutCache::Impl {
     std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> compiled;
     std::string line;
 
@@ -298,6 +292,9 @@ struct LayoutCache {
         return it->second;
     }
 };
+
+LayoutCache::LayoutCache() = default;
+LayoutCache::~LayoutCache() = default;
 
 namespace {
 
@@ -351,25 +348,12 @@ void emit(std::string& out, const Compiled& c, std::string_view text, const Val*
     out += '\n';
 }
 
-// One write; without a cache (a write outside an analysis) the layout is
-// compiled for this write alone.
-void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count, LayoutCache* cache) {
+// One write without a cache: the layout is compiled for this write alone.
+void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count) {
     if (!os) return;
-    if (!cache) {
-        std::string line;
-        emit(line, compile(layout.text()), layout.text(), vals, count);
-        os->write(line.data(), static_cast<std::streamsize>(line.size()));
-        return;
-    }
-    std::string& line = cache->line;
-    line.clear();
-    emit(line, cache->get(layout.text()), layout.text(), vals, count);
+    std::string line;
+    emit(line, compile(layout.text()), layout.text(), vals, count);
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
-}
-
-LayoutCache* layouts_of(AnalysisState& st) {
-    if (!st.LAYOUTS) st.LAYOUTS = {new LayoutCache, [](LayoutCache* c) { delete c; }};
-    return st.LAYOUTS.get();
 }
 
 }  // namespace
@@ -381,24 +365,20 @@ std::string format_layout(Layout layout, const std::vector<Val>& values) {
 }
 
 void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values) {
-    write(os, layout, values.data(), values.size(), nullptr);
+    write(os, layout, values.data(), values.size());
 }
 
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values) {
-    write(os, layout, values.begin(), values.size(), nullptr);
+    write(os, layout, values.begin(), values.size());
 }
 
-void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    write(st.REPORT, layout, values.begin(), values.size(), layouts_of(st));
-}
-
-void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    write(st.PLOT, layout, values.begin(), values.size(), layouts_of(st));
-}
-
-void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    write(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values.begin(), values.size(), layouts_of(st));
-    (st.CONSOLE ? *st.CONSOLE : std::cout).flush();
+void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache) {
+    if (!os) return;
+    if (!cache.impl_) cache.impl_ = std::make_unique<LayoutCache::Impl>();
+    std::string& line = cache.impl_->line;
+    line.clear();
+    emit(line, cache.impl_->get(layout.text()), layout.text(), values.begin(), values.size());
+    os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {
@@ -408,7 +388,5 @@ void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {
     line += '\n';
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
-
-void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values) { WRITE_LIST(st.PLOT, values); }
 
 }  // namespace torva

@@ -1,4 +1,4 @@
-#include "report/layout.h"
+#include "text/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,132 @@
+// Result types of the torva engine: everything one analysis produced, in
+// full double precision, as the results API returns it.
+//
+// Units: every number is in the unit printed in the report for that quantity;
+// `Results::units` names them (English: ft, kips, ksf, in, psi; SI: m, kN,
+// kPa, m, kPa).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace torva {
+
+// Unit names of one run, per quantity.
+struct Units {
+    std::string length;          // penetration, depth, plug length, distance along the pile
+    std::string force;           // capacities, loads of the load-settlement analysis
+    std::string side_friction;   // unit side friction of the capacity tables
+    std::string movement;        // pile and tip movements
+    std::string load_transfer;   // load transfer of the t-z curves
+};
+
+// One printed row of a capacity table.
+struct CapacityRow {
+    double penetration = 0;         // pile length below ground
+    double depth = 0;               // vertical depth below ground (equals penetration unless battered)
+    double skin_friction = 0;       // total skin friction
+    double end_bearing = 0;         // end bearing (compression) or self weight (tension)
+    double ultimate = 0;            // ultimate capacity
+    double unit_side_friction = 0;  // unit side friction at the tip (the plot row's last column)
+    bool plug = false;              // end bearing controlled by the friction of the soil plug
+    double plug_length = 0;         // plug length (0 when the table has no plug column)
+};
+
+// The capacity table of one method that ran and was selected.
+struct MethodResult {
+    int slot = 0;            // position among the method switches, 1..9
+    std::string key;         // fhwa, usace, lambda, api, user, ngi, icp, fugro, uwa
+    std::string name;        // the table's title
+    bool tension = false;    // end_bearing holds the self weight
+    bool battered = false;   // the table prints a depth column
+    bool plug_column = false;  // the table prints plug length and plug flag
+    std::vector<CapacityRow> rows;
+};
+
+// One point of a t-z curve or of the tip (q-w) curve.
+struct CurvePoint {
+    double load = 0;      // load transfer (t-z) or tip load (q-w)
+    double movement = 0;  // pile or tip movement
+};
+
+// A t-z curve: number as printed, depth below ground, points.
+struct TzCurve {
+    int number = 0;
+    double depth = 0;
+    bool listed = true;  // false: depth outside the soil profile, no curve generated
+    std::vector<CurvePoint> points;
+};
+
+// One row of the load-settlement curve.
+struct SettlementRow {
+    double top_load = 0;
+    double top_movement = 0;
+    double tip_load = 0;
+    double tip_movement = 0;
+};
+
+// One converged segment of the load distribution, from the tip upwards.
+struct SegmentRecord {
+    double distance = 0;  // distance of the segment midpoint from the pile head
+    double load = 0;      // axial load at the midpoint
+    double movement = 0;  // movement at the midpoint
+};
+
+// The load distribution along the pile for one assumed tip movement.
+struct LoadDistribution {
+    double tip_movement = 0;
+    std::vector<SegmentRecord> segments;
+};
+
+// The pile as given in the input. Lengths in `Units::length`; diameters,
+// perimeter and tip area in `diameter_unit` and `area_unit`.
+struct PileSummary {
+    int type = 0;                 // pile type code, 1..7
+    std::string type_name;        // as the report names it
+    std::string end_condition;    // "open-ended", "closed-ended", or empty where the type has none
+    bool circular = true;         // false: described by perimeter and tip area
+    double outside_diameter = 0;  // as given (circular piles)
+    double inside_diameter = 0;   // as given (0 for a solid section)
+    double perimeter = 0;         // noncircular piles
+    double tip_area = 0;          // noncircular piles, as given
+    double total_length = 0;      // total pile length
+    double stickup = 0;           // length above the ground surface
+    double embedded_length = 0;   // total length less the stickup
+    double batter = 0;            // batter angle in degrees
+    std::string diameter_unit;    // "in" or "mm"
+    std::string area_unit;        // "in2" or "m2"
+};
+
+// A layer of the soil profile: consecutive data points of one soil type.
+struct SoilLayer {
+    double top = 0;     // depth of the top below ground
+    double bottom = 0;  // depth of the bottom
+    int type_code = 0;  // 1 sand, 2 clay, 3 silt, other: unknown
+    std::string type;   // "sand", "clay", "silt" or "unknown"
+};
+
+// Everything one analysis produced.
+struct Results {
+    int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
+    std::string stop_message;   // why the run stopped; empty when it ran to its end
+    std::string title, designer, job_number;
+    int unit_system = 0;        // 1 English, 2 SI (as given in the input)
+    Units units;
+    bool tension = false;       // the pile is loaded in tension
+    int load_transfer_method = 0;  // slot of the method handed to the load-settlement analysis
+    std::vector<MethodResult> methods;               // in the order the tables are printed
+    std::vector<TzCurve> tz_curves;                  // printed t-z curves of the load-settlement section
+    std::vector<CurvePoint> tip_curve;               // the tip (q-w) curve, 10 points
+    std::vector<SettlementRow> load_settlement;      // 13 rows
+    std::vector<LoadDistribution> load_distribution; // one per row of the load-settlement curve
+    std::vector<TzCurve> tz_listing;                 // the t-z listing at the requested depths
+    std::vector<std::string> notes;                  // notes of the run (e.g. an unsettled iteration)
+    // Summary of the input, as read (filled once the input data file is read).
+    PileSummary pile;
+    std::string load_type;                           // "compression" or "tension"; empty until read
+    std::vector<SoilLayer> soil_layers;              // from the ground surface down
+    double water_table = -1;                         // depth of the water table; negative: none found
+};
+
+}  // namespace torva
