@@ -4,8 +4,10 @@
 # mounts binfmt_misc when it is not mounted, and registers qemu-i386 as the
 # interpreter of 32-bit x86 ELF programs. Says what it found and what it did.
 #   tests/windows/i386-emulation.sh [--force]
+#   tests/windows/i386-emulation.sh --emulated
 # Exit status 0 when the 32-bit loader starts (natively or emulated), 1 when
-# it cannot be made to start. --force registers the emulation even where the
+# it cannot be made to start. --emulated only asks: status 0 when 32-bit
+# programs run through qemu-i386 here, 1 when not. --force registers the emulation even where the
 # loader starts natively: to run or time the emulated path on such a machine,
 # do that inside a private user and mount namespace, so that the registration
 # stays there (unshare --user --map-root-user --mount; kernels since 6.7 give
@@ -21,6 +23,14 @@ binfmt=/proc/sys/fs/binfmt_misc
 name=torva-i386
 force=0
 [ "${1:-}" = --force ] && force=1
+if [ "${1:-}" = --emulated ]; then
+  # binfmt_misc's handlers come before the kernel's own ELF loader: an enabled
+  # entry for qemu-i386 runs every 32-bit program through it.
+  for entry in "$binfmt"/*; do
+    [ -f "$entry" ] && grep -qx enabled "$entry" 2>/dev/null && grep -q '^interpreter .*qemu-i386' "$entry" && exit 0
+  done
+  exit 1
+fi
 
 starts() { "$loader" --version >/dev/null 2>&1; }
 
