@@ -1,16 +1,14 @@
 #include "export.h"
 
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
 
 #include "torva/html_report.h"
+#include "torva/output_files.h"
 
 namespace torva_cli {
 
@@ -25,52 +23,19 @@ std::string num(double v) {
     return std::string(buf, res.ptr);
 }
 
-// A temporary name beside the target, unique to this process.
-fs::path temp_name(const fs::path& target) {
-    return target.parent_path() / (target.filename().string() + ".tmp-" + std::to_string(getpid()));
-}
-
-bool write_text(const fs::path& path, const std::function<void(std::ostream&)>& body, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    body(out);
-    out.close();
-    if (!out) {
-        error = "cannot write " + path.string();
-        return false;
-    }
-    return true;
-}
-
-// Writes every file under a temporary name, then renames all of them; on any
-// failure the temporary files are removed and no final name is touched.
+// Writes every file under a temporary name, then puts all of them in place;
+// on any failure no temporary is left and no final name is touched.
 bool write_all(const std::vector<std::pair<fs::path, std::function<void(std::ostream&)>>>& files,
-               std::string& error) {
-    std::vector<fs::path> temps;
-    auto discard = [&] {
-        std::error_code ec;
-        for (const auto& t : temps) fs::remove(t, ec);
-    };
+               const char* what, std::string& error) {
+    std::vector<std::string> texts;
+    std::vector<torva::OutputText> outputs;
     for (const auto& [target, body] : files) {
-        temps.push_back(temp_name(target));
-        if (!write_text(temps.back(), body, error)) {
-            discard();
-            return false;
-        }
+        std::ostringstream o;
+        body(o);
+        texts.push_back(o.str());
     }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code ec;
-        fs::rename(temps[i], files[i].first, ec);
-        if (ec) {
-            error = "cannot rename " + temps[i].string() + " to " + files[i].first.string() + ": " + ec.message();
-            discard();
-            return false;
-        }
-    }
-    return true;
+    for (std::size_t i = 0; i < files.size(); ++i) outputs.push_back({what, files[i].first.string(), texts[i]});
+    return torva::write_outputs(outputs, error);
 }
 
 std::string col(const char* name, const std::string& unit) { return std::string(name) + " [" + unit + "]"; }
@@ -92,7 +57,12 @@ bool make_parent_directory(const std::string& path, std::string& error) {
 bool write_json(const torva::Results& r, const std::string& path, std::string& error) {
     if (!make_parent_directory(path, error)) return false;
     const std::string text = torva::results_json(r);
-    return write_all({{fs::path(path), [&](std::ostream& o) { o << text; }}}, error);
+    return torva::write_outputs({{"JSON file", path, text}}, error);
+}
+
+std::vector<std::string> csv_file_names() {
+    return {"capacity.csv", "load_settlement.csv", "load_distribution.csv",
+            "tz_curves.csv", "tip_curve.csv", "tz_listing.csv"};
 }
 
 bool write_csv(const torva::Results& r, const std::string& dir, std::string& error) {
@@ -151,23 +121,21 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
         int k = 0;
         for (const auto& p : r.tip_curve) o << ++k << "," << num(p.load) << "," << num(p.movement) << "\n";
     };
-    return write_all({{d / "capacity.csv", capacity},
-                      {d / "load_settlement.csv", settlement},
-                      {d / "load_distribution.csv", distribution},
-                      {d / "tz_curves.csv", curves(r.tz_curves)},
-                      {d / "tip_curve.csv", tip},
-                      {d / "tz_listing.csv", curves(r.tz_listing)}},
-                     error);
+    const std::vector<std::string> names = csv_file_names();
+    return write_all({{d / names[0], capacity},
+                      {d / names[1], settlement},
+                      {d / names[2], distribution},
+                      {d / names[3], curves(r.tz_curves)},
+                      {d / names[4], tip},
+                      {d / names[5], curves(r.tz_listing)}},
+                     "CSV file", error);
 }
 
-bool write_html(const torva::Results& r, const std::string& report_path, const std::string& path,
+bool write_html(const torva::Results& r, std::string_view report_text, const std::string& path,
                 std::string& error) {
-    std::ifstream report(report_path, std::ios::binary);
-    std::ostringstream text;
-    if (report) text << report.rdbuf();
     if (!make_parent_directory(path, error)) return false;
-    const std::string page = torva::html_report(r, text.str());
-    return write_all({{fs::path(path), [&](std::ostream& o) { o << page; }}}, error);
+    const std::string page = torva::html_report(r, report_text);
+    return torva::write_outputs({{"HTML report", path, page}}, error);
 }
 
 }  // namespace torva_cli

@@ -3,6 +3,7 @@
 //   torva run JOB.in      one analysis without names.dat; report, plot data, JSON and CSV
 //   torva check JOB.in    reads and validates the input without analysing it
 //   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
+//   torva cpt import SRC  a GEF, AGS4 or CSV sounding converted to a CPT data file
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
 #include <unistd.h>
@@ -11,12 +12,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export.h"
 #include "torva/analysis.h"
+#include "torva/output_files.h"
 
 #include "torva.h"
 
@@ -57,10 +62,80 @@ bool input_readable(const std::string& input) {
     return true;
 }
 
+// A CPT table of more rows than the engine holds is usually a sounding
+// exported as it was measured: say how to give it.
+void long_table_hint(const std::string& message) {
+    if (message.find("item NCPT") != std::string::npos && message.find("outside the allowed range") != std::string::npos)
+        std::cerr << "torva: a longer sounding can be given as its GEF, AGS4 or CSV file (--cpt), or converted with "
+                     "'torva cpt import', which reduces it to 1000 rows\n";
+}
+
 struct RunArgs {
-    std::string input, cpt, report, plot, csv, json, html;
+    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test;
 };
 
+struct ImportArgs {
+    std::string source, output, test, units = "SI", format;
+};
+
+// Writes the CPT table of a sounding file; the summary goes to stderr.
+int do_cpt_import(const ImportArgs& a) {
+    const int nunit = a.units == "English" ? 1 : 2;
+    std::error_code ec;
+    torva::RunFiles run;
+    run.add_input("the CPT source file", a.source);
+    if (const std::string refusal = run.claim_output("CPT data file", a.output); !refusal.empty()) {
+        std::cerr << "torva: " << refusal << "\n";
+        return 1;
+    }
+    std::ifstream in(a.source, std::ios::binary);
+    if (!in || fs::is_directory(a.source, ec)) {
+        std::cerr << "torva: CPT source " << a.source << ": cannot be opened\n";
+        return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const torva::CptImport p = torva::import_cpt(text.str(), a.source, a.format, a.test, nunit);
+    if (!p.ok) {
+        std::cerr << "torva: " << p.error << "\n";
+        return 1;
+    }
+    if (p.is_table) {
+        std::cerr << "torva: CPT data file " << a.source
+                  << ": this is already a CPT table (a row count, then depth and cone resistance); "
+                     "use --format to read it as GEF, AGS4 or CSV\n";
+        return 1;
+    }
+    std::string error;
+    if (!torva::write_outputs({{"CPT data file", a.output, p.table}}, error)) {
+        std::cerr << "torva: " << error << "\n";
+        return 1;
+    }
+    std::cerr << "torva: " << p.summary << "\n";
+    std::cout << "CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
+    return 0;
+}
+
+
+// Every output of the run passes the one guard before anything is analysed or
+// written: none may name an input, names.dat or another output of the run.
+std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) {
+    torva::RunFiles run;
+    run.add_input("the input data file", files.input);
+    run.add_input("the CPT data file", files.cpt);
+    std::vector<std::pair<std::string, std::string>> outputs = {{"report file", files.report},
+                                                                {"plot data file", files.plot}};
+    if (!a.json.empty()) outputs.emplace_back("JSON file", a.json);
+    if (!a.csv.empty())
+        for (const auto& name : torva_cli::csv_file_names())
+            outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
+    if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
+    for (auto& [what, path] : outputs) {
+        std::string refusal = run.claim_output(what, path);
+        if (!refusal.empty()) return refusal;
+    }
+    return {};
+}
 
 int do_run(const RunArgs& a) {
     if (!input_readable(a.input)) return 1;
@@ -70,6 +145,12 @@ int do_run(const RunArgs& a) {
     files.cpt = cpt_for(in, a.cpt);
     files.report = a.report.empty() ? fs::path(in).replace_extension(".out").string() : a.report;
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
+    files.cpt_format = a.cpt_format;
+    files.cpt_test = a.cpt_test;
+    if (const std::string refusal = refuse_outputs(files, a); !refusal.empty()) {
+        std::cerr << "torva: " << refusal << "\n";
+        return 1;
+    }
 
     const bool progress = stderr_is_terminal();
     if (progress) std::cerr << "torva: analysing " << a.input << " ..." << std::flush;
@@ -78,15 +159,17 @@ int do_run(const RunArgs& a) {
     std::ostringstream errors;
     streams.console = &console;
     streams.errors = &errors;
-    const torva::Results r = torva::run_analysis(files, streams);
+    const torva::TextRun run = torva::run_analysis_files(files, streams);
+    const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
 
     std::string html_error;
-    const bool html_ok = a.html.empty() || torva_cli::write_html(r, files.report, a.html, html_error);
+    const bool html_ok = a.html.empty() || torva_cli::write_html(r, run.report, a.html, html_error);
     if (!html_ok) std::cerr << "torva: " << html_error << "\n";
 
     if (r.result_code != 0) {
+        long_table_hint(r.stop_message);
         // Only the stop message; no JSON or CSV is written for a run that stopped.
         if (errors.str().empty())
             std::cerr << "torva: "
@@ -114,14 +197,18 @@ int do_run(const RunArgs& a) {
     return 0;
 }
 
-int do_check(const std::string& input, const std::string& cpt_given) {
+int do_check(const std::string& input, const std::string& cpt_given, const std::string& cpt_format,
+             const std::string& cpt_test) {
     if (!input_readable(input)) return 1;
     const std::string cpt = cpt_for(fs::path(input), cpt_given);
-    const torva::CheckResult c = torva::check_input(input, cpt);
+    const torva::CheckResult c = torva::check_input(input, cpt, cpt_format, cpt_test);
     std::cout << c.summary;
     if (cpt.empty()) std::cout << "  (no CPT data file: the CPT table is empty)\n";
     for (const auto& w : c.warnings) std::cerr << "torva: warning: " << w.message << "\n";
-    for (const auto& p : c.problems) std::cerr << "torva: " << p.message << "\n";
+    for (const auto& p : c.problems) {
+        std::cerr << "torva: " << p.message << "\n";
+        long_table_hint(p.message);
+    }
     std::cout << (c.ok ? "\nThe input can be analysed.\n" : "\nThe input cannot be analysed.\n");
     return c.ok ? 0 : 1;
 }
@@ -139,7 +226,11 @@ int main(int argc, char** argv) {
     RunArgs ra;
     CLI::App* run = app.add_subcommand("run", "Run one analysis of an input data file (no names.dat needed)");
     run->add_option("input", ra.input, "Input data file (JOB.in)")->required();
-    run->add_option("--cpt", ra.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
+    run->add_option("--cpt", ra.cpt,
+                    "CPT data file: the engine's table or a GEF, AGS4 or CSV sounding (default: JOB.cpt beside the "
+                    "input when present, else none)");
+    run->add_option("--cpt-format", ra.cpt_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
+    run->add_option("--test", ra.cpt_test, "The test to read from an AGS4 file holding several: LOCA_ID or LOCA_ID/SCPG_TESN");
     run->add_option("--report", ra.report, "Report file (default: JOB.out beside the input)");
     run->add_option("--plot", ra.plot, "Plot data file (default: JOB.plt beside the input)");
     run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
@@ -150,11 +241,29 @@ int main(int argc, char** argv) {
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
     html->add_option("input", ha.input, "Input data file (JOB.in)")->required();
     html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
+    html->add_option("--cpt-format", ha.cpt_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
+    html->add_option("--test", ha.cpt_test, "The test to read from an AGS4 file holding several");
 
-    std::string check_input, check_cpt;
+    std::string check_input, check_cpt, check_format, check_test;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");
     check->add_option("input", check_input, "Input data file (JOB.in)")->required();
-    check->add_option("--cpt", check_cpt, "CPT data file (default: JOB.cpt beside the input when present)");
+    check->add_option("--cpt", check_cpt,
+                      "CPT data file: the engine's table or a GEF, AGS4 or CSV sounding (default: JOB.cpt beside the "
+                      "input when present)");
+    check->add_option("--cpt-format", check_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
+    check->add_option("--test", check_test, "The test to read from an AGS4 file holding several");
+
+    ImportArgs ia;
+    CLI::App* cpt = app.add_subcommand("cpt", "Cone penetration soundings");
+    cpt->require_subcommand(1);
+    CLI::App* import = cpt->add_subcommand(
+        "import", "Convert a GEF, AGS4 or CSV sounding into a CPT data file (at most 1000 rows, in the analysis' units)");
+    import->add_option("source", ia.source, "Sounding file (GEF, AGS4 or CSV with a header naming units)")->required();
+    import->add_option("-o,--output", ia.output, "CPT data file to write (JOB.cpt)")->required();
+    import->add_option("--test", ia.test, "The test to read from an AGS4 file holding several: LOCA_ID or LOCA_ID/SCPG_TESN");
+    import->add_option("--units", ia.units, "Units of the analysis: SI (m, kPa; default) or English (ft, psf)")
+        ->check(CLI::IsMember({"SI", "English"}));
+    import->add_option("--format", ia.format, "Read the source as: auto (default), gef, ags4, csv");
 
     try {
         app.parse(argc, argv);
@@ -166,7 +275,8 @@ int main(int argc, char** argv) {
 
     try {
         if (*run) return do_run(ra);
-        if (*check) return do_check(check_input, check_cpt);
+        if (*check) return do_check(check_input, check_cpt, check_format, check_test);
+        if (*import) return do_cpt_import(ia);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();
             return do_run(ha);

@@ -1,17 +1,24 @@
 // Appended to the generated module: Module.analyse(input, cpt, inputName,
-// cptName) runs one analysis. input and cpt are strings or Uint8Arrays (the
-// bytes of the files; cpt may be empty or null). Returns
+// cptName, cptTest) runs one analysis. input and cpt are strings or Uint8Arrays
+// (the bytes of the files; cpt may be empty or null, the engine's CPT table or
+// a GEF, AGS4 or CSV sounding); cptTest picks one test of an AGS4 file holding
+// several (LOCA_ID or LOCA_ID/SCPG_TESN). Returns
 //   { resultCode, report, plot, json }  each output as a Uint8Array of bytes,
-// so that downloads keep the engine's bytes exactly.
-Module['analyse'] = function (input, cpt, inputName, cptName) {
+// so that downloads keep the engine's bytes exactly. Only the bytes the engine
+// can read (its read limit) are copied into the module's memory; when even
+// that much memory cannot be had, the run stops with a message saying so.
+Module['analyse'] = function (input, cpt, inputName, cptName, cptTest) {
   function bytes(v) {
     if (v === null || v === undefined) return new Uint8Array(0);
     if (typeof v === 'string') return new TextEncoder().encode(v);
     return v instanceof Uint8Array ? v : new Uint8Array(v);
   }
   var blocks = [];
+  var limit = _torva_web_read_limit();
   function put(u8) {
+    if (u8.length > limit) u8 = u8.subarray(0, limit);
     var p = _malloc(u8.length + 1);
+    if (!p) throw new RangeError('torva: out of memory');
     HEAPU8.set(u8, p);
     HEAPU8[p + u8.length] = 0;
     blocks.push(p);
@@ -19,8 +26,22 @@ Module['analyse'] = function (input, cpt, inputName, cptName) {
   }
   var a = bytes(input), b = bytes(cpt);
   try {
-    var code = _torva_web_run(put(a), a.length, put(b), b.length,
-                              put(bytes(inputName || 'input.in')), put(bytes(cptName || 'input.cpt')));
+    var pa, pb, pn, pc, pt;
+    try {
+      pa = put(a); pb = put(b);
+      pn = put(bytes(inputName || 'input.in')); pc = put(bytes(cptName || 'input.cpt'));
+      pt = put(bytes(cptTest || ''));
+    } catch (e) {
+      if (!(e instanceof RangeError)) throw e;
+      var message = 'there is not enough memory in this page to analyse this input; its files may be too large';
+      var doc = { format: 'torva-results', format_version: 1, result_code: 1, stop_message: message,
+                  title: '', designer: '', job_number: '', units: {}, methods: [], load_settlement: [],
+                  load_distribution: [], tip_curve: [], tz_curves: [], tz_listing: [], notes: [],
+                  soil_layers: [] };
+      return { resultCode: 1, report: bytes('torva: ' + message + '\n'), plot: new Uint8Array(0),
+               json: bytes(JSON.stringify(doc)) };
+    }
+    var code = _torva_web_run(pa, Math.min(a.length, limit), pb, Math.min(b.length, limit), pn, pc, pt);
     function out(i) {
       var p = _torva_web_output(i), n = _torva_web_output_size(i);
       return HEAPU8.slice(p, p + n);

@@ -6,12 +6,16 @@
 
 #include <array>
 #include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 
 #include "torva/analysis.h"
 
 namespace {
+
+constexpr const char* OUT_OF_MEMORY_TEXT =
+    "there is not enough memory in this page to analyse this input; its files may be too large";
 
 // The outputs of the last run: report, plot data file, results JSON.
 std::array<std::string, 3> outputs;
@@ -21,17 +25,29 @@ std::array<std::string, 3> outputs;
 extern "C" {
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
+// The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding;
+// `cpt_test` picks one test of an AGS4 file holding several (empty: the only one).
 EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const char* cpt, int cpt_size,
-                                       const char* input_name, const char* cpt_name) {
+                                       const char* input_name, const char* cpt_name, const char* cpt_test) {
     for (auto& o : outputs) o.clear();
     try {
         torva::TextRun run = torva::run_analysis_text(
             std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0),
-            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name);
+            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name, "",
+            cpt_test ? cpt_test : "");
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         outputs[2] = torva::results_json(run.results);
         return run.results.result_code;
+    } catch (const std::bad_alloc&) {
+        for (auto& o : outputs) std::string().swap(o);
+        outputs[0] = std::string("torva: ") + OUT_OF_MEMORY_TEXT + "\n";
+        try {
+            torva::Results stopped;  // the page shows a stopped run with its message
+            stopped.stop_message = OUT_OF_MEMORY_TEXT;
+            outputs[2] = torva::results_json(stopped);
+        } catch (...) {
+        }
     } catch (const std::exception& e) {
         outputs[0] = std::string("torva: internal error: ") + e.what() + "\n";
     } catch (...) {
@@ -47,6 +63,11 @@ EMSCRIPTEN_KEEPALIVE const char* torva_web_output(int which) {
 EMSCRIPTEN_KEEPALIVE int torva_web_output_size(int which) {
     return which >= 0 && which < 3 ? static_cast<int>(outputs[static_cast<std::size_t>(which)].size()) : 0;
 }
+
+// The most bytes of an input file the engine reads: the page passes no more,
+// so that a file larger than the page's memory still gets the engine's own
+// message about its length.
+EMSCRIPTEN_KEEPALIVE int torva_web_read_limit() { return static_cast<int>(torva::input_read_limit()); }
 
 EMSCRIPTEN_KEEPALIVE const char* torva_web_version() { return torva::version(); }
 

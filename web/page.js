@@ -58,12 +58,20 @@
     });
   }
 
-  // A dropped or chosen file: .cpt files are CPT data files, others input data files.
-  // Resolves once every file is read.
+  // A sounding file, by its name or its first bytes: GEF opens with #GEFID,
+  // AGS4 with a "GROUP" row.
+  function isSounding(name, bytes) {
+    if (/\.(gef|ags|csv)$/i.test(name)) return true;
+    var head = text(bytes.subarray(0, 64)).replace(/^\ufeff/, '').replace(/^\s+/, '');
+    return /^#GEFID/i.test(head) || /^"GROUP"/.test(head);
+  }
+
+  // A dropped or chosen file: .cpt files and soundings (GEF, AGS4, CSV) are
+  // CPT data files, others input data files. Resolves once every file is read.
   function takeFiles(files, forceCpt) {
     state.loading = Promise.all(Array.prototype.map.call(files, function (f) {
-      var cpt = forceCpt || /\.cpt$/i.test(f.name);
       return readFile(f).then(function (bytes) {
+        var cpt = forceCpt || /\.cpt$/i.test(f.name) || isSounding(f.name, bytes);
         if (cpt) setCpt(bytes, f.name); else setInput(bytes, f.name);
       }, function (e) { setStatus('Cannot read ' + f.name + ': ' + e, true); });
     }));
@@ -179,7 +187,8 @@
   function run(input, cpt, inputName, cptName) {
     var outputs;
     try {
-      outputs = engine.analyse(input, cpt || null, inputName, cptName || inputName.replace(/\.[^.]*$/, '') + '.cpt');
+      outputs = engine.analyse(input, cpt || null, inputName, cptName || inputName.replace(/\.[^.]*$/, '') + '.cpt',
+                               $('cpt-test').value.trim());
     } catch (e) {
       setStatus('The engine failed: ' + e, true);
       throw e;
@@ -335,14 +344,15 @@
     cases.forEach(function (c) {
       var r = { name: c.name, problems: [] };
       results.push(r);
-      var input = hexBytes(c.input), cpt = c.cpt ? hexBytes(c.cpt) : null;
+      var input = hexBytes(c.input), cpt = c.cpt ? hexBytes(c.cpt) : null, cptName = c.cptName || 'job.cpt';
       chain = chain.then(function () {
         setCpt(null, '');
+        $('cpt-test').value = c.cptTest || '';
         var files = [new File([input], 'job.in')];
-        if (cpt) files.push(new File([cpt], 'job.cpt'));
+        if (cpt) files.push(new File([cpt], cptName));
         return dropFiles(files);
       }).then(function () {
-        if (!state.input || state.inputName !== 'job.in' || (cpt && state.cptName !== 'job.cpt'))
+        if (!state.input || state.inputName !== 'job.in' || (cpt && state.cptName !== cptName))
           r.problems.push('the dropped files were not taken');
         state.lastRun = null;
         $('run').click();
@@ -358,6 +368,9 @@
         if (o.resultCode === 0) {
           r.problems = r.problems.concat(checkCharts(out.summary));
           if (!out.summary.charts.length) r.problems.push('no chart drawn');
+          (c.charts || []).forEach(function (id) {
+            if (!out.summary.charts.some(function (ch) { return ch.id === id; })) r.problems.push('no chart ' + id);
+          });
           var csv = csvFiles(out.doc);
           Object.keys(c.csv || {}).forEach(function (name) {
             d = compareCsv(name, text(hexBytes(c.csv[name])), csv[name] || '');

@@ -10,6 +10,7 @@
 // are in torva/results.h.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -20,11 +21,17 @@
 namespace torva {
 
 // The files of one analysis. An empty cpt path means an empty CPT table.
+// The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding
+// (recognised from its content unless `cpt_format` names one: "table", "gef",
+// "ags4", "csv"); `cpt_test` picks one test of an AGS4 file ("LOCA_ID" or
+// "LOCA_ID/SCPG_TESN"). A sounding is converted to the CPT table and a note says how.
 struct AnalysisFiles {
     std::string input;
     std::string cpt;
     std::string report;
     std::string plot;
+    std::string cpt_format;
+    std::string cpt_test;
 };
 
 // Where the run's console text goes. Null: it is collected and dropped.
@@ -48,11 +55,32 @@ struct TextRun {
     std::string plot;
 };
 
+// Runs one analysis from files as run_analysis does, and returns with the
+// results the text of the report and plot data file as the run wrote them
+// (for a page that shows the report: never read back from the report's path).
+TextRun run_analysis_files(const AnalysisFiles& files, const RunStreams& streams = {});
+
+// Reads the input data file and the CPT data file (empty path: no CPT rows)
+// with the engine's own bounds on line and file length, and analyses them
+// without writing anything: the report and plot data file (named after the
+// input, as run_analysis_text names them) are returned as text. A file that
+// never ends (/dev/zero) stops the run with a message naming it.
+TextRun run_analysis_read(const std::string& input_path, const std::string& cpt_path,
+                          const std::string& cpt_format = "", const std::string& cpt_test = "");
+
+// The most bytes of an input data file or CPT data file the engine ever
+// reads: a caller holding a file in memory may pass only this many bytes and
+// gets the same analysis, the same refusal of an overlong file included.
+std::size_t input_read_limit();
+
 // Runs one analysis from the text of an input data file and a CPT data file
 // (empty: no CPT rows), without touching the file system. `input_name` and
 // `cpt_name` are the names shown in the report and in messages.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+// The same with a CPT data file of any accepted format (see AnalysisFiles).
+TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
 
 // One problem found in an input: where and what.
 struct Problem {
@@ -73,6 +101,9 @@ struct CheckResult {
 // Reads and validates an input data file and a CPT data file (empty path: no
 // CPT rows) without analysing. Never throws.
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path);
+// The same with a CPT data file of any accepted format (see AnalysisFiles).
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
+                        const std::string& cpt_test);
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
@@ -92,9 +123,31 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
 //               "diameter_unit", "area_unit" },
 //     "load_type": "compression" | "tension",
-//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table" }
+//     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table",
+//     "cpt": { "source", "test", "depth": [...], "cone_resistance": [...], "sleeve_friction": [...],
+//              "pore_pressure_u2": [...], "friction_ratio": [...], "behaviour_index": [...],
+//              "behaviour_index_correlation", "behaviour_index_zones": [ { "upper", "zone" } ],
+//              "table_depth": [...], "table_cone_resistance": [...] } }
+//   (void readings are null; the sounding arrays are empty unless a GEF, AGS4
+//   or CSV file was converted, the sleeve friction ones unless it was read)
 // Field names are unique per quantity, so "units" names the unit of each.
 std::string results_json(const Results& results);
+
+// A cone penetration sounding (GEF, AGS4 or CSV) read and converted to the
+// CPT table of an analysis in the unit system `nunit` (1 English: ft, psf;
+// 2 SI: m, kPa). Void readings are NaN in `sounding`.
+struct CptImport {
+    bool ok = false;
+    bool is_table = false;   // the text is already a CPT table (nothing converted)
+    std::string table;       // the CPT data file's text
+    std::string summary;     // what was read, dropped, kept and converted
+    std::string error;       // why the file was refused: file, line and column
+    CptProfile sounding;     // the readings in the analysis' units
+};
+// `format`: "" or "auto" recognises it from the content; "gef", "ags4", "csv".
+// `test` picks one test of an AGS4 file ("LOCA_ID" or "LOCA_ID/SCPG_TESN").
+CptImport import_cpt(std::string_view text, const std::string& name, const std::string& format,
+                     const std::string& test, int nunit);
 
 // The engine's version text.
 const char* version();

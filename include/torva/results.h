@@ -106,6 +106,18 @@ struct SoilLayer {
     std::string type;   // "sand", "clay", "silt" or "unknown"
 };
 
+// The cone penetration data of a run, for charts. Depths in `Units::length`,
+// stresses in the CPT table's unit (psf or kPa); friction ratio in %.
+struct CptProfile {
+    std::string source;                  // "GEF", "AGS4", "CSV", "CPT table"; empty: no CPT data
+    std::string test;                    // the test read, when the file names one
+    std::vector<double> depth, qc;       // the sounding as read (converted files only)
+    std::vector<double> sleeve_friction, friction_ratio, behaviour_index;  // empty unless sleeve friction was read
+    std::vector<double> pore_pressure_u2;  // empty unless u2 was read
+    std::string behaviour_index_correlation;  // how the behaviour type index Ic was computed
+    std::vector<double> table_depth, table_qc;  // the CPT table the analysis used
+};
+
 // Everything one analysis produced.
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
@@ -127,6 +139,7 @@ struct Results {
     std::string load_type;                           // "compression" or "tension"; empty until read
     std::vector<SoilLayer> soil_layers;              // from the ground surface down
     double water_table = -1;                         // depth of the water table; negative: none found
+    CptProfile cpt;                                  // the cone penetration data read
 };
 
 }  // namespace torva

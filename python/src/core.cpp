@@ -6,10 +6,12 @@
 #include <pybind11/stl.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/output_files.h"
 
 namespace py = pybind11;
 
@@ -121,16 +123,86 @@ py::dict to_python(const torva::TextRun& run) {
     return d;
 }
 
+py::array_t<double> values(const std::vector<double>& v) {
+    return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+// The cone penetration data of a run or of a sounding read: arrays in the
+// analysis' units (NaN for void readings).
+py::dict cpt_dict(const torva::CptProfile& c) {
+    py::dict d;
+    d["source"] = text(c.source);
+    d["test"] = text(c.test);
+    d["depth"] = values(c.depth);
+    d["cone_resistance"] = values(c.qc);
+    d["sleeve_friction"] = values(c.sleeve_friction);
+    d["pore_pressure_u2"] = values(c.pore_pressure_u2);
+    d["friction_ratio"] = values(c.friction_ratio);
+    d["behaviour_index"] = values(c.behaviour_index);
+    d["behaviour_index_correlation"] = text(c.behaviour_index_correlation);
+    d["table_depth"] = values(c.table_depth);
+    d["table_cone_resistance"] = values(c.table_qc);
+    return d;
+}
+
 // One analysis of the given texts. The engine runs without the interpreter
 // lock, so analyses on several Python threads run at the same time; it never
 // throws, a stopped run is told by result_code.
-py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name) {
+py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name,
+                  std::string cpt_format, std::string cpt_test) {
     torva::TextRun run;
     {
         py::gil_scoped_release unlocked;
-        run = torva::run_analysis_text(input_text, cpt_text, input_name, cpt_name);
+        run = torva::run_analysis_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test);
     }
-    return to_python(run);
+    py::dict d = to_python(run);
+    d["cpt"] = cpt_dict(run.results.cpt);
+    return d;
+}
+
+// A sounding file read and converted for the unit system `nunit`.
+py::dict read_cpt(std::string text_in, std::string name, std::string format, std::string test, int nunit) {
+    const torva::CptImport c = torva::import_cpt(text_in, name, format, test, nunit);
+    py::dict d = cpt_dict(c.sounding);
+    d["ok"] = c.ok;
+    d["is_table"] = c.is_table;
+    d["error"] = text(c.error);
+    d["summary"] = text(c.summary);
+    d["table"] = text(c.table);
+    return d;
+}
+
+// One analysis of the named files, read through the engine's own bounds on
+// line and file length (a file that never ends stops with a message), nothing
+// written.
+py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt_format, std::string cpt_test) {
+    torva::TextRun run;
+    {
+        py::gil_scoped_release unlocked;
+        run = torva::run_analysis_read(input_path, cpt_path, cpt_format, cpt_test);
+    }
+    py::dict d = to_python(run);
+    d["cpt"] = cpt_dict(run.results.cpt);
+    return d;
+}
+
+// Writes (what, path, text) outputs through the engine's output guard and
+// writer: refused when one names an input, names.dat or another of them;
+// each written whole under a temporary name and put in place. Returns
+// ("refused" or "failed", message), or two empty texts when all are written.
+std::pair<std::string, std::string> write_outputs(const std::vector<std::string>& inputs,
+                          const std::vector<std::tuple<std::string, std::string, std::string>>& outputs) {
+    torva::RunFiles run;
+    for (std::size_t i = 0; i + 1 < inputs.size(); i += 2) run.add_input(inputs[i], inputs[i + 1]);
+    std::vector<torva::OutputText> texts;
+    for (const auto& [what, path, text] : outputs) {
+        std::string refusal = run.claim_output(what, path);
+        if (!refusal.empty()) return {"refused", refusal};
+        texts.push_back({what, path, text});
+    }
+    std::string error;
+    if (!torva::write_outputs(texts, error)) return {"failed", error};
+    return {};
 }
 
 }  // namespace
@@ -138,6 +210,12 @@ py::dict run_text(std::string input_text, std::string cpt_text, std::string inpu
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
-          py::arg("cpt_name"));
+          py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "");
+    m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
+          py::arg("nunit"));
+    m.def("run_files", &run_files, py::arg("input_path"), py::arg("cpt_path"), py::arg("cpt_format") = "",
+          py::arg("cpt_test") = "");
+    m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
+    m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("version", [] { return std::string(torva::version()); });
 }

@@ -59,3 +59,32 @@ def test_the_interpreter_runs_on_after_errors():
         with pytest.raises(torva.InputError):
             torva.run_text(text)
     assert torva.run_text(SI).ok
+
+
+def test_a_file_that_never_ends_stops_with_the_engines_message():
+    # Read through the engine's bounds: no endless read, no empty MemoryError.
+    for args, where in ((("/dev/zero",), "input data file /dev/zero"),
+                        ((ROOT / "examples" / "concrete_square_si" / "job.in", "/dev/zero"),
+                         "CPT data file /dev/zero")):
+        with pytest.raises(torva.InputError) as e:
+            torva.run(*args)
+        # Either bound of the engine's reader: the line length, or (for a CPT
+        # file, read whole to tell its format) the file size.
+        assert where in e.value.message and ("longer than 65536 characters" in e.value.message
+                                             or "more than 64 MiB" in e.value.message)
+
+
+def test_write_report_never_replaces_an_input_or_names_dat(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    (tmp_path / "job.in").write_text(SI)
+    (tmp_path / "names.dat").write_text("control\n")
+    r = torva.run(tmp_path / "job.in", "")
+    for report, plot in ((tmp_path / "job.in", None), (tmp_path / "sub" / ".." / "job.in", None),
+                         ("names.dat", None), ("same.txt", "same.txt")):
+        with pytest.raises(ValueError):
+            r.write_report(report, plot)
+    assert (tmp_path / "job.in").read_text() == SI and (tmp_path / "names.dat").read_text() == "control\n"
+    assert not (tmp_path / "same.txt").exists()
+    r.write_report("job.out", "job.plt")
+    assert (tmp_path / "job.out").read_text() == r.report and (tmp_path / "job.plt").read_text() == r.plot
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["job.in", "job.out", "job.plt", "names.dat"]

@@ -313,10 +313,11 @@ void UNIT_END_BEARING(AnalysisState& st) {
     Bearing b{st, st.METHOD, TIP_PA(st), TIP_QC_PER_BLOW(st), st.NUNIT == 1 ? 12.0 : 1000.0, 0, 0, 0, false};
     const double c = b.c;
     // Critical depths of the Corps rule: 10, 15 and 20 diameters plus one
-    // length unit, or the given critical depth.
-    b.d10 = 10 * st.OD / c + 1.0f;
-    b.d15 = 15 * st.OD / c + 1.0f;
-    b.d20 = 20 * st.OD / c + 1.0f;
+    // foot (0.3048 m), or the given critical depth.
+    const double foot = st.NUNIT == 1 ? 1.0f : 0.3048f;
+    b.d10 = 10 * st.OD / c + foot;
+    b.d15 = 15 * st.OD / c + foot;
+    b.d20 = 20 * st.OD / c + foot;
     if (st.CRIT_DEPTH_OPTION > 0) b.d10 = b.d15 = b.d20 = st.CRIT_DEPTH;
     // A given or stress-found critical depth of zero means none was found:
     // nothing is latched and the end bearing stays unlimited.

@@ -201,11 +201,18 @@ struct ClayCarry {
 void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
     Node& FO = st.WORK.FO;
     double z_top = -0.1f;
+    // Segments whose bottom lies within 0.95 ft of the layer bottom count the
+    // layer thickness again; the window is a length, 0.28956 m in SI.
+    const double window = p.english ? 0.95f : 0.28956f;
     for (int u = 1; u <= st.NSOIL - 1; ++u) {
-        if (st.SOIL_Z(u) < st.ZBOT(j) && st.ZBOT(j) <= st.SOIL_Z(u + 1)) {
+        // The pair holds the segment when its bottom lies below the upper
+        // point and not below the lower point, within the depth tolerance:
+        // SI segment bottoms summed from inexact steps land a hair past the
+        // layer bottom they stand for.
+        if (st.ZBOT(j) - st.SOIL_Z(u) > 0.000001f && st.ZBOT(j) - st.SOIL_Z(u + 1) <= 0.000001f) {
             z_top = st.SOIL_Z(u);
             c.z_bot = st.SOIL_Z(u + 1);
-            if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < 0.95f) c.sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
+            if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < window) c.sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
             break;
         }
     }

@@ -33,7 +33,10 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
             // Both ends use the depth ratio of the segment top.
             const double z_l = st.ZTOP(i) / st.L_EMB;
             if (english) {
-                st.SIGV(1, i) = std::max(st.SIGV(1, i), static_cast<double>(1e-8f));
+                // The top stress is floored at 1e-8 for these formulas only:
+                // SIGV itself stays as prepared, 0 at the ground surface, for
+                // this method's end bearing and for the methods after it.
+                const double sig_top = std::max(st.SIGV(1, i), static_cast<double>(1e-8f));
                 double sig = st.SIGV(2, i);
                 double qn = 22 * std::sqrt(sig * pa);
                 // A bottom without effective stress (a weightless layer) has no
@@ -45,7 +48,7 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
                 double f_sig = std::pow(sig / pa, 0.25f);
                 st.FS_SEG(2, i) = pa * f_dr * f_sig * z_l * f_tip * f_load * f_mat;
 
-                sig = st.SIGV(1, i);
+                sig = sig_top;
                 if (i != 1) {
                     qn = 22 * std::sqrt(sig * pa);
                     dr = std::max(0.4f * std::log(qc / qn), static_cast<double>(0.200001f));

@@ -1,10 +1,12 @@
 // Validation of an input without analysing it: the readers, the depth checks
 // and the segment count run on a fresh state with the report kept in memory.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "cpt/source.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "report/echo.h"
@@ -139,7 +141,7 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
         s << "\n";
     }
     s << "\nCPT rows: " << st.NCPT << "\n";
-    if (st.NCPT > 0)
+    if (st.NCPT > 0 && st.NCPT <= MAX_CPT)
         s << "  first " << fmt(st.CPT_Z(1)) << " " << L << " (qc " << gfmt(st.CPT_QC(1)) << " " << S << "), last "
           << fmt(st.CPT_Z(st.NCPT)) << " " << L << " (qc " << gfmt(st.CPT_QC(st.NCPT)) << " " << S << ")\n";
 }
@@ -184,9 +186,35 @@ std::string collapse(const std::string& text) {
     return out;
 }
 
+// The sounding's depth range against the pile tip and the end-bearing zone
+// below it. The zone is taken as 1.5 pile diameters, the depth over which the
+// cone-based methods' tip rules average the cone resistance below the tip.
+void cpt_reach(const AnalysisState& st, CheckResult& out, std::ostringstream& s, const std::string& cpt_label) {
+    if (st.NCPT <= 0 || st.NCPT > MAX_CPT) return;
+    const bool en = st.NUNIT == 1;
+    const char* L = en ? "ft" : "m";
+    const double tip = (st.TL - st.PSL) * std::cos(st.BATTER * 3.14159265358979 / 180.0);
+    const double zone = 1.5f * st.OD / (en ? 12.0 : 1000.0);
+    const double first = st.CPT_Z(1), last = st.CPT_Z(st.NCPT);
+    s << "  sounding from " << fmt(first) << " to " << fmt(last) << " " << L << "; pile tip at " << fmt(tip) << " " << L
+      << ", end-bearing zone (1.5 diameters) to " << fmt(tip + zone) << " " << L << "\n";
+    if (last < tip + zone)
+        out.warnings.push_back({cpt_label, "", "",
+                                cpt_label + ": the sounding stops at " + fmt(last) + " " + L +
+                                    ", short of the pile tip at " + fmt(tip) + " " + L +
+                                    " plus the end-bearing zone of 1.5 diameters (" + fmt(tip + zone) + " " + L +
+                                    "); below its last row the cone-based methods take the last row's cone "
+                                    "resistance"});
+}
+
 }  // namespace
 
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
+    return check_input(input_path, cpt_path, "", "");
+}
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
+                        const std::string& cpt_test) {
     CheckResult out;
     try {
         auto st = std::make_unique<AnalysisState>();
@@ -218,25 +246,47 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         }
         SET_LABELS(*st);
         bool cpt_ok = true;
+        std::string cpt_note;
         if (!cpt_path.empty()) {
-            std::ifstream cpt(cpt_path);
+            std::ifstream cpt(cpt_path, std::ios::binary);
+            cpt::Format format = cpt::Format::automatic;
+            std::string text, error;
             if (!cpt) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
+            } else if (!cpt::parse_format(cpt_format, format)) {
+                cpt_ok = false;
+                out.problems.push_back({cpt_label, "", "", "the CPT data file format '" + cpt_format +
+                                                               "' is not one of auto, table, gef, ags4, csv"});
+            } else if (!cpt::read_all(cpt, text, error, cpt_path)) {
+                cpt_ok = false;
+                out.problems.push_back({cpt_label, "", "", error});
             } else {
-                try {
-                    READ_CPT_FILE(*st, cpt, cpt_label);
-                } catch (const RunStop& stop) {
+                const cpt::Prepared p = cpt::prepare_table(text, cpt_path, format, cpt_test, st->NUNIT);
+                if (!p.ok) {
                     cpt_ok = false;
-                    out.problems.push_back(problem_from(stop.message, cpt_label));
+                    out.problems.push_back({cpt_label, "", "", p.error});
+                } else {
+                    cpt_note = p.note;
+                    std::istringstream table(p.table);
+                    try {
+                        READ_CPT_FILE(*st, table, cpt_label);
+                    } catch (const RunStop& stop) {
+                        cpt_ok = false;
+                        out.problems.push_back(problem_from(stop.message, cpt_label));
+                    }
                 }
             }
         }
+        // A table that could not be read has no rows to show.
+        if (!cpt_ok) st->NCPT = 0;
 
         if (input_ok) {
             std::ostringstream s;
             summarise(*st, s);
             if (!cpt_ok) s << "  (the CPT data file could not be read)\n";
+            if (!cpt_note.empty()) s << "  " << cpt_note << "\n";
+            cpt_reach(*st, out, s, cpt_label);
             out.summary = s.str();
             range_checks(*st, out, in_label);
             // The depth check and the segment limit write their own text, which

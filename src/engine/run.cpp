@@ -7,6 +7,7 @@
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
+#include "cpt/source.h"
 #include "engine/control.h"
 #include "engine/summary.h"
 #include "model/grid.h"
@@ -94,33 +95,15 @@ void stop_message(AnalysisState& st, const std::string& message, bool to_report 
 }
 
 // Refuses, before anything is opened for writing, a report or plot file that
-// would overwrite one of the run's inputs or the other output.
+// would overwrite one of the run's inputs, the control file or the other output.
 void check_output_names(const AnalysisState& st) {
-    namespace fs = std::filesystem;
-    auto same = [](const std::string& a, const std::string& b) {
-        if (a.empty() || b.empty()) return false;
-        std::error_code e1, e2, e3;
-        if (fs::equivalent(a, b, e3) && !e3) return true;  // links to one file
-        const fs::path ca = fs::weakly_canonical(a, e1), cb = fs::weakly_canonical(b, e2);
-        return !e1 && !e2 && ca == cb;
-    };
-    const struct {
-        const char* what;
-        const std::string& name;
-    } inputs[] = {{"the input data file", st.INPUT_FILE}, {"the CPT data file", st.CPT_FILE}};
-    for (const auto* out : {&st.REPORT_FILE, &st.PLOT_FILE}) {
-        const char* kind = out == &st.REPORT_FILE ? "report file" : "plot data file";
-        for (const auto& in : inputs)
-            if (same(*out, in.name))
-                throw RunStop{std::string("the ") + kind + " '" + *out + "' is " + in.what +
-                              "; name another file so that the input is not overwritten"};
-        if (same(*out, "names.dat"))
-            throw RunStop{std::string("the ") + kind + " '" + *out +
-                          "' is the control file names.dat; name another file so that it is not overwritten"};
+    RunFiles files;
+    files.add_input("the input data file", st.INPUT_FILE);
+    files.add_input("the CPT data file", st.CPT_FILE);
+    for (const auto& [what, name] : {std::pair{"report file", &st.REPORT_FILE}, {"plot data file", &st.PLOT_FILE}}) {
+        std::string refusal = files.claim_output(what, *name);
+        if (!refusal.empty()) throw RunStop{refusal};
     }
-    if (same(st.REPORT_FILE, st.PLOT_FILE))
-        throw RunStop{"the report file and the plot data file are both '" + st.REPORT_FILE +
-                      "'; name two different files"};
 }
 
 }  // namespace
@@ -227,7 +210,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
             CAPTURE_RUN_HEAD(st);
             fill_input_summary(st, *st.RESULTS);
         }
+        cpt = ch.cpt_table(st, cpt);
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
+        if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
@@ -241,6 +226,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.PASS = 2;
     } catch (const RunStop& stop) {
         stop_message(st, stop.message, !stop.in_report);
+        result = 1;
+    } catch (const std::bad_alloc&) {
+        stop_message(st, OUT_OF_MEMORY);
         result = 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
@@ -258,26 +246,39 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     }
     st.PLOT = nullptr;
     st.REPORT = nullptr;
-    if (!ch.close_report()) {
-        const std::string message = "the report file '" + st.REPORT_FILE + "' could not be written in full";
+    auto after_report = [&](const std::string& message) {
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
         if (st.RESULTS) CAPTURE_STOP(st, message);
         result = 1;
-    }
+    };
+    if (!ch.close_report()) after_report("the report file '" + st.REPORT_FILE + "' could not be written in full");
+    std::string in_place_error;
+    if (!ch.put_outputs_in_place(in_place_error)) after_report(in_place_error);
     ch.close_all();
     if (st.RESULTS) CAPTURE_RESULT_CODE(st, result);
     return result;
 }
 
-FileChannels::FileChannels(const AnalysisState& st) : st_(st) {}
+FileChannels::FileChannels(const AnalysisState& st, bool write_outputs) : st_(st), write_outputs_(write_outputs) {}
 
+// Opening an output creates its temporary file (or opens the pipe or device it
+// names), so that an output that cannot be written stops the run before any
+// work is done; the text goes into memory until the output is closed.
 std::ostream* FileChannels::open_report() {
-    report_.open(st_.REPORT_FILE, std::ios::out | std::ios::trunc);
-    return report_ ? &report_ : nullptr;
+    if (write_outputs_) {
+        std::string error;
+        report_file_.emplace("report file", st_.REPORT_FILE, true);
+        if (!report_file_->open(error)) return nullptr;
+    }
+    return &report_;
 }
 std::ostream* FileChannels::open_plot() {
-    plot_.open(st_.PLOT_FILE, std::ios::out | std::ios::trunc);
-    return plot_ ? &plot_ : nullptr;
+    if (write_outputs_) {
+        std::string error;
+        plot_file_.emplace("plot data file", st_.PLOT_FILE, true);
+        if (!plot_file_->open(error)) return nullptr;
+    }
+    return &plot_;
 }
 std::istream* FileChannels::open_input() {
     input_.open(st_.INPUT_FILE);
@@ -291,21 +292,27 @@ void FileChannels::close_inputs() {
     if (input_.is_open()) input_.close();
     if (cpt_.is_open()) cpt_.close();
 }
-void FileChannels::check_output_names() { torva::check_output_names(st_); }
+void FileChannels::check_output_names() {
+    if (write_outputs_) torva::check_output_names(st_);
+}
 bool FileChannels::close_plot() {
-    if (!plot_.is_open()) return true;
-    plot_.close();
-    return !plot_.fail();
+    std::string error;
+    return !plot_file_ || plot_file_->write(plot_.str(), error);
 }
 bool FileChannels::close_report() {
-    if (!report_.is_open()) return true;
-    report_.close();
-    return !report_.fail();
+    std::string error;
+    return !report_file_ || report_file_->write(report_.str(), error);
+}
+bool FileChannels::put_outputs_in_place(std::string& error) {
+    bool ok = !plot_file_ || plot_file_->commit(error);
+    if (report_file_ && !report_file_->commit(error)) ok = false;
+    return ok;
 }
 void FileChannels::close_all() {
     close_inputs();
-    close_plot();
-    close_report();
+    // Whatever was not put in place is removed: no temporary outlives the run.
+    if (plot_file_) plot_file_->discard();
+    if (report_file_) report_file_->discard();
 }
 
 int32_t MAIN_RUN(AnalysisState& st) {

@@ -4,10 +4,20 @@
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "torva/output_files.h"
 
 #include "model/state.h"
 
 namespace torva {
+
+// The stop message of a run that ran out of memory (an input too large for
+// the memory the program may have).
+constexpr const char* OUT_OF_MEMORY =
+    "there is not enough memory to analyse this input; its files may be too large";
 
 // Performs one complete analysis on `st` in the current directory and
 // returns the result code: 0 ran to its end, 1 stopped on input that cannot
@@ -26,17 +36,29 @@ public:
     virtual std::istream* open_cpt() = 0;
     // Refuses (RunStop) output names that would overwrite an input or each other.
     virtual void check_output_names() {}
+    // The CPT table to read, once the input data file has given the unit
+    // system: the stream opened, or one converted from a sounding file.
+    // Throws RunStop when the file cannot be read.
+    virtual std::istream* cpt_table(AnalysisState& /*st*/, std::istream* opened) { return opened; }
     virtual void close_inputs() = 0;  // after both data files are read
     // Close an output; false when it could not be written in full.
     virtual bool close_plot() { return true; }
     virtual bool close_report() { return true; }
+    // Puts the closed outputs in place under their final names, after both
+    // are closed; false with `error` set when one could not be.
+    virtual bool put_outputs_in_place(std::string& /*error*/) { return true; }
     virtual void close_all() = 0;     // on every path at the end of the run
 };
 
-// The files named by INPUT_FILE, REPORT_FILE, PLOT_FILE and CPT_FILE.
+// The files named by INPUT_FILE, REPORT_FILE, PLOT_FILE and CPT_FILE. The
+// report and plot data are kept in memory while the run writes them, written
+// under temporary names when the run closes them and put in place together at
+// its end, so that each file is complete (up to the stop, for a run that
+// stops) or absent, never half-written. With `write_outputs` false they are
+// kept in memory only.
 class FileChannels : public RunChannels {
 public:
-    explicit FileChannels(const AnalysisState& st);
+    explicit FileChannels(const AnalysisState& st, bool write_outputs = true);
     std::ostream* open_report() override;
     std::ostream* open_plot() override;
     std::istream* open_input() override;
@@ -45,11 +67,18 @@ public:
     void close_inputs() override;
     bool close_plot() override;
     bool close_report() override;
+    bool put_outputs_in_place(std::string& error) override;
     void close_all() override;
+
+    // The text of the report and plot data as the run wrote them.
+    std::string report_text() const { return report_.str(); }
+    std::string plot_text() const { return plot_.str(); }
 
 private:
     const AnalysisState& st_;
-    std::ofstream report_, plot_;
+    bool write_outputs_;
+    std::ostringstream report_, plot_;
+    std::optional<OutputFile> report_file_, plot_file_;
     std::ifstream input_, cpt_;
 };
 

@@ -1,6 +1,7 @@
 // The results of one analysis as a JSON document.
 #include <nlohmann/json.hpp>
 
+#include "cpt/cpt_json.h"
 #include "report/summary_json.h"
 #include "torva/analysis.h"
 
@@ -98,6 +99,7 @@ std::string results_json(const Results& r) {
     doc["tz_listing"] = curve_json(r.tz_listing);
     doc["notes"] = r.notes;
     add_input_summary_json(r, doc);
+    add_cpt_json(r, doc);
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -24,30 +24,36 @@ struct LayerPos {
 
 // Input layer holding depth z (ft or m): the soil points are given as
 // top/bottom pairs (2L-1, 2L); a layer holds the depths from its top down to,
-// but not including, its bottom. A depth inside no pair (points not given as
-// pairs, or a gap between two layers) falls back to the consecutive points
-// that bracket it. {n, n} when nothing brackets z.
+// but not including, its bottom, both within the depth tolerance, so that a
+// depth that went through inches (or had the stickup added and taken off)
+// and lands a hair above a boundary still belongs to the layer below it. A
+// depth inside no pair (points not given as pairs, or a gap between two
+// layers) falls back to the consecutive points that bracket it, by the same
+// rule. {n, n} when nothing brackets z.
 LayerPos find_layer(const AnalysisState& st, double z) {
     const int n = st.NSOIL;
-    for (int l = 1; 2 * l <= n; ++l) {
-        const int a = 2 * l - 1, b = 2 * l;
-        if (z >= st.SOIL_Z(a) && z < st.SOIL_Z(b)) return {a, b};
-    }
+    const auto holds = [&](int a, int b) {
+        return st.SOIL_Z(a) - 0.000001f <= z && z < st.SOIL_Z(b) - 0.000001f;
+    };
+    for (int l = 1; 2 * l <= n; ++l)
+        if (holds(2 * l - 1, 2 * l)) return {2 * l - 1, 2 * l};
     for (int u = 1; u < n; ++u)
-        if (z >= st.SOIL_Z(u) && z < st.SOIL_Z(u + 1)) return {u, u + 1};
+        if (holds(u, u + 1)) return {u, u + 1};
     return {n, n};
 }
 
 // Soil column col at depth z (ft or m), linear in depth within the layer that
-// holds z; the end values are held outside the profile.
+// holds z; a depth on the layer's top takes the top point's value, and the
+// end values are held outside the profile.
 double layer_value(const AnalysisState& st, double z, int col) {
     const int n = st.NSOIL;
     if (n < 1) return 0.0;
     if (z <= 0 || z <= st.SOIL_Z(1)) return st.SOIL(1, col);
-    if (z >= st.SOIL_Z(n)) return st.SOIL(n, col);
+    if (z >= st.SOIL_Z(n) - 0.000001f) return st.SOIL(n, col);
     const LayerPos p = find_layer(st, z);
     if (p.top == p.bot) return st.SOIL(p.top, col);
     const double z1 = st.SOIL_Z(p.top), z2 = st.SOIL_Z(p.bot);
+    if (std::fabs(z - z1) <= 0.000001f) return st.SOIL(p.top, col);
     return st.SOIL(p.top, col) + (st.SOIL(p.bot, col) - st.SOIL(p.top, col)) * (z - z1) / (z2 - z1);
 }
 
@@ -57,11 +63,13 @@ int solver_kind(const AnalysisState& st, double z) {
     const int n = st.NSOIL;
     if (n < 1) return 2;
     if (z <= 0 || z < st.SOIL_Z(1)) return soil_code(st, 1);
-    if (z >= st.SOIL_Z(n)) return soil_code(st, n);
+    if (z >= st.SOIL_Z(n) - 0.000001f) return soil_code(st, n);
     return soil_code(st, find_layer(st, z).bot);
 }
 
-// Depth below ground in the working unit to ft or m.
+// Depth below ground in the working unit to ft or m. Every look-up of a
+// station goes through this one conversion, so its kind, friction angle and
+// curve parameters all come from the same layer.
 double to_soil_depth(const AnalysisState& st, double z) { return ENGLISH(st) ? z / 12 : z; }
 
 // Maximum transfer, residual ratio, movement at peak and the curve of station c
@@ -270,9 +278,11 @@ int SOLVER_STATIONS(AnalysisState& st) {
     for (int c = 1; c <= m; ++c) {
         const double zv = m == 1 ? 0.0 : (c - 1) * std::cos(st.BATTER) * st.L_EMB / (m - 1);  // ft or m
         st.STA_DEPTH(c) = (eng ? zv * 12 : zv) + s;
-        st.STA_KIND(c) = solver_kind(st, zv);
-        // Friction angle of the layer holding the station, linear in depth.
-        st.STA_PHI(c) = layer_value(st, zv, 4);
+        // Kind and friction angle (linear in depth) of the layer holding the
+        // station, at the depth its curve parameters are looked up at.
+        const double z = to_soil_depth(st, st.STA_DEPTH(c) - s);
+        st.STA_KIND(c) = solver_kind(st, z);
+        st.STA_PHI(c) = layer_value(st, z, 4);
     }
     for (int c = 1; c <= m; ++c) station_curve(st, c, st.STA_DEPTH(c) - s, stickup && c == 1);
     return m;

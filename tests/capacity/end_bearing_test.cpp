@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "capacity/capacity.h"
 #include "profile_fixture.h"
@@ -118,23 +119,43 @@ TEST(UnitEndBearing, HighwayRuleWithTableLimit) {
 
 TEST(UnitEndBearing, CorpsRuleLatchesStressBelowCriticalDepth) {
     // 12 in pile: critical depths 11, 16 and 21 ft; segment j has its top at j - 1 ft.
+    // The same pile in SI (OD 304.8 mm, 0.3048 m segments) latches at the same
+    // segments: 10, 15 or 20 diameters plus one foot, 0.3048 m. (Plus 1 m, the
+    // first tops below the critical depth would lie at 14, 19 and 24 ft.)
     struct Case {
         double phi;
         int first_latched;  // first segment whose top lies below the critical depth
     };
-    for (const Case c : {Case{30, 13}, Case{35, 18}, Case{40, 23}}) {
-        auto st = torva_test::fresh_state();
-        torva_test::uniform_sand(*st, 40, 1.0, 100, c.phi, 20, 30);
-        st->METHOD = 2;
-        UNIT_END_BEARING(*st);
-        const double n = USACE_NQ(c.phi);
-        const int jl = c.first_latched;
-        const double pc = st->SIGV_CRIT(2, jl);
-        EXPECT_NEAR(st->QUNIT(2, jl - 1), n * st->SIGV(2, jl - 1), TOL) << c.phi;
-        EXPECT_NEAR(st->QUNIT(1, jl), n * st->SIGV(1, jl), TOL) << c.phi;
-        for (int j = jl + 1; j <= 40; ++j) {
-            EXPECT_NEAR(st->QUNIT(1, j), n * pc, TOL) << c.phi << " " << j;
-            EXPECT_NEAR(st->QUNIT(2, j), n * pc, TOL) << c.phi << " " << j;
+    for (const bool si : {false, true}) {
+        for (const Case c : {Case{30, 13}, Case{35, 18}, Case{40, 23}}) {
+            auto st = torva_test::fresh_state();
+            torva_test::uniform_sand(*st, 40, 1.0, 100, c.phi, 20, 30);
+            if (si) {
+                st->NUNIT = 2;
+                st->OD = 304.8;
+                st->DZ = st->DZV = 0.3048;
+                st->L_EMB = 30 * 0.3048;
+                for (int j = 1; j <= 40; ++j) {
+                    st->ZTOP(j) = st->ZOUT(j) = (j - 1) * 0.3048;
+                    st->ZBOT(j) = j * 0.3048;
+                    for (int k = 1; k <= 2; ++k) {
+                        st->SIGV(k, j) *= 47.88;
+                        st->SIGV_CRIT(k, j) *= 47.88;
+                    }
+                }
+            }
+            st->METHOD = 2;
+            UNIT_END_BEARING(*st);
+            const double n = USACE_NQ(c.phi);
+            const int jl = c.first_latched;
+            const double pc = st->SIGV_CRIT(2, jl);
+            const std::string at = std::string(si ? "SI " : "English ") + std::to_string(c.phi);
+            EXPECT_NEAR(st->QUNIT(2, jl - 1), n * st->SIGV(2, jl - 1), TOL) << at;
+            EXPECT_NEAR(st->QUNIT(1, jl), n * st->SIGV(1, jl), TOL) << at;
+            for (int j = jl + 1; j <= 40; ++j) {
+                EXPECT_NEAR(st->QUNIT(1, j), n * pc, TOL) << at << " " << j;
+                EXPECT_NEAR(st->QUNIT(2, j), n * pc, TOL) << at << " " << j;
+            }
         }
     }
 }

@@ -180,27 +180,43 @@ TEST(Fhwa, LayerThicknessCountedForEverySegmentNearTheLayerBottom) {
     // Sand to 10 ft, clay 10-20 ft and 20-30 ft, sand below; DZ 0.5 ft, D = 1 ft.
     // The ratio R = (SUMTHK - z_top + z_bot)/D; each layer thickness enters
     // SUMTHK twice (segments ending 0.5 ft and 0 ft above the layer bottom).
-    auto st = profile(80, 0.5, 35.0);
-    const double z[] = {0, 10, 10, 20, 20, 30, 30, 40};
-    st->NSOIL = 8;
-    for (int u = 1; u <= 8; ++u) st->SOIL_Z(u) = z[u - 1];
-    for (int j = 1; j <= st->NSEG; ++j) {
-        if (st->ZBOT(j) > 10 && st->ZBOT(j) <= 30) {
-            st->STYPE(j) = 2.0;
-            st->SU(j) = 2.0;
-            st->SUR(j) = 2.0;
+    // The same pile in SI gives the same ratios: the window is 0.28956 m, and
+    // the segment bottoms, summed from 0.1524 m steps as the profile does,
+    // land a hair past 3.048, 6.096 and 9.144 m yet still end their layer.
+    for (const bool si : {false, true}) {
+        const double L = si ? 0.3048 : 1.0;
+        const double su = si ? 2 * 47.88f : 2.0;  // 2 ksf in the chart
+        auto st = profile(80, 0.5, 35.0);
+        if (si) {
+            st->NUNIT = 2;
+            st->OD = 304.8;
+            st->DZ = st->DZV = 0.1524;
+            st->L_EMB = 35 * L;
+            for (int j = 1; j <= st->NSEG; ++j) {
+                st->ZTOP(j) = j == 1 ? 0.0 : st->ZBOT(j - 1);
+                st->ZBOT(j) = st->ZTOP(j) + st->DZV;
+                st->SEG_LEN(j) = st->DZV;
+            }
         }
-    }
-    FHWA_SIDE_RESISTANCE(*st);
-    // Sand above: chart 1 at su = 2 ksf gives 1.0 (R <= 10), 0.95 (R = 20),
-    // 0.815 (R = 30), 0.68 (R >= 40).
-    struct Case {
-        double zbot, alpha;
-    } cases[] = {{10.5, 1.0}, {19.0, 1.0}, {19.5, 0.95}, {20.0, 0.815},
-                 {20.5, 0.815}, {29.0, 0.815}, {29.5, 0.68}, {30.0, 0.68}};
-    for (const Case& c : cases) {
-        const int j = static_cast<int>(c.zbot / 0.5);
-        EXPECT_NEAR(st->FS_FHWA(1, j), 2.0 * c.alpha, 1e-6) << c.zbot;
+        const double z[] = {0, 10, 10, 20, 20, 30, 30, 40};
+        st->NSOIL = 8;
+        for (int u = 1; u <= 8; ++u) st->SOIL_Z(u) = z[u - 1] * L;
+        for (int j = 21; j <= 60; ++j) {  // segments ending 10.5 to 30 ft
+            st->STYPE(j) = 2.0;
+            st->SU(j) = su;
+            st->SUR(j) = su;
+        }
+        FHWA_SIDE_RESISTANCE(*st);
+        // Sand above: chart 1 at su = 2 ksf gives 1.0 (R <= 10), 0.95 (R = 20),
+        // 0.815 (R = 30), 0.68 (R >= 40).
+        struct Case {
+            double zbot, alpha;
+        } cases[] = {{10.5, 1.0}, {19.0, 1.0}, {19.5, 0.95}, {20.0, 0.815},
+                     {20.5, 0.815}, {29.0, 0.815}, {29.5, 0.68}, {30.0, 0.68}};
+        for (const Case& c : cases) {
+            const int j = static_cast<int>(c.zbot / 0.5);
+            EXPECT_NEAR(st->FS_FHWA(1, j), su * c.alpha, 1e-6 * su) << (si ? "SI " : "English ") << c.zbot;
+        }
     }
 }
 

@@ -31,11 +31,12 @@ TEST(NgiSand, EnglishBothEndsFromConeResistanceInKsf) {
     expect_hand(st->FS_SEG(1, 10), 0.7630175, "top");
     EXPECT_EQ(st->FS_NGI(1, 10), st->FS_SEG(1, 10));
     EXPECT_EQ(st->FS_NGI(2, 10), st->FS_SEG(2, 10));
-    // The first segment starts at the surface: z/L = 0 over the whole segment,
-    // and its zero top stress is floored so that nothing becomes undefined.
+    // The first segment starts at the surface: z/L = 0 over the whole segment.
+    // Its zero top stress is floored inside the formulas only, so nothing
+    // becomes undefined and the prepared stress is left as it was.
     EXPECT_EQ(st->FS_SEG(1, 1), 0.0);
     EXPECT_EQ(st->FS_SEG(2, 1), 0.0);
-    EXPECT_EQ(st->SIGV(1, 1), static_cast<double>(1e-8f));
+    EXPECT_EQ(st->SIGV(1, 1), 0.0);
 }
 
 // qc = 1 ksf is far below 22 sqrt(sigma' pa): Dr is held at its floor
@@ -105,6 +106,42 @@ TEST(NgiSand, SiRaisedConeResistanceCarriesToTheSegmentTop) {
     NGI_SIDE_RESISTANCE(*st);
     expect_hand(st->FS_SEG(2, 10), 2.141809, "bottom at the floor");
     expect_hand(st->FS_SEG(1, 10), 10.07072, "top with the raised qc");
+}
+
+// The floor of 1e-8 ksf on the surface stress belongs to NGI's side rule
+// alone. The methods run after it read the stress as prepared, 0 at the
+// ground surface: Fugro-04 and ICP-05 give the values they give when run
+// alone (Fugro's tau grows with a power of the stress: no friction at the
+// surface, where the floor would give 0.29 ksf), and NGI's own end bearing has no bearing at the surface node
+// (Dr = 0.4 ln(qc / 0) is unbounded, 0.8 qc / (1 + Dr^2) = 0).
+TEST(NgiSand, EnglishSurfaceStressFloorStaysInsideTheSideRule) {
+    const auto pile = [] {
+        auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 0, 0.06);  // closed, compression
+        for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;     // psf
+        return st;
+    };
+    void (*const after[])(AnalysisState&) = {FUGRO_SIDE_RESISTANCE, ICP_SIDE_RESISTANCE};
+    for (auto method : after) {
+        auto alone = pile(), st = pile();
+        method(*alone);
+        NGI_SIDE_RESISTANCE(*st);
+        method(*st);
+        if (method == FUGRO_SIDE_RESISTANCE) {
+            EXPECT_EQ(st->FS_SEG(1, 1), 0.0);
+        }
+        for (int i = 1; i <= 40; ++i) {
+            EXPECT_EQ(st->FS_SEG(1, i), alone->FS_SEG(1, i)) << i;
+            EXPECT_EQ(st->FS_SEG(2, i), alone->FS_SEG(2, i)) << i;
+        }
+    }
+    auto st = pile();
+    NGI_SIDE_RESISTANCE(*st);
+    st->METHOD = 5;
+    UNIT_END_BEARING(*st);
+    EXPECT_EQ(st->QUNIT(1, 1), 0.0);
+    // Below the surface: 0.8 qc / (1 + Dr^2) with Dr = 0.4 ln(200 / (22
+    // sqrt(2.1168 x 0.06))) = 1.295611 at the bottom of segment 1: 59.73252 ksf.
+    expect_hand(st->QUNIT(2, 1), 59.73252, "bottom of segment 1");
 }
 
 // su = 0.125 ksf, sigma' = 0.5 ksf: psi = 0.25, the lower end of the

@@ -146,6 +146,9 @@ inline std::vector<Case> catalogue() {
         {"cone_rows_at_one_depth", EN, {{C, 1, 0, "1 3\n0.0 0.0\n10.0 50000.0\n10.0 60000.0"}}, 0, {}},
         {"timber_taper_that_stays_open", EN, {{I, 7, 3, "2"}, {I, 7, 4, "0.3"}}, 0, {}},
         {"batter_20", EN, {{I, 6, 3, "20.0"}}, 0, {}},
+        // ---- outputs that are not files ----
+        {"report_names_a_directory", EN, {{N, 6, 0, "."}}, 1, {"report file '.'", "is a directory"}},
+        {"plot_names_a_directory", SI, {{N, 7, 0, ".."}}, 1, {"plot data file '..'", "is a directory"}},
     };
 }
 

@@ -1,10 +1,13 @@
 // Whole runs on extreme values that the fuzz targets found to reach undefined
 // behaviour: each must end in bounded time with result 0 or 1, a message for
-// every stop, and no value that is not a number in the files.
+// every stop, and no value in the files that is not a number, infinite, or too
+// wide for its field.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/run.h"
 #include "test_util.h"
@@ -40,7 +43,7 @@ const char* kLines[] = {
 };
 
 // The input `base` (the small clay profile when empty) with line `line`
-// (1-based) replaced by `text`.
+// (1-based; 0: none) replaced by `text`.
 std::string input_with(int line, const std::string& text, const std::string& base = "") {
     std::string all;
     if (base.empty())
@@ -53,6 +56,31 @@ std::string input_with(int line, const std::string& text, const std::string& bas
     return s;
 }
 
+// The first line of the report or plot data file that shows a value that is
+// not a number or is too wide for its field, empty when there is none: NaN,
+// Inf or Infinity in any case and with any sign, not inside a word (the
+// report's "INFORMATION"), or a result field filled with asterisks: two or
+// more in a row on a line that holds anything else (a line of asterisks alone
+// is a rule of a box or under a heading; every result row holds a number that
+// always fits, and a single asterisk marks an end bearing). The input echo is
+// not scanned for asterisks: an input value too wide for its field is echoed
+// that way; too_wide allows result fields of asterisks too.
+std::string non_number(const std::string& report, const std::string& plot, bool too_wide = false) {
+    static const std::regex word(R"((^|[^A-Za-z])[+-]?(nan|inf|infinity)([^A-Za-z]|$))", std::regex::icase);
+    static const std::regex rule(R"(^ *\*+ *\r?$)");
+    std::vector<std::string> lines = torva_test::lines_of(report);
+    const std::size_t plot_from = lines.size();
+    for (const std::string& l : torva_test::lines_of(plot)) lines.push_back(l);
+    bool results = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (std::regex_search(lines[i], word)) return lines[i];
+        results = results || i >= plot_from || lines[i].find("* COMPUTATION RESULT *") != std::string::npos;
+        if (results && !too_wide && lines[i].find("**") != std::string::npos &&
+            !std::regex_match(lines[i], rule)) return lines[i];
+    }
+    return "";
+}
+
 }  // namespace
 
 TEST(ExtremeValues, RunsEndWithoutUndefinedBehaviour) {
@@ -61,7 +89,12 @@ TEST(ExtremeValues, RunsEndWithoutUndefinedBehaviour) {
         int line;
         const char* text;
         int result;  // -1: 0 or 1
+        // A finite result too wide for its field, printed as asterisks, is
+        // the true answer to this input.
+        bool too_wide = false;
     } cases[] = {
+        // The small clay profile as it stands: every result fits its field.
+        {"", 0, "", 0},
         // An output interval near the largest integer: the row count wrapped
         // round, and so did the row count of the user-specified table; such an
         // interval is now refused with a message.
@@ -71,7 +104,9 @@ TEST(ExtremeValues, RunsEndWithoutUndefinedBehaviour) {
         {"", 10, "0.0 1e30 1.0 110.0 0.0 0.0", -1},
         {"", 12, "40.0 -1e30 1.0 110.0 0.0 0.0", -1},
         // A side-resistance chart choice beyond any integer.
-        {"", 11, "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1e30 0.0 0.0 0.0", -1},
+        // (The value stands in the LRFD factor on unit end bearing: the end
+        // bearing of about 1e30 kip fills its fields with asterisks.)
+        {"", 11, "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1e30 0.0 0.0 0.0", -1, true},
     };
     TORVA_SKIP_WITHOUT_REFERENCE();
     for (const auto& c : cases) {
@@ -94,9 +129,7 @@ TEST(ExtremeValues, RunsEndWithoutUndefinedBehaviour) {
         if (result == 1) {
             EXPECT_NE(err, "") << c.text;
         }
-        const std::string files = read_file("job.out") + read_file("job.plt");
-        EXPECT_EQ(files.find("nan"), std::string::npos) << c.text;
-        EXPECT_EQ(files.find("NAN"), std::string::npos) << c.text;
+        EXPECT_EQ(non_number(read_file("job.out"), read_file("job.plt"), c.too_wide), "") << c.text;
     }
 }
 

@@ -136,27 +136,20 @@ void expect_same(double si, double en, double factor, double scale, const std::s
 // top of the unit constants: 1 %.
 constexpr double TOL_CURVE = 0.01;
 
-// Methods whose tables are compared. The other tables differ between the
-// unit systems by rules that do not convert, and are left out:
-// - FHWA in the clay near its layer bottom (unit side friction up to 25 %):
-//   the clay thickness is counted again for segments within 0.95 of the
-//   layer bottom, 0.95 ft in English and 0.95 m in SI; and the SI segment
-//   bottoms, summed from 0.1524 m steps, can land a hair below the layer's
-//   bottom depth, which puts the last clay segment in the layer below.
-// - the USACE end bearing in the upper sand (1 to 7 %): its critical depths
-//   are 10, 15 or 20 diameters plus 1.0, one foot or one metre.
-// - ICP-05 and Fugro-04 at the surface point (an offset in the skin friction
-//   below it) and the NGI-05 end bearing near the surface (1 to 2 %): in
-//   English units only the NGI side rule raises the surface stress to 1e-8
-//   ksf and keeps it, and the methods after it read the raised value.
-// - the Fugro-04 end bearing (0.7 %): its atmospheric pressure is 2.1168 ksf
-//   in English and 100 kPa (2.0886 ksf) in SI.
-// - the self weight of a closed pile in tension where it passes through zero.
-// The FHWA, USACE and Lambda side resistances of a hand-built profile are
-// compared in tests/capacity/unit_systems_test.cpp.
-bool agrees(const std::string& key) {
-    return key == "api" || key == "lambda" || key == "user" || key == "ngi" || key == "uwa";
-}
+// Every method's table is compared, with two margins for values that keep one
+// constant per unit system on purpose:
+// - the end bearing of NGI-05 and Fugro-04 reads the atmospheric pressure of
+//   the end-bearing rules, 2.1168 ksf in English against 100 kPa (2.0885546
+//   ksf) in SI: it may differ by their ratio, 1.35 %, on top of TOL. Where
+//   plugged and unplugged tip resistance lie that close, the plug state of
+//   these two may differ; the end bearing, the smaller of the two, is still
+//   compared.
+// - the self weight of a closed pile in tension passes through zero, where
+//   the rounded unit weight of water (0.0624 kcf against 9.8 kN/m3) makes a
+//   large relative difference: it is compared against its column's size.
+constexpr double TOL_PA = TOL + 0.0135;
+
+bool reads_pressure_at_tip(const std::string& key) { return key == "ngi" || key == "fugro"; }
 
 class UnitSystemsRun : public testing::TestWithParam<Pile> {};
 
@@ -190,24 +183,26 @@ TEST_P(UnitSystemsRun, SiRunMatchesTheEnglishRun) {
         for (const auto& r : a.rows) top = std::max({top, std::fabs(r.ultimate), std::fabs(r.end_bearing)});
         double ftop = 0;
         for (const auto& r : a.rows) ftop = std::max(ftop, std::fabs(r.unit_side_friction));
-        const bool side = agrees(a.key);
-        const bool tip = side && a.key != "ngi" && !(p.load_type == 1 && p.closed_end == 1);
+        const bool self_weight = p.load_type == 1 && p.closed_end == 1;
+        const double tip_tol = reads_pressure_at_tip(a.key) ? TOL_PA : TOL;
+        double wtop = 0;  // size of the self-weight column
+        for (const auto& r : a.rows) wtop = std::max(wtop, std::fabs(r.end_bearing));
         for (size_t i = 0; i < a.rows.size(); ++i) {
             const auto &x = a.rows[i], &y = b.rows[i];
             const std::string at = a.key + " row " + std::to_string(i + 1);
             expect_same(y.penetration, x.penetration, len, 1, at + " penetration");
-            if (side) {
-                expect_same(y.skin_friction, x.skin_friction, force, top * force, at + " skin friction");
-                expect_same(y.unit_side_friction, x.unit_side_friction, fric, ftop * fric, at + " unit side friction");
+            expect_same(y.skin_friction, x.skin_friction, force, top * force, at + " skin friction");
+            expect_same(y.unit_side_friction, x.unit_side_friction, fric, ftop * fric, at + " unit side friction");
+            if (self_weight) {
+                EXPECT_NEAR(y.end_bearing, x.end_bearing * force, TOL * wtop * force) << at << " self weight";
+            } else {
+                expect_same(y.end_bearing, x.end_bearing, force, top * force, at + " end bearing", tip_tol);
             }
-            if (tip) {
-                expect_same(y.end_bearing, x.end_bearing, force, top * force, at + " end bearing");
-                expect_same(y.ultimate, x.ultimate, force, top * force, at + " ultimate");
-            }
-            if (tip) {
+            expect_same(y.ultimate, x.ultimate, force, top * force, at + " ultimate", tip_tol);
+            if (!reads_pressure_at_tip(a.key)) {
                 EXPECT_EQ(y.plug, x.plug) << at;
-                expect_same(y.plug_length, x.plug_length, len, 1, at + " plug length");
             }
+            expect_same(y.plug_length, x.plug_length, len, 1, at + " plug length");
         }
         EXPECT_GT(a.rows.back().ultimate, 0.0) << a.key;
     }

@@ -5,7 +5,7 @@
 #
 #   cmake -DTORVA=<torva command> -DCASE=<folder with job.in> -DWORK=<scratch folder>
 #         -DCHROMIUM=<chromium or empty> -DEXPECT=completed|stopped [-DTITLE=<title to use>]
-#         [-DPDF=ON] -P html_browser_check.cmake
+#         [-DPDF=ON] [-DCPT_SOURCE=<sounding file given as --cpt>] -P html_browser_check.cmake
 #
 # Prints "SKIPPED: ..." (the test's skip expression) when Chromium is missing.
 cmake_minimum_required(VERSION 3.25)
@@ -40,7 +40,13 @@ if(CORRUPT)
   list(JOIN lines "\n" input)
   file(WRITE "${WORK}/job.in" "${input}\n")
 endif()
-execute_process(COMMAND "${TORVA}" html job.in WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc
+set(cpt_args "")
+if(DEFINED CPT_SOURCE)
+  file(COPY "${CPT_SOURCE}" DESTINATION "${WORK}")
+  get_filename_component(cpt_name "${CPT_SOURCE}" NAME)
+  set(cpt_args --cpt ${cpt_name})
+endif()
+execute_process(COMMAND "${TORVA}" html job.in ${cpt_args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 if(EXPECT STREQUAL "completed" AND NOT rc EQUAL 0)
   fail("torva html failed (${rc}): ${out}${err}")
@@ -158,6 +164,29 @@ if(nlayers GREATER 0)
     list(APPEND ones 1)
   endforeach()
   expect(soil-profile ${ones})
+endif()
+
+# Cone resistance beside the soil profile: the sounding as read (when a
+# sounding file was converted) and the CPT table used; sleeve friction,
+# friction ratio and Ic with its five zone boundaries when sleeve friction was read.
+json_len(ncpt cpt depth)
+json_len(ntable cpt table_depth)
+json_len(nfs cpt sleeve_friction)
+if(ncpt GREATER 0)
+  expect(cpt-qc ${ncpt} ${ntable})
+elseif(ntable GREATER 0)
+  expect(cpt-qc ${ntable})
+endif()
+if(nfs GREATER 0)
+  expect(cpt-fs ${nfs})
+  expect(cpt-rf ${nfs})
+  expect(cpt-ic ${nfs} 2 2 2 2 2)
+  if(NOT dom MATCHES "Ic after Robertson \\(2009\\)")
+    fail("the page does not say which correlation gives Ic")
+  endif()
+endif()
+if(DEFINED CPT_SOURCE AND ncpt EQUAL 0)
+  fail("the sounding ${CPT_SOURCE} is not in the results")
 endif()
 
 if(EXPECT STREQUAL "completed")

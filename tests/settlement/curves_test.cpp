@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pile_fixture.h"
+#include "settlement/settlement.h"
 #include "test_util.h"
 
 using namespace torva;
@@ -237,4 +238,72 @@ TEST(Stations, SolverSetSpansTheEmbeddedLength) {
     ASSERT_EQ(SOLVER_STATIONS(*st), 1);
     EXPECT_DOUBLE_EQ(st->STA_DEPTH(1), 24);
     EXPECT_EQ(st->STA_TMAX(1), 0.0);  // the ground-surface station of a pile with stickup
+}
+
+// A station on a layer boundary belongs to the layer below it, whatever the
+// round trip through inches does to its depth: its kind, friction angle,
+// movement at peak and residual ratio all come from that layer's top point.
+// Sand above the boundary (movement at peak 0.1 and 0.2 in, residual 0.9 and
+// 0.8), clay below it (0.3 and 0.4 in, residual 0.7 and 0.5).
+namespace {
+
+void boundary_profile(AnalysisState& st, double boundary) {
+    torva_test::simple_pile(st, 5, 0.5);
+    const double z[4] = {0, boundary, boundary, 100};
+    const double zpk[4] = {0.1, 0.2, 0.3, 0.4}, r[4] = {0.9, 0.8, 0.7, 0.5};
+    for (int i = 1; i <= 4; ++i) {
+        st.SOIL_Z(i) = z[i - 1];
+        st.SOIL(i, 18) = zpk[i - 1];
+        st.SOIL(i, 19) = r[i - 1];
+    }
+}
+
+// Curve c peaks at the clay top's movement 0.3 in; a cohesive curve softens
+// to its residual 0.7.
+void expect_clay_top(const AnalysisState& st, int c, const char* what) {
+    EXPECT_NEAR(st.TZ_Z(6, c), 0.3, 1e-12) << what;
+    if (st.STA_KIND(c) == 2) {
+        EXPECT_NEAR(st.TZ_T(7, c), 0.7 * st.STA_TMAX(c), 1e-12) << what;
+    }
+}
+
+}  // namespace
+
+TEST(Stations, AStationOnALayerBoundaryTakesTheLayerBelow) {
+    {
+        // Printed triple of the clay from 60.8 ft: its top at 12 x 60.8 in is
+        // looked up at 729.6 / 12 = 60.79999... ft.
+        auto st = torva_test::fresh_state();
+        boundary_profile(*st, 60.8);
+        ASSERT_EQ(PRINTED_STATIONS(*st), 6);
+        EXPECT_EQ(st->STA_KIND(4), 2);
+        expect_clay_top(*st, 4, "printed triple");
+    }
+    {
+        // Solver station 2 of a 41 ft pile with 6 rows and a 4 ft stickup
+        // stands at 8.2 ft: 8.2 x 12 + 48 - 48 = 98.39999999999998 in.
+        auto st = torva_test::fresh_state();
+        boundary_profile(*st, 8.2);
+        st->PSL = 4;
+        st->L_EMB = 41;
+        st->NROWS = 6;
+        ASSERT_EQ(SOLVER_STATIONS(*st), 6);
+        EXPECT_EQ(st->STA_KIND(2), 2);
+        EXPECT_EQ(st->STA_PHI(2), 0.0);  // the clay's, not 32 at the sand's bottom
+        expect_clay_top(*st, 2, "solver station");
+    }
+    {
+        // A listing at 60.8 ft keeps the kind of its deciding pair (the sand
+        // down to 60.8 ft: a curve without softening) but reads the movement
+        // at peak at (12 x 60.8) / 12 ft by the same rule.
+        auto st = torva_test::fresh_state();
+        boundary_profile(*st, 60.8);
+        st->NTZ = 1;
+        st->TZ_DEPTH(1) = 60.8;
+        torva_test::Outputs out;
+        out.attach(*st);
+        TZ_LISTING(*st);
+        EXPECT_EQ(st->STA_KIND(1), 1);
+        expect_clay_top(*st, 1, "listing");
+    }
 }

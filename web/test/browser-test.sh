@@ -3,7 +3,9 @@
 # Chromium, opened from file://, and checks the page against the native build:
 # report (path and date lines aside), plot data file and CSV files identical,
 # every chart drawn, the form's read -> write round trip giving the same
-# report and plot data file, and a bad input showing the engine's message.
+# report and plot data file, a bad input showing the engine's message, and one
+# sounding of each kind (GEF, AGS4 with a test chosen, CSV) given as the CPT
+# data file with its cone resistance drawn.
 #
 #   web/test/browser-test.sh <native build dir> <wasm build dir>
 set -euo pipefail
@@ -24,20 +26,31 @@ hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 # One case: the page input, the native outputs and what to expect.
 cases="$work/page/selftest-cases.js"
 echo "window.TORVA_SELFTEST = [" > "$cases"
-add_case() {  # name folder expect [message] [form check]
-  local name=$1 dir=$2 expect=$3 message=${4:-} flags=${5:-}
+add_case() {  # name folder expect [message] [form check] [sounding file] [AGS4 test] [charts]
+  local name=$1 dir=$2 expect=$3 message=${4:-} flags=${5:-} sounding=${6:-} test=${7:-} charts=${8:-}
   local run="$work/native/$name"
   mkdir -p "$run"
   cp "$dir/job.in" "$run/"
-  [ -f "$dir/job.cpt" ] && cp "$dir/job.cpt" "$run/"
+  local cpt_file=job.cpt cpt_args=()
+  if [ -n "$sounding" ]; then
+    cpt_file=$(basename "$sounding")
+    cp "$sounding" "$run/"
+    cpt_args=(--cpt "$cpt_file")
+    [ -n "$test" ] && cpt_args+=(--test "$test")
+  else
+    [ -f "$dir/job.cpt" ] && cp "$dir/job.cpt" "$run/"
+  fi
   local rc=0
-  (cd "$run" && "$native/torva" run job.in --csv csv > stdout.txt 2> stderr.txt) || rc=$?
+  (cd "$run" && "$native/torva" run job.in "${cpt_args[@]}" --csv csv > stdout.txt 2> stderr.txt) || rc=$?
   if [ "$expect" = completed ] && [ $rc -ne 0 ]; then echo "native run of $name failed" >&2; cat "$run/stderr.txt" >&2; exit 1; fi
   if [ "$expect" = stopped ] && [ $rc -eq 0 ]; then echo "native run of $name should stop" >&2; exit 1; fi
   {
     printf '{ name: "%s", expect: "%s", input: "%s", cpt: "%s", report: "%s", plot: "%s"' \
-      "$name" "$expect" "$(hex "$run/job.in")" "$([ -f "$run/job.cpt" ] && hex "$run/job.cpt")" \
+      "$name" "$expect" "$(hex "$run/job.in")" "$([ -f "$run/$cpt_file" ] && hex "$run/$cpt_file")" \
       "$(hex "$run/job.out")" "$(hex "$run/job.plt")"
+    [ -n "$sounding" ] && printf ', cptName: "%s"' "$cpt_file"
+    [ -n "$test" ] && printf ', cptTest: "%s"' "$test"
+    [ -n "$charts" ] && printf ', charts: [%s]' "$charts"
     [ -n "$message" ] && printf ', message: "%s"' "$message"
     [ -n "$flags" ] && printf ', formFlags: "%s"' "$flags"
     if [ -d "$run/csv" ]; then
@@ -70,6 +83,15 @@ message=$(grep -o 'record 4[^"]*' "$work/bad/stderr.txt" | head -1 | sed 's/[[:s
 [ -n "$message" ] || { echo "no engine message for the bad input: $(cat "$work/bad/stderr.txt")" >&2; exit 1; }
 add_case bad_input "$work/bad" stopped "$message" "is not a whole number"
 count=$((count + 1))
+
+# One sounding of each kind as the CPT data file of the SI example.
+data="$root/tests/cpt/data"
+si="$root/examples/concrete_square_si"
+all_cpt='"cpt-qc", "cpt-fs", "cpt-rf", "cpt-ic"'
+add_case sounding_gef "$si" completed "" "" "$data/sounding.gef" "" "$all_cpt"
+add_case sounding_ags4 "$si" completed "" "" "$data/two_tests.ags" "CPT02" "$all_cpt"
+add_case sounding_csv "$si" completed "" "" "$data/semicolon_comma.csv" "" "$all_cpt"
+count=$((count + 3))
 echo "];" >> "$cases"
 count=$((count + 1))  # and the form's own new input
 

@@ -10,11 +10,12 @@ thread pool runs many analyses at once on every core.
 """
 import os
 
-from . import _core
+from . import _core, cpt
+from .cpt import frame_to_csv_text as _frame_to_csv_text
 from ._result import (CapacityTable, Curve, InputError, LoadDistribution, LoadSettlement, Result,
                       TzCurve)
 
-__all__ = ["run", "run_text", "Result", "InputError", "CapacityTable", "LoadSettlement",
+__all__ = ["run", "run_text", "cpt", "Result", "InputError", "CapacityTable", "LoadSettlement",
            "LoadDistribution", "Curve", "TzCurve", "version", "__version__"]
 
 
@@ -30,41 +31,60 @@ def _text_of(value):
     return value if isinstance(value, (bytes, str)) else str(value)
 
 
-def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.cpt"):
+def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.cpt", cpt_format=None,
+             cpt_test=None):
     """Runs one analysis of the text of an input data file and of a CPT data
-    file (empty: no CPT rows). Nothing is read or written on disk.
+    file (empty: no CPT rows). Nothing is read or written on disk. The CPT text
+    may be the engine's table or a GEF, AGS4 or CSV sounding (recognised from
+    its content unless `cpt_format` names one); `cpt_test` picks one test of an
+    AGS4 file holding several.
 
     `input_name` and `cpt_name` are the names shown in the report and in
     messages. Returns a Result; raises InputError when the input cannot be
     analysed (the error's `result` holds the report up to the stop).
     """
-    raw = _core.run_text(_text_of(input_text), _text_of(cpt_text), str(input_name), str(cpt_name))
+    raw = _core.run_text(_text_of(input_text), _text_of(cpt_text), str(input_name), str(cpt_name),
+                         cpt_format or "", cpt_test or "")
     result = Result(raw)
     if result.result_code != 0:
         raise InputError(result)
     return result
 
 
-def run(input_path, cpt_path=None):
+def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
     """Runs one analysis of an input data file.
 
-    The CPT data file is `cpt_path`, else JOB.cpt beside the input when there
-    is one, else none (an empty CPT table). The files are only read: the report
+    The CPT data is `cpt` (a path, or a data frame as `torva.cpt.read` gives
+    it, with its units in `frame.attrs["units"]`), else `cpt_path`, else JOB.cpt
+    beside the input when there is one, else none (an empty CPT table). A CPT
+    file may be the engine's table or a GEF, AGS4 or CSV sounding; a sounding
+    is converted to the CPT table and `Result.notes` says how. The files are only read: the report
     and plot data are in the Result (`report`, `plot`, `write_report()`), and
     the working directory is left alone. Returns a Result; raises InputError
     when the input cannot be analysed, OSError when a file cannot be read.
     """
     input_path = os.fspath(input_path)
+    if cpt is not None and hasattr(cpt, "columns"):
+        with open(input_path, "rb") as f:
+            # No more than the engine reads of a file: one that never ends
+            # stops with the engine's message.
+            input_text = f.read(_core.input_read_limit())
+        return run_text(input_text, _frame_to_csv_text(cpt), input_name=input_path, cpt_name="CPT frame",
+                        cpt_format="csv")
+    if cpt is not None:
+        cpt_path = cpt
     if cpt_path is None:
         beside = os.path.splitext(input_path)[0] + ".cpt"
         cpt_path = beside if os.path.isfile(beside) else ""
     cpt_path = os.fspath(cpt_path)
-    with open(input_path, "rb") as f:
-        input_text = f.read()
-    cpt_text = b""
-    if cpt_path:
-        with open(cpt_path, "rb") as f:
-            # Empty text means "no CPT rows"; an empty file is read as the
-            # file it is, and ends before its first record.
-            cpt_text = f.read() or b"\n"
-    return run_text(input_text, cpt_text, input_name=input_path, cpt_name=cpt_path)
+    # A file that cannot be opened is an OSError; the engine itself reads the
+    # files, with its bounds on line and file length, so that a file that
+    # never ends (/dev/zero) stops with the engine's message.
+    for path in (input_path, cpt_path):
+        if path:
+            with open(path, "rb"):
+                pass
+    result = Result(_core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or ""), input_path, cpt_path)
+    if result.result_code != 0:
+        raise InputError(result)
+    return result

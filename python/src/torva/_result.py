@@ -1,4 +1,5 @@
 """Results of one analysis as numpy arrays, with data frames and plots."""
+import os
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -94,7 +95,8 @@ class Result:
     load_transfer (t-z curves).
     """
 
-    def __init__(self, raw):
+    def __init__(self, raw, input_path="", cpt_path=""):
+        self._inputs = (input_path, cpt_path)  # the files read, for the output guard
         self.result_code = raw["result_code"]
         self.stop_message = raw["stop_message"]
         self.title = raw["title"]
@@ -111,6 +113,9 @@ class Result:
         self.tz_curves = _tz(raw["tz_curves"])
         self.tz_listing = _tz(raw["tz_listing"])
         self.notes = list(raw["notes"])
+        # Cone penetration data: the sounding as read (when a GEF, AGS4 or CSV
+        # file was converted) and the CPT table the analysis used, as arrays.
+        self.cpt = dict(raw.get("cpt", {}))
         self.report = raw["report"]
         self.plot = raw["plot"]
 
@@ -127,11 +132,25 @@ class Result:
         return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
 
     def write_report(self, report_path=None, plot_path=None):
-        """Writes the report and/or the plot data file to the paths given."""
-        for path, content in ((report_path, self.report), (plot_path, self.plot)):
-            if path is not None:
-                with open(path, "w", encoding="utf-8", newline="") as f:
-                    f.write(content)
+        """Writes the report and/or the plot data file to the paths given,
+        through the engine's output guard: a path that names an input of the
+        analysis, names.dat or the other output raises ValueError and nothing
+        is written; each file is written whole under a temporary name and put
+        in place (a named pipe or device is written directly); OSError when it
+        cannot be written."""
+        from . import _core
+        inputs = []
+        for what, path in zip(("the input data file", "the CPT data file"), self._inputs):
+            inputs += [what, path]
+        outputs = [(what, os.fspath(path), content)
+                   for what, path, content in (("report file", report_path, self.report),
+                                               ("plot data file", plot_path, self.plot))
+                   if path is not None]
+        outcome, message = _core.write_outputs(inputs, outputs)
+        if outcome == "refused":
+            raise ValueError(message)
+        if outcome:
+            raise OSError(message)
 
     def to_frames(self):
         """The results as pandas data frames (needs pandas), long form:

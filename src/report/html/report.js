@@ -236,6 +236,75 @@
     this.create(canvas, { id: 'soil-profile', kind: 'soil-profile' }, config);
   };
 
+  // Cone penetration data: cone resistance beside the soil profile (the
+  // sounding as read and the CPT table the analysis used); sleeve friction,
+  // friction ratio and the behaviour type index with its zone boundaries in a
+  // row of their own when sleeve friction was read.
+  function cptData(doc) {
+    var c = doc.cpt;
+    return c && ((c.depth || []).length || (c.table_depth || []).length) ? c : null;
+  }
+
+  Renderer.prototype.coneChart = function (parent, bottom) {
+    var doc = this.doc, c = cptData(doc);
+    if (!c) return;
+    var lu = unit(doc, 'depth') || unit(doc, 'penetration'), su = unit(doc, 'cone_resistance');
+    var series = [];
+    if ((c.depth || []).length)
+      series.push({ label: 'Sounding as read' + (c.test ? ' (' + c.test + ')' : ''), colour: '#9e9e9e', width: 1,
+                    pointRadius: 0, points: c.depth.map(function (z, i) { return { x: c.cone_resistance[i], y: z }; }) });
+    series.push({ label: 'CPT table used', colour: '#1d3557', width: 1.5, pointRadius: 1.5,
+                  points: (c.table_depth || []).map(function (z, i) { return { x: c.table_cone_resistance[i], y: z }; }) });
+    var caption = 'Cone resistance against depth (' + (c.source || 'CPT table') + ')';
+    var canvas = this.chartBox(parent, caption, 'cpt');
+    this.lineChart(canvas, {
+      id: 'cpt-qc', kind: 'cpt', xTop: true,
+      x: { title: axisTitle('Cone resistance', su) },
+      y: { title: axisTitle('Depth', lu), reverse: true, min: 0, max: bottom },
+      tooltip: function (p) { return withUnit(p.x, su) + ' at ' + withUnit(p.y, lu); }
+    }, series);
+  };
+
+  Renderer.prototype.cptDetailCharts = function (section, bottom) {
+    var doc = this.doc, c = cptData(doc);
+    if (!c || !(c.sleeve_friction || []).length) return;
+    var lu = unit(doc, 'depth') || unit(doc, 'penetration');
+    var row = el('div', 'torva-row');
+    section.appendChild(el('h3', null, 'Cone penetration test: sleeve friction and soil behaviour'));
+    section.appendChild(row);
+    var self = this;
+    function along(values) {
+      return c.depth.map(function (z, i) { return { x: values[i], y: z }; });
+    }
+    function chart(id, caption, title, u, series) {
+      var canvas = self.chartBox(row, caption, 'cpt');
+      self.lineChart(canvas, {
+        id: id, kind: 'cpt', xTop: true,
+        x: { title: axisTitle(title, u) },
+        y: { title: axisTitle('Depth', lu), reverse: true, min: 0, max: bottom },
+        tooltip: function (p) { return withUnit(p.x, u) + ' at ' + withUnit(p.y, lu); }
+      }, series);
+    }
+    var fu = unit(doc, 'sleeve_friction');
+    chart('cpt-fs', 'Sleeve friction against depth', 'Sleeve friction', fu,
+          [{ label: 'Sleeve friction', colour: '#2a9d8f', width: 1, pointRadius: 0, points: along(c.sleeve_friction) }]);
+    chart('cpt-rf', 'Friction ratio (sleeve friction / cone resistance) against depth', 'Friction ratio', '%',
+          [{ label: 'Friction ratio', colour: '#e76f51', width: 1, pointRadius: 0, points: along(c.friction_ratio) }]);
+    var series = [{ label: 'Ic', colour: '#6a4c93', width: 1, pointRadius: 0, points: along(c.behaviour_index) }];
+    var lower = null;
+    (c.behaviour_index_zones || []).forEach(function (zone) {
+      if (typeof zone.upper !== 'number') return;
+      var range = lower === null ? 'Ic < ' + zone.upper.toFixed(2) : lower.toFixed(2) + ' to ' + zone.upper.toFixed(2);
+      series.push({ label: range + ': ' + zone.zone, colour: '#bdbdbd', width: 1, dash: [4, 3], pointRadius: 0,
+                    points: [{ x: zone.upper, y: 0 }, { x: zone.upper, y: bottom }] });
+      lower = zone.upper;
+    });
+    chart('cpt-ic', 'Soil behaviour type index Ic with its zone boundaries (an aid for writing the soil points; ' +
+          'not used by the analysis)', 'Soil behaviour type index Ic', '', series);
+    if (c.behaviour_index_correlation)
+      section.appendChild(el('p', 'torva-note', c.behaviour_index_correlation));
+  };
+
   Renderer.prototype.capacityCharts = function (section) {
     var doc = this.doc;
     var methods = doc.methods || [];
@@ -244,6 +313,8 @@
     var row = el('div', 'torva-row');
     section.appendChild(row);
     this.soilProfile(row, bottom);
+    this.coneChart(row, bottom);
+    this.cptDetailCharts(section, bottom);
     if (!methods.length) {
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
       return;

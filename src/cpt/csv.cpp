@@ -1,0 +1,145 @@
+// Spreadsheet exports: a header row naming the columns, each with its unit in
+// brackets ("Depth (m)", "qc [MPa]") or in a units row right below the header,
+// then one reading per row. The separator is the first of ';', tab and ','
+// found in the header; with ';' or tab a comma is read as the decimal mark.
+// An empty field is a void reading.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cpt/text.h"
+
+namespace torva::cpt::detail {
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+enum Quantity { NONE, DEPTH, QC, FS, U2 };
+
+// "Depth (m)" -> name "depth", unit "m".
+void name_and_unit(const std::string& header, std::string& name, std::string& unit) {
+    const std::size_t open = header.find_first_of("([");
+    if (open == std::string::npos) {
+        name = lower(trim(header));
+        unit.clear();
+        return;
+    }
+    const std::size_t close = header.find_first_of(")]", open);
+    name = lower(trim(header.substr(0, open)));
+    unit = trim(header.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1));
+}
+
+Quantity quantity_of(std::string name) {
+    for (char& c : name)
+        if (c == '_' || c == '-') c = ' ';
+    auto has = [&](const char* w) { return name.find(w) != std::string::npos; };
+    if (name == "z" || has("depth") || has("penetration")) return DEPTH;
+    if (name == "qc" || name == "q c" || has("cone resistance") || has("tip resistance")) return QC;
+    if (name == "fs" || name == "f s" || has("sleeve friction") || has("local friction")) return FS;
+    if (name == "u2" || name == "u 2" || has("pore pressure")) return U2;
+    return NONE;
+}
+
+}  // namespace
+
+ReadResult read_csv(std::string_view text, const std::string& file) {
+    const std::vector<Line> lines = split_lines(text);
+    std::size_t k = 0;
+    while (k < lines.size() && trim(lines[k].text).empty()) ++k;
+    if (k == lines.size()) return refuse(file, 0, 0, "the file is empty");
+    const Line& head = lines[k];
+    char sep = ',';
+    if (head.text.find(';') != std::string_view::npos) sep = ';';
+    else if (head.text.find('\t') != std::string_view::npos) sep = '\t';
+    const bool comma_decimal = sep != ',';
+    std::vector<Field> f;
+    int bad = 0;
+    if (!split_fields(head.text, sep, f, bad)) return refuse(file, head.number, bad, "a quoted field is not closed");
+
+    struct Col {
+        int index = -1;
+        std::string unit;
+        int column = 0;
+        double factor = 1;
+    } cols[5];
+    std::vector<std::string> unit_of(f.size());
+    for (std::size_t c = 0; c < f.size(); ++c) {
+        std::string name, unit;
+        name_and_unit(f[c].text, name, unit);
+        const Quantity q = quantity_of(name);
+        if (q != NONE && cols[q].index < 0) cols[q] = {static_cast<int>(c), unit, f[c].column, 1};
+    }
+    if (cols[DEPTH].index < 0)
+        return refuse(file, head.number, 0, "the header names no depth column (Depth, z or penetration)");
+    if (cols[QC].index < 0)
+        return refuse(file, head.number, 0, "the header names no cone resistance column (qc or cone resistance)");
+    ++k;
+
+    // A units row below the header: its first field is not a number.
+    std::vector<Field> row;
+    while (k < lines.size() && trim(lines[k].text).empty()) ++k;
+    if (k < lines.size()) {
+        if (!split_fields(lines[k].text, sep, row, bad))
+            return refuse(file, lines[k].number, bad, "a quoted field is not closed");
+        double x = 0;
+        const Field& first = row[std::min<std::size_t>(cols[DEPTH].index, row.size() - 1)];
+        if (!parse_number(first.text, comma_decimal, x)) {
+            for (Col& c : cols)
+                if (c.index >= 0 && c.unit.empty() && c.index < static_cast<int>(row.size())) {
+                    c.unit = row[c.index].text;
+                    for (char& ch : c.unit)
+                        if (ch == '(' || ch == ')' || ch == '[' || ch == ']') ch = ' ';
+                    c.unit = trim(c.unit);
+                    c.column = row[c.index].column;
+                }
+            ++k;
+        }
+    }
+
+    Sounding s;
+    s.format = Format::csv;
+    s.depth_kind = "depth";
+    std::string* unit_names[5] = {nullptr, &s.depth_unit, &s.qc_unit, &s.fs_unit, &s.u2_unit};
+    for (int q = DEPTH; q <= U2; ++q) {
+        Col& c = cols[q];
+        if (c.index < 0) continue;
+        *unit_names[q] = c.unit;
+        const bool length = q == DEPTH;
+        if (c.unit.empty())
+            return refuse(file, head.number, c.column,
+                          std::string("the header gives no unit for the ") +
+                              (length ? "depth (m or ft)" : "readings (MPa, kPa, ksf, tsf or psf)") +
+                              ", as in \"Depth (m)\" or \"qc [MPa]\"");
+        if (!(length ? length_factor(c.unit, c.factor) : stress_factor(c.unit, c.factor)))
+            return refuse(file, head.number, c.column,
+                          "the unit '" + c.unit + "' is not known (" +
+                              (length ? "m, cm, mm, ft or in" : "MPa, kPa, bar, ksf, tsf, psf or psi") + ")");
+    }
+    s.has_fs = cols[FS].index >= 0;
+    s.has_u2 = cols[U2].index >= 0;
+
+    for (; k < lines.size(); ++k) {
+        const Line& ln = lines[k];
+        if (trim(ln.text).empty()) continue;
+        if (!split_fields(ln.text, sep, row, bad)) return refuse(file, ln.number, bad, "a quoted field is not closed");
+        double v[5] = {NaN, NaN, NaN, NaN, NaN};
+        for (int q = DEPTH; q <= U2; ++q) {
+            const Col& c = cols[q];
+            if (c.index < 0 || c.index >= static_cast<int>(row.size())) continue;  // short row: void
+            const Field& fld = row[c.index];
+            if (fld.text.empty()) continue;
+            double x = 0;
+            if (!parse_number(fld.text, comma_decimal, x))
+                return refuse(file, ln.number, fld.column, "'" + fld.text + "' is not a number");
+            v[q] = x * c.factor;
+        }
+        add_reading(s, ln.number, v[DEPTH], v[QC], v[FS], v[U2]);
+    }
+    ReadResult r;
+    r.ok = true;
+    r.sounding = std::move(s);
+    return r;
+}
+
+}  // namespace torva::cpt::detail

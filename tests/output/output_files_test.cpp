@@ -1,0 +1,245 @@
+// The guard and writer every output goes through: what is refused, and that a
+// file is put in place whole or not at all, never replacing a pipe or device.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_util.h"
+#include "torva/analysis.h"
+#include "torva/output_files.h"
+
+namespace fs = std::filesystem;
+using torva_test::read_file;
+using torva_test::write_file;
+
+namespace {
+
+// The names in the current folder.
+std::vector<std::string> folder() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct GuardCase {
+    const char* output;
+    const char* refusal;  // a part of the refusal; empty: accepted
+    bool posix_only;
+};
+
+TEST(OutputGuard, RefusesInputsControlFileOtherOutputsAndDirectories) {
+    torva_test::TempDir dir;
+    write_file("job.in", "input");
+    write_file("job.cpt", "cpt");
+    write_file("names.dat", "control");
+    fs::create_directory("sub");
+    const std::string absolute_input = (dir.path() / "job.in").string();
+#ifndef _WIN32
+    fs::create_symlink("job.in", "link.in");
+    fs::create_hard_link("job.cpt", "hard.cpt");
+    fs::create_directory_symlink("sub", "subl");
+    const bool have_proc = fs::exists("/proc/self/cwd/job.in");
+#endif
+    const GuardCase cases[] = {
+        {"job.in", "is the input data file", false},
+        {"sub/../job.in", "is the input data file", false},
+        {"./sub/./../job.cpt", "is the CPT data file", false},
+        {absolute_input.c_str(), "is the input data file", false},
+        {"link.in", "is the input data file", true},
+        {"hard.cpt", "is the CPT data file", true},
+        {"subl/../job.in", "is the input data file", true},
+        {"names.dat", "control file names.dat", false},
+        {"sub/names.dat", "control file names.dat", false},
+        {"job.out", "the report file and the JSON file are both", false},
+        {"sub/../job.out", "are both", false},
+        {"sub", "is a directory", false},
+        {".", "is a directory", false},
+        {"job.json", "", false},
+        {"sub/job.json", "", false},
+        {"/dev/null", "", true},  // a device twice (with the plot below): nothing on it can be lost
+    };
+    for (const GuardCase& c : cases) {
+#ifdef _WIN32
+        if (c.posix_only) continue;
+#endif
+        torva::RunFiles run;
+        run.add_input("the input data file", "job.in");
+        run.add_input("the CPT data file", "job.cpt");
+        ASSERT_EQ(run.claim_output("report file", "job.out"), "");
+        ASSERT_EQ(run.claim_output("plot data file", "/dev/null").empty(), true);
+        const std::string refusal = run.claim_output("JSON file", c.output);
+        if (*c.refusal == 0) {
+            EXPECT_EQ(refusal, "") << c.output;
+        } else {
+            EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.output << ": " << refusal;
+            EXPECT_NE(refusal.find(std::string("'") + c.output + "'"), std::string::npos)
+                << "the refusal names the file as given: " << refusal;
+        }
+    }
+#ifndef _WIN32
+    if (have_proc) {
+        torva::RunFiles run;
+        run.add_input("the input data file", "job.in");
+        EXPECT_NE(run.claim_output("JSON file", "/proc/self/cwd/job.in").find("is the input data file"),
+                  std::string::npos);
+    }
+#endif
+    // A refused name is not recorded: the next output may still use another name.
+    torva::RunFiles run;
+    run.add_input("the input data file", "job.in");
+    EXPECT_NE(run.claim_output("JSON file", "job.in"), "");
+    EXPECT_EQ(run.claim_output("HTML report", "job.html"), "");
+    EXPECT_EQ(read_file("job.in"), "input");
+}
+
+TEST(OutputFile, ReplacesAFileOnlyWhenCommittedAndKeepsItsPermissions) {
+    torva_test::TempDir dir;
+    write_file("out.txt", "old");
+#ifndef _WIN32
+    fs::permissions("out.txt", fs::perms(0640));
+#endif
+    torva::OutputFile out("JSON file", "out.txt");
+    std::string error;
+    ASSERT_TRUE(out.write("new text", error)) << error;
+    EXPECT_EQ(read_file("out.txt"), "old") << "the final name holds the old file until commit";
+    EXPECT_EQ(folder().size(), 2u) << "the new text waits under a temporary name beside it";
+    ASSERT_TRUE(out.commit(error)) << error;
+    EXPECT_EQ(read_file("out.txt"), "new text");
+    EXPECT_EQ(folder(), std::vector<std::string>{"out.txt"});
+#ifndef _WIN32
+    EXPECT_EQ(fs::status("out.txt").permissions() & fs::perms::all, fs::perms(0640));
+#endif
+}
+
+TEST(OutputFile, AFailureOrAnAbandonedOutputLeavesTheFinalNameAndNoTemporary) {
+    torva_test::TempDir dir;
+    write_file("out.txt", "old");
+    {
+        torva::OutputFile out("JSON file", "out.txt");
+        std::string error;
+        ASSERT_TRUE(out.write("new", error));
+    }  // never committed
+    EXPECT_EQ(read_file("out.txt"), "old");
+    EXPECT_EQ(folder(), std::vector<std::string>{"out.txt"});
+
+    // Several outputs together: one that cannot be written puts none in place.
+    const std::string first = "first", second = "second";
+    std::string error;
+    EXPECT_FALSE(torva::write_outputs(
+        {{"CSV file", "out.txt", first}, {"CSV file", "missing/folder/x.csv", second}}, error));
+    EXPECT_NE(error.find("'missing/folder/x.csv'"), std::string::npos) << error;
+    EXPECT_EQ(error.find(".tmp-"), std::string::npos) << "the message names the user's file: " << error;
+    EXPECT_EQ(read_file("out.txt"), "old");
+    EXPECT_EQ(folder(), std::vector<std::string>{"out.txt"});
+}
+
+#ifndef _WIN32
+TEST(OutputFile, PipesDevicesAndLinksAreWrittenNeverReplaced) {
+    torva_test::TempDir dir;
+    std::string error;
+
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = read_file("pipe"); });
+    torva::OutputFile to_pipe("JSON file", "pipe");
+    const bool written = to_pipe.write("through the pipe", error) && to_pipe.commit(error);
+    reader.join();
+    EXPECT_TRUE(written) << error;
+    EXPECT_EQ(received, "through the pipe");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status("pipe")));
+
+    write_file("real.txt", "old");
+    fs::create_symlink("real.txt", "link.txt");
+    torva::OutputFile to_link("report file", "link.txt");
+    ASSERT_TRUE(to_link.write("new", error) && to_link.commit(error)) << error;
+    EXPECT_TRUE(fs::is_symlink("link.txt")) << "the link stays a link";
+    EXPECT_EQ(read_file("real.txt"), "new") << "the file it names is replaced";
+
+    fs::create_directory("folder");
+    torva::OutputFile to_folder("HTML report", "folder");
+    EXPECT_FALSE(to_folder.write("x", error));
+    EXPECT_NE(error.find("'folder' is a directory"), std::string::npos) << error;
+
+    // A device node outside /dev (only where this process may make one).
+    if (mknod("null", S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        torva::OutputFile to_device("JSON file", "null");
+        EXPECT_TRUE(to_device.write("gone", error) && to_device.commit(error)) << error;
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status("null"))) << "the device node is not replaced";
+    }
+    for (const auto& name : folder()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+#endif
+
+// Two analyses writing one report and plot file at the same time leave the
+// files of one of them, each whole: never a mix of the two.
+TEST(ReportAndPlotFile, ConcurrentRunsOnOneReportLeaveOneRunsFilesWhole) {
+    torva_test::TempDir dir;
+    const fs::path ex = TORVA_EXAMPLES_DIR;
+    fs::copy_file(ex / "steel_pipe_english" / "job.in", "en.in");
+    fs::copy_file(ex / "steel_pipe_english" / "job.cpt", "en.cpt");
+    fs::copy_file(ex / "concrete_square_si" / "job.in", "si.in");
+    fs::copy_file(ex / "concrete_square_si" / "job.cpt", "si.cpt");
+    for (int round = 0; round < 12; ++round) {
+        torva::TextRun en, si;
+        std::thread a([&] { en = torva::run_analysis_files({"en.in", "en.cpt", "same.out", "same.plt", "", ""}); });
+        std::thread b([&] { si = torva::run_analysis_files({"si.in", "si.cpt", "same.out", "same.plt", "", ""}); });
+        a.join();
+        b.join();
+        ASSERT_EQ(en.results.result_code, 0);
+        ASSERT_EQ(si.results.result_code, 0);
+        ASSERT_NE(en.report, si.report);
+        const std::string report = read_file("same.out"), plot = read_file("same.plt");
+        EXPECT_TRUE(report == en.report || report == si.report) << "round " << round << ": a torn report";
+        EXPECT_TRUE(plot == en.plot || plot == si.plot)
+            << "round " << round << ": a torn plot data file";
+    }
+    for (const auto& name : folder()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+
+#ifndef _WIN32
+// A run killed at any moment leaves the report of before the run or a whole
+// new one under the final name, never a truncated one.
+TEST(ReportAndPlotFile, AKilledRunLeavesTheOldReportOrAWholeNewOne) {
+    torva_test::TempDir dir;
+    const fs::path ex = TORVA_EXAMPLES_DIR;
+    fs::copy_file(ex / "steel_pipe_english" / "job.in", "job.in");
+    fs::copy_file(ex / "steel_pipe_english" / "job.cpt", "job.cpt");
+    const torva::TextRun whole = torva::run_analysis_files({"job.in", "job.cpt", "job.out", "job.plt", "", ""});
+    ASSERT_EQ(whole.results.result_code, 0);
+    const std::string tail = whole.report.substr(whole.report.size() - 300);
+    for (int round = 0; round < 6; ++round) {
+        write_file("job.out", "the report of before");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) torva::run_analysis_files({"job.in", "job.cpt", "job.out", "job.plt", "", ""});
+        }
+        usleep(static_cast<useconds_t>(20000 + 7000 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string report = read_file("job.out");
+        const bool old = report == "the report of before";
+        const bool complete = report.size() == whole.report.size() &&
+                              report.compare(report.size() - tail.size(), tail.size(), tail) == 0;
+        EXPECT_TRUE(old || complete) << "round " << round << ": " << report.size() << " bytes of "
+                                     << whole.report.size();
+    }
+}
+#endif
+
+}  // namespace
