@@ -61,7 +61,7 @@ bool write_json(const torva::Results& r, const std::string& path, std::string& e
 }
 
 std::vector<std::string> csv_file_names() {
-    return {"capacity.csv", "load_settlement.csv", "load_distribution.csv",
+    return {"capacity.csv", "driven_capacity.csv", "load_settlement.csv", "load_distribution.csv",
             "tz_curves.csv", "tip_curve.csv", "tz_listing.csv"};
 }
 
@@ -85,6 +85,26 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
                   << num(row.skin_friction) << "," << num(row.end_bearing) << "," << num(row.ultimate) << ","
                   << num(row.unit_side_friction) << "," << (row.plug ? 1 : 0) << "," << num(row.plug_length)
                   << "\n";
+    };
+    // The pile driven to each row's penetration; empty cells where it has no value.
+    auto driven = [&](std::ostream& o) {
+        o << "method,method_name," << col("penetration", u.length) << "," << col("driven_skin_friction", u.force)
+          << "," << col("driven_end_bearing_or_self_weight", u.force) << "," << col("driven_ultimate", u.force)
+          << ",driven_plug," << col("driven_plug_length", u.length) << ",note\n";
+        for (const auto& m : r.methods)
+            for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i) {
+                const auto& d = m.driven[i];
+                o << m.key << ",\"" << m.name << "\"," << num(m.rows[i].penetration) << ",";
+                if (d.has_value)
+                    o << num(d.skin_friction) << "," << num(d.end_bearing) << "," << num(d.ultimate) << ","
+                      << (d.plug ? 1 : 0) << "," << num(d.plug_length);
+                else
+                    o << ",,,,";
+                std::string note = d.note;
+                for (char& c : note)
+                    if (c == '"') c = '\'';
+                o << ",\"" << note << "\"\n";
+            }
     };
     auto settlement = [&](std::ostream& o) {
         o << col("top_load", u.force) << "," << col("top_movement", u.movement) << "," << col("tip_load", u.force)
@@ -123,11 +143,12 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
     };
     const std::vector<std::string> names = csv_file_names();
     return write_all({{d / names[0], capacity},
-                      {d / names[1], settlement},
-                      {d / names[2], distribution},
-                      {d / names[3], curves(r.tz_curves)},
-                      {d / names[4], tip},
-                      {d / names[5], curves(r.tz_listing)}},
+                      {d / names[1], driven},
+                      {d / names[2], settlement},
+                      {d / names[3], distribution},
+                      {d / names[4], curves(r.tz_curves)},
+                      {d / names[5], tip},
+                      {d / names[6], curves(r.tz_listing)}},
                      "CSV file", error);
 }
 

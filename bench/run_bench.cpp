@@ -17,6 +17,7 @@
 #include <string>
 
 #include "engine/run.h"
+#include "torva/analysis.h"
 #include "model/state.h"
 
 namespace fs = std::filesystem;
@@ -119,8 +120,27 @@ void run_max_size(benchmark::State& state) {
     run_in(state, dir, "max_size");
 }
 
+// The largest analysis through the results API: the same run with its tables
+// captured and the driven capacity of every method beside them.
+void run_max_size_results(benchmark::State& state) {
+    const fs::path dir = make_temp_dir();
+    write_max_size_inputs(dir);
+    const torva::AnalysisFiles files{(dir / "job.in").string(), (dir / "job.cpt").string(),
+                                     (dir / "job.out").string(), (dir / "job.plt").string(), "", ""};
+    std::ostringstream console, errors;
+    for (auto _ : state) {
+        console.str("");
+        errors.str("");
+        const torva::Results r = torva::run_analysis(files, {&console, &errors});
+        if (r.result_code != 0) state.SkipWithError("analysis stopped");
+        benchmark::DoNotOptimize(r.methods.data());
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(run_example, steel_pipe_english, "steel_pipe_english")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run_example, concrete_square_si, "concrete_square_si")->Unit(benchmark::kMillisecond);
 BENCHMARK(run_max_size)->Unit(benchmark::kMillisecond);
+BENCHMARK(run_max_size_results)->Unit(benchmark::kMillisecond);

@@ -111,6 +111,21 @@
       });
     });
     files['capacity.csv'] = lines;
+    // The pile driven to each row's penetration; empty cells where it has no value.
+    lines = ['method,method_name,' + [col('penetration', 'penetration'), col('driven_skin_friction', 'driven_skin_friction'),
+      col('driven_end_bearing_or_self_weight', 'driven_end_bearing'), col('driven_ultimate', 'driven_ultimate')].join(',') +
+      ',driven_plug,' + col('driven_plug_length', 'driven_plug_length') + ',note'];
+    (doc.methods || []).forEach(function (m) {
+      (m.driven_capacity || []).forEach(function (d, i) {
+        if (i >= m.rows.length) return;
+        var values = d.driven_ultimate === null ? ['', '', '', '', '']
+          : [num(d.driven_skin_friction), num(d.driven_end_bearing), num(d.driven_ultimate), d.driven_plug ? 1 : 0,
+             num(d.driven_plug_length)];
+        lines.push([m.key, '"' + m.name + '"', num(m.rows[i].penetration)].concat(values,
+                   ['"' + String(d.note || '').replace(/"/g, "'") + '"']).join(','));
+      });
+    });
+    files['driven_capacity.csv'] = lines;
     lines = [[col('top_load', 'top_load'), col('top_movement', 'top_movement'), col('tip_load', 'tip_load'),
               col('tip_movement', 'tip_movement')].join(',')];
     (doc.load_settlement || []).forEach(function (s) {

@@ -79,8 +79,11 @@ std::size_t input_read_limit();
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
 // The same with a CPT data file of any accepted format (see AnalysisFiles).
+// With `cpt_is_a_file`, `cpt_text` is the content of a CPT data file the user
+// gave and an empty one is refused, as a run from files refuses an empty file.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                          bool cpt_is_a_file = false);
 
 // One problem found in an input: where and what.
 struct Problem {
@@ -107,12 +110,17 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
-//     "result_code": 0, "stop_message": "", "title": "...", "designer": "...", "job_number": "...",
+//     "result_code": 0, "stop_message": "", "stop_file": "", "stop_record": "", "stop_item": "",
+//     "title": "...", "designer": "...", "job_number": "...",
 //     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
 //     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",
 //                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
-//                                "unit_side_friction", "plug", "plug_length" } ] } ],
+//                                "unit_side_friction", "plug", "plug_length" } ],   the final pile's rows
+//                    "driven_capacity": [ { "penetration", "driven_skin_friction", "driven_end_bearing",
+//                                "driven_ultimate", "driven_plug", "driven_plug_length", "note" } ],
+//                                one per row: the pile driven to that penetration (null: no value, see note)
+//                    "driven_largest_difference": fraction, "driven_reason": "..." (empty: within 0.5 %) } ],
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
 //     "load_distribution": [ { "tip_movement", "segments": [ { "distance", "axial_load", "movement" } ] } ],
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],

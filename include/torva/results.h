@@ -33,6 +33,22 @@ struct CapacityRow {
     double plug_length = 0;         // plug length (0 when the table has no plug column)
 };
 
+// The capacity of the pile driven to one printed row's penetration: the last
+// row the same analysis gives with its total length cut to the stickup plus
+// that penetration, everything else unchanged. The table's row is the final
+// pile's distribution instead: its skin friction above that depth plus the end
+// bearing there, which differs where a method's unit friction depends on the
+// pile's length (or, for a tapered pile, where the tip diameter does).
+struct DrivenRow {
+    bool has_value = false;         // false: the first row (no pile yet) or a shortened input that stops
+    double skin_friction = 0;       // total skin friction of the driven pile
+    double end_bearing = 0;         // its end bearing (compression) or self weight (tension)
+    double ultimate = 0;            // its ultimate capacity
+    bool plug = false;              // its end bearing is controlled by the friction of the soil plug
+    double plug_length = 0;         // its plug length (0 when the table has no plug column)
+    std::string note;               // why there is no value; empty otherwise
+};
+
 // The capacity table of one method that ran and was selected.
 struct MethodResult {
     int slot = 0;            // position among the method switches, 1..9
@@ -42,6 +58,13 @@ struct MethodResult {
     bool battered = false;   // the table prints a depth column
     bool plug_column = false;  // the table prints plug length and plug flag
     std::vector<CapacityRow> rows;
+    // The driven pile's capacity, one entry per row of `rows` (same penetration).
+    std::vector<DrivenRow> driven;
+    // Largest relative difference between the driven and the table's ultimate
+    // capacity over the rows, and, where it exceeds 0.5 %, one sentence why
+    // the two differ for this method (empty otherwise).
+    double driven_largest_difference = 0;
+    std::string driven_reason;
 };
 
 // One point of a t-z curve or of the tip (q-w) curve.
@@ -122,6 +145,9 @@ struct CptProfile {
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
     std::string stop_message;   // why the run stopped; empty when it ran to its end
+    // Where the input is at fault when a value of an input file stopped the
+    // run (e.g. "input data file job.in", "record 4", "NSOIL"); empty otherwise.
+    std::string stop_file, stop_record, stop_item;
     std::string title, designer, job_number;
     int unit_system = 0;        // 1 English, 2 SI (as given in the input)
     Units units;

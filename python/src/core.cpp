@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <limits>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -57,6 +58,9 @@ py::dict to_python(const torva::TextRun& run) {
     py::dict d;
     d["result_code"] = r.result_code;
     d["stop_message"] = text(r.stop_message);
+    d["stop_file"] = text(r.stop_file);
+    d["stop_record"] = text(r.stop_record);
+    d["stop_item"] = text(r.stop_item);
     d["title"] = text(r.title);
     d["designer"] = text(r.designer);
     d["job_number"] = text(r.job_number);
@@ -89,6 +93,19 @@ py::dict to_python(const torva::TextRun& run) {
         md["unit_side_friction"] = column<double>(m.rows, [](const Row& x) { return x.unit_side_friction; });
         md["plug"] = column<bool>(m.rows, [](const Row& x) { return x.plug; });
         md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
+        // The pile driven to each row's penetration; NaN where it has no value.
+        using D = torva::DrivenRow;
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        md["driven_skin_friction"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.skin_friction : nan; });
+        md["driven_end_bearing"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.end_bearing : nan; });
+        md["driven_ultimate"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.ultimate : nan; });
+        md["driven_plug"] = column<bool>(m.driven, [](const D& x) { return x.has_value && x.plug; });
+        md["driven_plug_length"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.plug_length : nan; });
+        py::list notes;
+        for (const D& x : m.driven) notes.append(x.note);
+        md["driven_note"] = notes;
+        md["driven_largest_difference"] = m.driven_largest_difference;
+        md["driven_reason"] = m.driven_reason;
         methods.append(md);
     }
     d["methods"] = methods;

@@ -35,12 +35,24 @@ def test_figures_put_penetration_down_and_name_methods_and_units(result):
     fig = result.plot_capacity()
     ax = fig.axes[0]
     assert ax.yaxis_inverted()
-    assert [t.get_text() for t in ax.get_legend().get_texts()] == [m.name for m in result.methods.values()]
+    want = []
+    for m in result.methods.values():
+        want.append(f"{m.name}, driven to each depth")
+        if m.driven_reason:
+            want.append(f"{m.name}, final pile's distribution")
+    assert [t.get_text() for t in ax.get_legend().get_texts()] == want
     assert f"({u['force']})" in ax.get_xlabel() and f"({u['length']})" in ax.get_ylabel()
-    # Each line is one method's capacity against its penetration.
-    api = result.methods["api"]
-    line = ax.get_lines()[list(result.methods).index("api")]
-    assert np.array_equal(line.get_xdata(), api.ultimate) and np.array_equal(line.get_ydata(), api.penetration)
+    # Each method's main line is the driven pile's capacity against penetration;
+    # FHWA's table parts from it in this example and follows as a dashed line.
+    lines = {l.get_label(): l for l in ax.get_lines()}
+    for key in ("api", "fhwa"):
+        m = result.methods[key]
+        line = lines[f"{m.name}, driven to each depth"]
+        assert np.array_equal(line.get_xdata(), m.driven_ultimate, equal_nan=True)
+        assert np.array_equal(line.get_ydata(), m.penetration)
+    fhwa = result.methods["fhwa"]
+    dashed = lines[f"{fhwa.name}, final pile's distribution"]
+    assert dashed.get_linestyle() == "--" and np.array_equal(dashed.get_xdata(), fhwa.ultimate)
 
     fig = result.plot_load_distribution()
     ax = fig.axes[0]

@@ -41,6 +41,14 @@ def assert_matches_json(r, d):
                     "unit_side_friction", "plug_length"):
             assert same(getattr(t, col), [row[col] for row in m["rows"]]), (m["key"], col)
         assert t.plug.dtype == bool and t.plug.tolist() == [row["plug"] for row in m["rows"]]
+        # The driven series beside the table's: NaN where the JSON holds null.
+        for col in ("skin_friction", "end_bearing", "ultimate", "plug_length"):
+            want = [math.nan if row["driven_" + col] is None else row["driven_" + col] for row in m["driven_capacity"]]
+            assert same(getattr(t, "driven_" + col), want), (m["key"], col)
+        assert t.driven_plug.tolist() == [bool(row["driven_plug"]) for row in m["driven_capacity"]]
+        assert t.driven_note == [row["note"] for row in m["driven_capacity"]]
+        assert math.isnan(t.driven_ultimate[0]) and t.driven_note[0]
+        assert (t.driven_largest_difference, t.driven_reason) == (m["driven_largest_difference"], m["driven_reason"])
     ls = r.load_settlement
     for col in ("top_load", "top_movement", "tip_load", "tip_movement"):
         assert same(getattr(ls, col), [row[col] for row in d["load_settlement"]]), col

@@ -6,10 +6,13 @@
 #include <memory>
 #include <sstream>
 
+#include "capacity/methods.h"
 #include "cpt/source.h"
+#include "model/complete.h"
+#include "model/constants.h"
+#include "model/freeformat.h"
 #include "model/input.h"
 #include "model/profile.h"
-#include "report/echo.h"
 #include "torva/analysis.h"
 
 namespace torva {
@@ -17,18 +20,10 @@ namespace torva {
 namespace {
 
 // Splits "<file>, <record>, item <item>: <why>" into its parts.
-Problem problem_from(const std::string& message, const std::string& file) {
-    Problem p{file, "", "", message};
-    auto colon = message.find(": ");
-    std::string where = colon == std::string::npos ? message : message.substr(0, colon);
-    auto rec = where.find(", record ");
-    if (rec == std::string::npos) return p;
-    p.file = where.substr(0, rec);
-    std::string rest = where.substr(rec + 2);
-    auto item = rest.find(", item ");
-    p.record = item == std::string::npos ? rest : rest.substr(0, item);
-    if (item != std::string::npos) p.item = rest.substr(item + 7);
-    return p;
+// The problem of a stop: its place as the stop names it; a stop that names
+// no file belongs to the file being read.
+Problem problem_from(const RunStop& stop, const std::string& file) {
+    return {stop.file.empty() ? file : stop.file, stop.record, stop.item, stop.message};
 }
 
 std::string fmt(double v, int decimals = 2) {
@@ -45,16 +40,6 @@ std::string gfmt(double v) {
 
 std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : std::string(w - s.size(), ' ') + s; }
 
-const char* METHOD_NAMES[9] = {"FHWA", "USACE", "Revised Lambda", "API RP-2A", "user-specified",
-                               "NGI-05", "ICP-05", "Fugro-04", "UWA-05"};
-
-void range_warning(CheckResult& out, const std::string& file, const char* record, const std::string& item,
-                   double value, double lo, double hi, const char* meaning) {
-    if (value >= lo && value <= hi) return;
-    out.warnings.push_back({file, record, item,
-                            file + ", " + record + ", item " + item + ": the value " + gfmt(value) +
-                                " is outside " + gfmt(lo) + " to " + gfmt(hi) + " (" + meaning + ")"});
-}
 
 // File values of the soil data as written (the reader converts some columns).
 double file_value(const AnalysisState& st, int i, int k) {
@@ -84,16 +69,16 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
       << "Job number   : " << st.JOB_NUMBER << "\n"
       << "Units        : " << (en ? "English" : "SI") << " (NUNIT " << st.NUNIT << ")\n\n";
     s << "Pile\n";
-    if (st.PERIMETER > 1e-10f)
+    if (st.PERIMETER > TOL_1E10)
         s << "  noncircular, perimeter " << fmt(st.PERIMETER) << " " << D << ", tip area "
           << fmt(en ? st.TIP_AREA * 144 : st.TIP_AREA, 4) << " " << (en ? "in2" : "m2") << "\n";
     else
         s << "  " << (st.CLOSED_END == 1 ? "closed-ended" : "open-ended") << ", outside diameter "
           << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
-    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L
-      << ", batter " << fmt(st.BATTER) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
-      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L
-      << ", length increment " << fmt(st.DZ) << " " << L << "\n\n";
+    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L << ", batter "
+      << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
+      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
+      << fmt(st.DZ) << " " << L << "\n\n";
     s << "Options\n"
       << "  loading " << (st.LOAD_TYPE == 1 ? "tension, reduction factor " + fmt(st.TENSION_FACTOR) : "compression")
       << "\n  clay " << (st.DRAINED == 1 ? "drained" : "undrained") << ", plug option " << st.PLUG_OPTION
@@ -106,7 +91,7 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
     bool any = false;
     for (int m = 1; m <= 9; ++m)
         if (st.METHOD_ON(m) == 1) {
-            s << (any ? ", " : " ") << METHOD_NAMES[m - 1];
+            s << (any ? ", " : " ") << SLOT_ROW(m)->display_name;
             any = true;
         }
     s << (any ? "" : " none") << "\n\n";
@@ -144,46 +129,6 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
     if (st.NCPT > 0 && st.NCPT <= MAX_CPT)
         s << "  first " << fmt(st.CPT_Z(1)) << " " << L << " (qc " << gfmt(st.CPT_QC(1)) << " " << S << "), last "
           << fmt(st.CPT_Z(st.NCPT)) << " " << L << " (qc " << gfmt(st.CPT_QC(st.NCPT)) << " " << S << ")\n";
-}
-
-void range_checks(const AnalysisState& st, CheckResult& out, const std::string& in) {
-    range_warning(out, in, "record 4", "NUNIT", st.NUNIT, 1, 2, "1 English, 2 SI");
-    range_warning(out, in, "record 4", "CLOSED_END", st.CLOSED_END, 0, 1, "0 open, 1 closed");
-    range_warning(out, in, "record 7", "PILE_TYPE", st.PILE_TYPE, 1, 7, "pile type");
-    range_warning(out, in, "record 7", "LT_METHOD", st.LT_METHOD, 1, 9, "method in switch order");
-    range_warning(out, in, "record 7", "CPT_METHODS", st.CPT_METHODS, 0, 1, "0 or 1");
-    range_warning(out, in, "record 7", "LRFD_SWITCH", st.LRFD_SWITCH, 0, 1, "0 or 1");
-    for (int m = 1; m <= 9; ++m)
-        range_warning(out, in, "record 8", "METHOD_ON(" + std::to_string(m) + ")", st.METHOD_ON(m), 0, 1,
-                      "1 selected, 0 not");
-    for (int i = 1; i <= st.NSOIL; ++i)
-        range_warning(out, in, "record 10a", "SOIL(" + std::to_string(i) + ", 1)", st.SOIL(i, 1), 1, 3,
-                      "1 sand, 2 clay, 3 silt");
-    for (int i = 2; i <= st.NSOIL; ++i)
-        if (st.SOIL_Z(i) < st.SOIL_Z(i - 1))
-            out.warnings.push_back({in, "record 10a", "SOIL_Z(" + std::to_string(i) + ")",
-                                    in + ", record 10a of soil point " + std::to_string(i) + ", item SOIL_Z(" +
-                                        std::to_string(i) + "): the depth " + gfmt(st.SOIL_Z(i)) +
-                                        " is above the point before it (" + gfmt(st.SOIL_Z(i - 1)) + ")"});
-    range_warning(out, in, "record 12", "LOAD_TYPE", st.LOAD_TYPE, 0, 1, "1 tension, 0 compression");
-    range_warning(out, in, "record 13", "PLUG_OPTION", st.PLUG_OPTION, 0, 2, "0 computed, 1 plugged, 2 unplugged");
-    range_warning(out, in, "record 15", "CRIT_DEPTH_OPTION", st.CRIT_DEPTH_OPTION, 0, 2, "critical depth rule");
-}
-
-std::string collapse(const std::string& text) {
-    std::string out;
-    bool space = true;
-    for (char c : text) {
-        if (c == '\n' || c == ' ' || c == '\r') {
-            if (!space) out += ' ';
-            space = true;
-        } else {
-            out += c;
-            space = false;
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
 }
 
 // The sounding's depth range against the pile tip and the end-bearing zone
@@ -233,25 +178,30 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         const std::string cpt_label = "CPT data file " + cpt_path;
 
         bool input_ok = false;
-        std::ifstream input(input_path);
-        if (!input) {
+        std::ifstream input;
+        if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
+            out.problems.push_back({in_label, "", "", folder});
+        } else if (input.open(input_path), !input) {
             out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
         } else {
             try {
                 READ_INPUT_FILE(*st, input, in_label);
                 input_ok = true;
             } catch (const RunStop& stop) {
-                out.problems.push_back(problem_from(stop.message, in_label));
+                out.problems.push_back(problem_from(stop, in_label));
             }
         }
         SET_LABELS(*st);
         bool cpt_ok = true;
         std::string cpt_note;
         if (!cpt_path.empty()) {
-            std::ifstream cpt(cpt_path, std::ios::binary);
+            std::ifstream cpt;
             cpt::Format format = cpt::Format::automatic;
             std::string text, error;
-            if (!cpt) {
+            if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
+                cpt_ok = false;
+                out.problems.push_back({cpt_label, "", "", folder});
+            } else if (cpt.open(cpt_path, std::ios::binary), !cpt) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
             } else if (!cpt::parse_format(cpt_format, format)) {
@@ -273,7 +223,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
                         READ_CPT_FILE(*st, table, cpt_label);
                     } catch (const RunStop& stop) {
                         cpt_ok = false;
-                        out.problems.push_back(problem_from(stop.message, cpt_label));
+                        out.problems.push_back(problem_from(stop, cpt_label));
                     }
                 }
             }
@@ -281,6 +231,11 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         // A table that could not be read has no rows to show.
         if (!cpt_ok) st->NCPT = 0;
 
+        // Records out of line with the lines of their file: warnings, as in the run's notes.
+        for (const ReadNote& n : st->READ_NOTES) {
+            const bool from_cpt = n.message.rfind(cpt_label, 0) == 0;
+            out.warnings.push_back({from_cpt ? cpt_label : in_label, n.record, "", n.message});
+        }
         if (input_ok) {
             std::ostringstream s;
             summarise(*st, s);
@@ -288,27 +243,19 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             if (!cpt_note.empty()) s << "  " << cpt_note << "\n";
             cpt_reach(*st, out, s, cpt_label);
             out.summary = s.str();
-            range_checks(*st, out, in_label);
-            // The depth check and the segment limit write their own text, which
-            // the problem quotes: the depth check's on the console and in the
-            // report, the segment limit's (after the echo) in the report.
-            std::size_t console_mark = console.str().size(), report_mark = report.str().size();
-            bool echoed = false;
-            try {
-                DEPTH_CHECKS(*st);
-                WRITE_INPUT_ECHO(*st);
-                echoed = true;
-                report_mark = report.str().size();
-                SEGMENT_COUNT(*st);
-            } catch (const RunStop& stop) {
-                if (stop.in_report) {
-                    const std::string text = echoed ? report.str().substr(report_mark)
-                                                    : console.str().substr(console_mark) +
-                                                          report.str().substr(report_mark);
-                    out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
-                                            in_label + ", record 9, item PROFILE_DEPTH: " + collapse(text)});
-                } else {
-                    out.problems.push_back(problem_from(stop.message, in_label));
+            // The run's own refusals, all of them; rows of a CPT data file that
+            // could not be read are not judged (NCPT is 0 then).
+            for (const RunStop& stop : INPUT_REFUSALS(*st, in_label, cpt_label))
+                out.problems.push_back(problem_from(stop, in_label));
+            // The depth check and the segment limit run on values the run would
+            // have let through, as in the run, and stop with the run's message.
+            if (out.problems.empty()) {
+                try {
+                    COMPLETE_INPUT(*st);
+                    DEPTH_CHECKS(*st);
+                    SEGMENT_COUNT(*st);
+                } catch (const RunStop& stop) {
+                    out.problems.push_back(problem_from(stop, in_label));
                 }
             }
         }

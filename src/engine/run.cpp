@@ -4,12 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
+#include <memory>
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
+#include "engine/driven.h"
 #include "engine/summary.h"
+#include "model/complete.h"
+#include "model/freeformat.h"
 #include "model/grid.h"
 #include "model/input.h"
 #include "model/output.h"
@@ -86,12 +92,23 @@ bool any_user_values(AnalysisState& st) {
     return false;
 }
 
-void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
-    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-    if (st.RESULTS) CAPTURE_STOP(st, message);
+// The readers' notes of misaligned records, once each, before anything else
+// the run says about its input.
+void flush_read_notes(AnalysisState& st) {
+    for (const ReadNote& n : st.READ_NOTES) RUN_NOTE(st, "warning: " + n.message);
+    st.READ_NOTES.clear();
+}
+
+void stop_message(AnalysisState& st, const RunStop& stop, bool to_report = true) {
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << stop.message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, stop);
     if (to_report && st.REPORT) {
-        *st.REPORT << "\n ERROR - " << message << "\n";
+        *st.REPORT << "\n ERROR - " << stop.message << "\n";
     }
+}
+
+void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
+    stop_message(st, RunStop{message}, to_report);
 }
 
 // Refuses, before anything is opened for writing, a report or plot file that
@@ -106,7 +123,32 @@ void check_output_names(const AnalysisState& st) {
     }
 }
 
+// The table of a selected method and the hand-over records made of it.
+void table_and_records(AnalysisState& st, int slot) {
+    WRITE_METHOD_TABLE(st, slot);
+    RECORD_HANDOVER(st, slot);
+}
+
 }  // namespace
+
+void RECORD_HANDOVER(AnalysisState& st, int slot) {
+    const MethodRow* row = SLOT_ROW(slot);
+    if (!row) throw std::logic_error("hand-over records for an unknown method slot " + std::to_string(slot));
+    const bool user = row->group == MethodGroup::USER;
+    const bool second_group = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
+    FOR_PRINTED_POINTS(st, [&](int i) {
+        if (second_group && st.LT_METHOD == slot) {
+            st.SKIN_GENERAL(i) = st.QS(i);
+            st.TIP_GENERAL(i) = st.TIP_OUT(i);
+        }
+        if (user) {
+            st.QS_REC(i, slot) = (st.*row->skin)(i);
+            st.TIP_REC_USER(i) = (st.*row->tip)(i);
+        }
+    });
+    // The unit side friction record is kept at every output point.
+    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (st.*row->fifth)(i);
+}
 
 void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     const int m = st.LT_METHOD;
@@ -123,7 +165,13 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st) {
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    auto table = [&](int slot) {
+        if (sink)
+            sink(context, st, slot);
+        else
+            table_and_records(st, slot);
+    };
     PREPARE_PROFILE(st);
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST) assemble(st, row.method);
@@ -131,7 +179,7 @@ void RUN_PASS(AnalysisState& st) {
     restore_zout(st);
 
     if (st.PASS == 1) {
-        WRITE_PLOT_HEADER(st);
+        if (!sink) WRITE_PLOT_HEADER(st);
         // The user-specified method runs at most once, before the first group.
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
@@ -147,7 +195,7 @@ void RUN_PASS(AnalysisState& st) {
             // pile lengths, so the grid is put back first as for every table
             // (only a battered pile sees the difference).
             restore_zout(st);
-            if (st.METHOD_ON(user.slot) == 1) WRITE_METHOD_TABLE(st, user.slot);
+            if (st.METHOD_ON(user.slot) == 1) table(user.slot);
         }
 
         for (const MethodRow& row : METHODS()) {
@@ -159,7 +207,7 @@ void RUN_PASS(AnalysisState& st) {
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
         return;
     }
 
@@ -171,8 +219,9 @@ void RUN_PASS(AnalysisState& st) {
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
-        if (st.METHOD_ON(row.slot) == 1) WRITE_METHOD_TABLE(st, row.slot);
+        if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }
+    if (sink) return;
 
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
@@ -181,6 +230,7 @@ void RUN_PASS(AnalysisState& st) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
+    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -213,19 +263,24 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         cpt = ch.cpt_table(st, cpt);
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
         if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
+        flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
+        COMPLETE_INPUT(st);
         DEPTH_CHECKS(st);
         WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
         WRITE_INPUT_ECHO(st);
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
+        // The driven capacity starts every shortened pile from this input.
+        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message, !stop.in_report);
+        flush_read_notes(st);
+        stop_message(st, stop, !stop.in_report);
         result = 1;
     } catch (const std::bad_alloc&) {
         stop_message(st, OUT_OF_MEMORY);
@@ -233,6 +288,15 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());
         result = 1;
+    }
+    // Beside every captured table, also when a later step stopped the run.
+    if (input_state) {
+        try {
+            DRIVEN_CAPACITY(*input_state, st);
+        } catch (const std::exception& e) {
+            RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
+        }
+        input_state.reset();
     }
     // An input data file that stopped the reader still names the run: the
     // titles and units read so far go to the results.
@@ -248,7 +312,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     st.REPORT = nullptr;
     auto after_report = [&](const std::string& message) {
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-        if (st.RESULTS) CAPTURE_STOP(st, message);
+        if (st.RESULTS) CAPTURE_STOP(st, RunStop{message});
         result = 1;
     };
     if (!ch.close_report()) after_report("the report file '" + st.REPORT_FILE + "' could not be written in full");
@@ -281,10 +345,12 @@ std::ostream* FileChannels::open_plot() {
     return &plot_;
 }
 std::istream* FileChannels::open_input() {
+    REFUSE_DIRECTORY(st_.INPUT_FILE, "the input data file");
     input_.open(st_.INPUT_FILE);
     return input_ ? &input_ : nullptr;
 }
 std::istream* FileChannels::open_cpt() {
+    REFUSE_DIRECTORY(st_.CPT_FILE, "the CPT data file");
     cpt_.open(st_.CPT_FILE);
     return cpt_ ? &cpt_ : nullptr;
 }
@@ -319,7 +385,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
     try {
         READ_CONTROL_FILE(st);
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message);
+        stop_message(st, stop);
         return 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());

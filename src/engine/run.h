@@ -87,8 +87,21 @@ private:
 // closed on every path.
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch);
 
+// Receives, in place of a capacity table, the switch slot of a method whose
+// table the run would write at that moment.
+using TableSink = void (*)(void* context, AnalysisState& st, int slot);
+
 // The passes of the analysis, after the input echo and the segment count.
-void RUN_PASS(AnalysisState& st);
+// With a sink the pass computes capacities only: the tables go to the sink,
+// and nothing is written, handed over or analysed for settlement.
+void RUN_PASS(AnalysisState& st, TableSink sink = nullptr, void* context = nullptr);
+
+// The records of the selected method in switch slot `slot` that the hand-over
+// reads, made when its table is written: FS_REC at every output point; at the
+// printed points (FOR_PRINTED_POINTS) the general method's QS_REC and
+// TIP_REC_USER, and, for API or a CPT-based method named by LT_METHOD, its
+// side and tip copied into SKIN_GENERAL and TIP_GENERAL.
+void RECORD_HANDOVER(AnalysisState& st, int slot);
 
 // Copies the records of the method named by LT_METHOD into QS, TIP_OUT and
 // FS_TZ for the load-settlement analysis.

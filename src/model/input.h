@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "model/state.h"
 
@@ -12,11 +13,17 @@ namespace torva {
 // completions made on reading. `label` names the file in messages.
 void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
 
-// Unit labels from NUNIT (LBL_MODULUS is set by the input echo).
+// Unit labels from NUNIT (LBL_MODULUS is set by COMPLETE_INPUT).
 void SET_LABELS(AnalysisState& st);
 
 // Reads the CPT data file: the row count record and NCPT rows.
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
+
+// Every refusal of the values read, in the order the run meets them: the run
+// stops on the first (CHECK_INPUT), the input check lists them all. Each is a
+// stop naming the file, record, item and allowed range.
+std::vector<RunStop> INPUT_REFUSALS(const AnalysisState& st, const std::string& label,
+                                    const std::string& cpt_label);
 
 // Refuses, after both files are read, every value the analysis cannot use:
 // codes outside their sets, dimensions the formulas cannot take and soil or
@@ -26,5 +33,9 @@ void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::s
 
 // The largest output interval NPRINT accepted.
 constexpr int MAX_NPRINT = 1000000;
+
+// Bounds of the pile modulus EPILE (psi or kPa).
+constexpr double MIN_EPILE = 1.0;
+constexpr double MAX_EPILE = 1e10;
 
 }  // namespace torva

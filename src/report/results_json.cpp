@@ -31,6 +31,9 @@ std::string results_json(const Results& r) {
     doc["engine_version"] = version();
     doc["result_code"] = r.result_code;
     doc["stop_message"] = r.stop_message;
+    doc["stop_file"] = r.stop_file;
+    doc["stop_record"] = r.stop_record;
+    doc["stop_item"] = r.stop_item;
     doc["title"] = r.title;
     doc["designer"] = r.designer;
     doc["job_number"] = r.job_number;
@@ -44,6 +47,10 @@ std::string results_json(const Results& r) {
                     {"ultimate", u.force},
                     {"unit_side_friction", u.side_friction},
                     {"plug_length", u.length},
+                    {"driven_skin_friction", u.force},
+                    {"driven_end_bearing", u.force},
+                    {"driven_ultimate", u.force},
+                    {"driven_plug_length", u.length},
                     {"top_load", u.force},
                     {"top_movement", u.movement},
                     {"tip_load", u.force},
@@ -65,13 +72,29 @@ std::string results_json(const Results& r) {
                             {"unit_side_friction", row.unit_side_friction},
                             {"plug", row.plug},
                             {"plug_length", row.plug_length}});
+        // The pile driven to each row's penetration; null where it has no value.
+        json driven = json::array();
+        for (std::size_t i = 0; i < m.driven.size() && i < m.rows.size(); ++i) {
+            const DrivenRow& d = m.driven[i];
+            json v = d.has_value ? json(d.skin_friction) : json(nullptr);
+            driven.push_back({{"penetration", m.rows[i].penetration},
+                              {"driven_skin_friction", v},
+                              {"driven_end_bearing", d.has_value ? json(d.end_bearing) : json(nullptr)},
+                              {"driven_ultimate", d.has_value ? json(d.ultimate) : json(nullptr)},
+                              {"driven_plug", d.has_value ? json(d.plug) : json(nullptr)},
+                              {"driven_plug_length", d.has_value ? json(d.plug_length) : json(nullptr)},
+                              {"note", d.note}});
+        }
         methods.push_back({{"slot", m.slot},
                            {"key", m.key},
                            {"name", m.name},
                            {"tension", m.tension},
                            {"battered", m.battered},
                            {"plug_column", m.plug_column},
-                           {"rows", rows}});
+                           {"rows", rows},
+                           {"driven_capacity", driven},
+                           {"driven_largest_difference", m.driven_largest_difference},
+                           {"driven_reason", m.driven_reason}});
     }
     doc["methods"] = methods;
 

@@ -1,16 +1,16 @@
 // Capacity tables: one table of capacity against penetration per selected
-// method, the matching capacity rows of the plot data file, and the per-method
-// records that the load-transfer hand-over reads.
+// method and the matching capacity rows of the plot data file.
 #include "report/tables.h"
 
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "capacity/methods.h"
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
+#include "model/finite.h"
 #include "results/recorder.h"
 
 namespace torva {
@@ -84,19 +84,22 @@ std::string heading_layout(const MethodTable& t, const char* columns) {
     return "/, /, /, " + k + stars + ", /, " + k + "\"" + t.title + "\", /, " + k + stars + ", /, /, " + columns;
 }
 
+// The title of a table without its frame of stars: "ARMY CORPS METHOD".
+std::string table_name(const char* title) {
+    std::string s = title;
+    const auto a = s.find_first_not_of("* "), b = s.find_last_not_of("* ");
+    return a == std::string::npos ? s : s.substr(a, b - a + 1);
+}
+
 }  // namespace
 
-void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
+void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
     const MethodTable t = method_table(st, slot);
     const bool user = t.group == MethodGroup::USER;
-    const bool second_group = t.group == MethodGroup::SECOND || t.group == MethodGroup::CPT;
     // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
     const bool tension = st.LOAD_TYPE == 1;
     const bool battered = st.BATTER != 0.0;
-    const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
-    // An output interval below 1 is taken as 1: every point is printed.
-    const int nprint = PRINT_INTERVAL(st.NPRINT);
-
+    const bool plug = !tension && st.ID >= TOL_1E10 && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
     const std::string& L = st.LBL_LEN;
     const std::string& F = st.LBL_FORCE;
     if (tension) {
@@ -118,18 +121,21 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
 
     const MethodRow* row = SLOT_ROW(slot);
     MethodResult* captured =
-        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug)
-                   : nullptr;
+        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug) : nullptr;
 
-    auto write_row = [&](int i) {
-        if (second_group && st.LT_METHOD == slot) {
-            st.SKIN_GENERAL(i) = st.QS(i);
-            st.TIP_GENERAL(i) = st.TIP_OUT(i);
-        }
+    FOR_PRINTED_POINTS(st, [&](int i) {
         const double len = st.ZOUT(i);
         const double skin = (*t.skin)(i);
         const double tip = (*t.tip)(i);
         const double ult = (*t.ult)(i);
+        REQUIRE_FINITE({{"pile penetration", len},
+                        {"total skin friction", skin},
+                        {tension ? "self weight" : "end bearing", tip},
+                        {"ultimate capacity", ult},
+                        {"plug length", plug ? (*t.plug)(i) : 0.0},
+                        {"unit side friction", (*t.fifth)(i)}},
+                       [&] { return "in the table of " + table_name(t.title) + " at output point " +
+                                    std::to_string(i) + " (pile length " + place_text(len, L) + ")"; });
         if (battered) {
             const double depth = st.ZOUT(i) * std::cos(st.BATTER);
             if (plug) {
@@ -148,37 +154,10 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
         if (captured)
             captured->rows.push_back({len, battered ? len * std::cos(st.BATTER) : len, skin, tip, ult, (*t.fifth)(i),
                                       plug && st.PLUG_FLAG(i, t.method) == 2, plug ? (*t.plug)(i) : 0.0});
-        if (user) {
-            st.QS_REC(i, 5) = skin;
-            st.TIP_REC_USER(i) = tip;
-        }
-    };
-
-    if (user) {
-        // Points 1, 1 + NPRINT, ... and then the last point when it is off that grid.
-        const int count = static_cast<int>((int64_t{st.NOUT} + nprint - 1) / nprint);
-        int last = 0;
-        for (int r = 1; r <= count; ++r) {
-            last = 1 + (r - 1) * nprint;
-            write_row(last);
-        }
-        if (last < st.NOUT) write_row(st.NOUT);
-    } else {
-        int counter = nprint - 1;
-        for (int i = 1; i <= st.NOUT; ++i) {
-            ++counter;
-            if (counter == nprint || i == st.NOUT) {
-                counter = 0;
-                write_row(i);
-            }
-        }
-    }
-
-    // The unit side friction record is kept at every output point.
-    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (*t.fifth)(i);
+    });
 }
 
-void WRITE_PLOT_HEADER(AnalysisState& st) {
+void WRITE_PLOT_HEADER(const AnalysisState& st) {
     int nmeth = 0;
     for (const MethodRow& row : METHODS())
         if (st.METHOD_ON(row.slot) == 1 && (row.group != MethodGroup::CPT || st.CPT_METHODS == 1)) ++nmeth;

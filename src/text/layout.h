@@ -198,8 +198,10 @@ class LayoutCache {
 public:
     LayoutCache();
     ~LayoutCache();
-    LayoutCache(const LayoutCache&) = delete;
-    LayoutCache& operator=(const LayoutCache&) = delete;
+    // The compiled forms depend on the layout texts alone: a copy of a state
+    // starts with no compiled layouts, and an assigned one keeps its own.
+    LayoutCache(const LayoutCache&) : LayoutCache() {}
+    LayoutCache& operator=(const LayoutCache&) { return *this; }
 
 private:
     struct Impl;

@@ -23,7 +23,7 @@ file(COPY ${EXAMPLES}/concrete_square_si/job.in ${EXAMPLES}/concrete_square_si/j
 
 # A complete run: every table of the JSON document and one CSV file per table.
 expect_exit(0 ${TORVA} run job.in --json out/job.json --csv csv)
-foreach(f job.out job.plt out/job.json csv/capacity.csv csv/load_settlement.csv csv/load_distribution.csv
+foreach(f job.out job.plt out/job.json csv/capacity.csv csv/driven_capacity.csv csv/load_settlement.csv csv/load_distribution.csv
           csv/tz_curves.csv csv/tip_curve.csv csv/tz_listing.csv)
   if(NOT EXISTS ${WORK}/${f})
     message(FATAL_ERROR "torva run wrote no ${f}")

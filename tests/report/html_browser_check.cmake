@@ -199,13 +199,22 @@ if(EXPECT STREQUAL "completed")
     json_len(rows methods ${i} rows)
     string(JSON key GET "${results}" methods ${i} key)
     string(JSON plug GET "${results}" methods ${i} plug_column)
+    string(JSON reason GET "${results}" methods ${i} driven_reason)
     list(APPEND all ${rows})
-    # Skin friction, end bearing (plugged and unplugged apart for an open pipe), ultimate.
-    if(plug)
-      expect(method-${key} ${rows} ${rows} ${rows} ${rows})
-    else()
-      expect(method-${key} ${rows} ${rows} ${rows})
+    # Skin friction, ultimate of the driven pile, the final pile's ultimate
+    # where the two differ, end bearing (plugged and unplugged apart for an
+    # open pipe).
+    set(counts ${rows} ${rows})
+    if(NOT reason STREQUAL "")
+      list(APPEND counts ${rows})
+      list(APPEND all ${rows})
     endif()
+    if(plug)
+      list(APPEND counts ${rows} ${rows})
+    else()
+      list(APPEND counts ${rows})
+    endif()
+    expect(method-${key} ${counts})
   endforeach()
   expect(capacity-all ${all})
 

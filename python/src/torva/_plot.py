@@ -40,8 +40,13 @@ def capacity(result, ax=None):
     u = result.units
     what = "Ultimate capacity in tension" if result.tension else "Ultimate capacity"
     fig, ax = _axes(ax, _title(result, what))
+    # The pile driven to each depth is the main curve; the table's rows (the
+    # final pile's distribution) follow thin and dashed where they differ.
     for m in result.methods.values():
-        ax.plot(m.ultimate, m.penetration, marker=".", label=m.name)
+        line, = ax.plot(m.driven_ultimate, m.penetration, marker=".", label=f"{m.name}, driven to each depth")
+        if m.driven_reason:
+            ax.plot(m.ultimate, m.penetration, linestyle="--", linewidth=0.8, color=line.get_color(),
+                    label=f"{m.name}, final pile's distribution")
     ax.set_xlabel(f"Ultimate capacity ({u['force']})")
     ax.set_ylabel(f"Penetration ({u['length']})")
     _depth_down(ax)

@@ -9,12 +9,16 @@ UNIT_SYSTEMS = {1: "English", 2: "SI"}
 
 class InputError(ValueError):
     """The input cannot be analysed. The message is the engine's, naming the
-    file, record and item; `result` holds what the run produced up to the
-    stop (its `report` shows the message in place)."""
+    file, record and item; `file`, `record` and `item` hold them apart (empty
+    when the stop names none, e.g. a limit of the engine). `result` holds what
+    the run produced up to the stop (its `report` shows the message in place)."""
 
     def __init__(self, result):
         self.result = result
         self.message = result.stop_message or "the analysis stopped; see the report"
+        self.file = result.stop_file
+        self.record = result.stop_record
+        self.item = result.stop_item
         super().__init__(self.message)
 
 
@@ -25,7 +29,14 @@ class CapacityTable:
     Under tension `end_bearing` holds the pile's self weight (`self_weight`
     names it so). `plug` is True where the end bearing is controlled by the
     friction of the soil plug; `plug_length` is 0 when the table has no plug
-    column."""
+    column.
+
+    The `driven_` arrays, beside the table's, hold the capacity of the pile
+    driven to each row's penetration (the same analysis with the pile cut to
+    that length): the curve to choose a length from. The table's arrays are
+    the final pile's distribution. NaN (and a `driven_note`) where a row has
+    no driven value, as the first row at penetration 0. Where the two differ
+    by more than 0.5 % `driven_reason` says why in one sentence."""
     slot: int
     key: str
     name: str
@@ -40,6 +51,14 @@ class CapacityTable:
     unit_side_friction: np.ndarray
     plug: np.ndarray
     plug_length: np.ndarray
+    driven_skin_friction: np.ndarray
+    driven_end_bearing: np.ndarray
+    driven_ultimate: np.ndarray
+    driven_plug: np.ndarray
+    driven_plug_length: np.ndarray
+    driven_note: list
+    driven_largest_difference: float
+    driven_reason: str
 
     @property
     def self_weight(self):
@@ -99,6 +118,9 @@ class Result:
         self._inputs = (input_path, cpt_path)  # the files read, for the output guard
         self.result_code = raw["result_code"]
         self.stop_message = raw["stop_message"]
+        self.stop_file = raw["stop_file"]
+        self.stop_record = raw["stop_record"]
+        self.stop_item = raw["stop_item"]
         self.title = raw["title"]
         self.designer = raw["designer"]
         self.job_number = raw["job_number"]
@@ -164,7 +186,11 @@ class Result:
                              "depth": m.depth, "skin_friction": m.skin_friction,
                              "end_bearing": m.end_bearing, "ultimate": m.ultimate,
                              "unit_side_friction": m.unit_side_friction, "plug": m.plug,
-                             "plug_length": m.plug_length})
+                             "plug_length": m.plug_length,
+                             "driven_skin_friction": m.driven_skin_friction,
+                             "driven_end_bearing": m.driven_end_bearing,
+                             "driven_ultimate": m.driven_ultimate, "driven_plug": m.driven_plug,
+                             "driven_plug_length": m.driven_plug_length})
                for m in self.methods.values()]
         dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,
                               "load": d.load, "movement": d.movement})

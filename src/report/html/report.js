@@ -236,6 +236,20 @@
     this.create(canvas, { id: 'soil-profile', kind: 'soil-profile' }, config);
   };
 
+  // The driven pile's values of one method against penetration; a row
+  // without a driven value (the first, or a shortened pile that stops) is a gap.
+  function drivenPoints(m, field) {
+    var driven = m.driven_capacity || [];
+    return (m.rows || []).map(function (r, i) {
+      var d = driven[i];
+      var v = d ? d['driven_' + field] : null;
+      return { x: v === null || v === undefined ? null : v, y: r.penetration, row: r, driven: d };
+    });
+  }
+
+  // The driven and the table's ultimate capacity differ by more than 0.5 %.
+  function parted(m) { return !!m.driven_reason; }
+
   // Cone penetration data: cone resistance beside the soil profile (the
   // sounding as read and the CPT table the analysis used); sleeve friction,
   // friction ratio and the behaviour type index with its zone boundaries in a
@@ -319,16 +333,30 @@
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
       return;
     }
-    var caption = 'Ultimate capacity against penetration, all methods';
+    var caption = 'Ultimate capacity against penetration, all methods: of the pile driven to each depth';
+    if (methods.some(parted))
+      caption += ', and in thin dashed lines the final pile\'s distribution (its table) where the two differ';
     if (methods.some(function (m) { return m.battered; }))
       caption += '; penetration is measured along the battered pile, the soil profile in vertical depth';
     var canvas = this.chartBox(row, caption, 'wide');
-    var series = methods.map(function (m) {
-      return {
-        label: trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key,
+    // The main curve of each method is the pile driven to each depth; where
+    // the table's rows (the final pile's distribution) differ from it, they
+    // follow as a thin dashed line of the same colour.
+    var series = [];
+    methods.forEach(function (m) {
+      var name = trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key;
+      series.push({
+        label: name + ', driven to each depth',
         colour: methodColour(m.slot),
-        points: m.rows.map(function (r) { return { x: r.ultimate, y: r.penetration }; })
-      };
+        points: drivenPoints(m, 'ultimate')
+      });
+      if (parted(m))
+        series.push({
+          label: name + ', final pile\'s distribution',
+          colour: methodColour(m.slot),
+          points: m.rows.map(function (r) { return { x: r.ultimate, y: r.penetration }; }),
+          width: 1, dash: [5, 4], pointRadius: 0
+        });
     });
     this.lineChart(canvas, {
       id: 'capacity-all', kind: 'capacity-all', xTop: true,
@@ -336,6 +364,10 @@
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) { return withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu); }
     }, series);
+
+    methods.filter(parted).forEach(function (m) {
+      section.appendChild(el('p', 'torva-note', (trim(m.name) || m.key) + ': ' + m.driven_reason));
+    });
 
     var grid = el('div', 'torva-grid');
     section.appendChild(el('h3', null, 'Capacity by method'));
@@ -351,21 +383,29 @@
     var colour = methodColour(m.slot);
     var rows = m.rows || [];
     var baseLabel = m.tension ? 'Self weight' : 'End bearing';
-    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ultimate capacity';
+    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ultimate capacity of the pile ' +
+      'driven to each depth';
     if (m.plug_column) caption += '; plugged and unplugged end bearing of the open pipe shown apart';
+    if (parted(m)) caption += '. The thin dashed line is the final pile\'s distribution (its table). ' + m.driven_reason;
     var canvas = this.chartBox(parent, caption, 'medium');
-    function pts(field) { return rows.map(function (r) { return { x: r[field], y: r.penetration, row: r }; }); }
+    function pts(field) { return drivenPoints(m, field); }
     var series = [
       { label: 'Skin friction', colour: '#2a9d8f', points: pts('skin_friction'), dash: [6, 3] },
-      { label: 'Ultimate', colour: colour, points: pts('ultimate'), width: 2.5 }
+      { label: 'Ultimate, driven to each depth', colour: colour, points: pts('ultimate'), width: 2.5 }
     ];
+    if (parted(m))
+      series.push({ label: 'Ultimate, final pile\'s distribution', colour: colour, width: 1, dash: [5, 4],
+                    pointRadius: 0, points: rows.map(function (r) { return { x: r.ultimate, y: r.penetration, row: r }; }) });
     if (m.plug_column) {
       // A row belongs to a state's line when it or the row above has that
       // state, so the two lines meet where the state changes.
+      var driven = m.driven_capacity || [];
+      var plugOf = function (i) { return driven[i] ? driven[i].driven_plug : null; };
       var state = function (plugged) {
         return rows.map(function (r, i) {
-          var on = r.plug === plugged || (i > 0 && rows[i - 1].plug === plugged);
-          return { x: on ? r.end_bearing : null, y: r.penetration, row: r };
+          var on = plugOf(i) === plugged || (i > 0 && plugOf(i - 1) === plugged);
+          var v = driven[i] ? driven[i].driven_end_bearing : null;
+          return { x: on && v !== null ? v : null, y: r.penetration, row: r, driven: driven[i] };
         });
       };
       series.splice(1, 0,
@@ -381,8 +421,9 @@
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) {
         var text = withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu);
-        if (m.plug_column && p.row)
-          text += p.row.plug ? ' (plugged, plug length ' + withUnit(p.row.plug_length, lu) + ')' : ' (unplugged)';
+        var d = p.driven;
+        if (m.plug_column && d && d.driven_plug !== null)
+          text += d.driven_plug ? ' (plugged, plug length ' + withUnit(d.driven_plug_length, lu) + ')' : ' (unplugged)';
         return text;
       }
     }, series);

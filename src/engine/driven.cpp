@@ -1,0 +1,195 @@
+// The driven capacity at a penetration p is, by definition, the last output
+// point of the same analysis with the total length cut to PSL + p and nothing
+// else changed: the segment grid (fixed by the profile depth and the
+// increment), the output points above p, the print interval and every option
+// stay as they are. It differs from the table's row wherever a unit friction
+// or an end-bearing factor depends on the pile's length or on its tip.
+//
+// Each shortened pile is analysed for its capacities only: the profile, the
+// method routines and the assembly run, while the report, plot data file,
+// hand-over, load-settlement analysis and t-z listing do not.
+#include "engine/driven.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "capacity/methods.h"
+#include "engine/run.h"
+#include "model/grid.h"
+#include "model/profile.h"
+#include "torva/analysis.h"
+
+namespace torva {
+
+namespace {
+
+// Swallows the text of the shortened runs: their notes and warnings are the
+// final pile's, already given by the run itself.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+struct RowCapture {
+    Results* results;
+    std::size_t row;  // index into each method's rows
+};
+
+MethodResult* captured_table(Results& r, int slot) {
+    for (MethodResult& m : r.methods)
+        if (m.slot == slot) return &m;
+    return nullptr;
+}
+
+// The last output point of a shortened pile, taken where its table would be
+// written (the shared result arrays hold that method's values only then).
+void take_last_row(void* context, AnalysisState& s, int slot) {
+    auto* c = static_cast<RowCapture*>(context);
+    MethodResult* m = captured_table(*c->results, slot);
+    const MethodRow* row = SLOT_ROW(slot);
+    if (!m || !row || c->row >= m->driven.size()) return;
+    const int n = s.NOUT;
+    DrivenRow d;
+    d.has_value = true;
+    d.skin_friction = (s.*row->skin)(n);
+    d.end_bearing = (s.*row->tip)(n);
+    d.ultimate = (s.*row->ult)(n);
+    if (m->plug_column && row->plug) {
+        d.plug = s.PLUG_FLAG(n, row->method) == 2;
+        d.plug_length = (s.*row->plug)(n);
+    }
+    m->driven[c->row] = d;
+}
+
+// Why the driven pile's capacity is not the table's row, for one method.
+std::string parting_reason(const std::string& key, bool tapered) {
+    std::string why;
+    if (key == "fhwa")
+        why = "the FHWA clay adhesion takes the penetration ratio of the whole pile and the sand end-bearing factor "
+              "the pile's length over its diameter, so each row of the table carries the final length";
+    else if (key == "ngi")
+        why = "the NGI unit friction depends on the depth relative to the pile's length (z/L), which grows as the "
+              "pile is driven";
+    else if (key == "icp" || key == "fugro" || key == "uwa")
+        why = "the unit friction falls with the distance to the tip (friction fatigue), so a shorter pile has more "
+              "friction along its upper part than the final pile has there";
+    if (tapered) {
+        const std::string taper = "the pile tapers, and each row of the table bears on the final tip's diameter "
+                                  "while the driven pile bears on its own, wider, tip";
+        why = why.empty() ? taper : why + "; " + taper;
+    }
+    if (why.empty()) why = "the method's capacity at a depth depends on how long the pile is";
+    return "They differ because " + why + ".";
+}
+
+std::string length_text(double v) {
+    std::ostringstream o;
+    o.precision(6);
+    o << v;
+    return o.str();
+}
+
+}  // namespace
+
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
+    Results& r = *st.RESULTS;
+    if (r.methods.empty() || st.NOUT < 1) return;
+
+    // The printed output points: 1, 1 + NPRINT, ... and the last one.
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
+    std::vector<int> points;
+    for (int64_t k = 1; k <= st.NOUT; k += nprint) points.push_back(static_cast<int>(k));
+    if (points.back() != st.NOUT) points.push_back(st.NOUT);
+
+    for (MethodResult& m : r.methods) {
+        m.driven.assign(m.rows.size(), DrivenRow{});
+        if (!m.driven.empty()) m.driven.front().note = "no embedded pile at penetration 0";
+    }
+
+    // API RP-2A, Revised Lambda, USACE and the user method take nothing from
+    // the pile's length below a point on a straight pile: their table row is
+    // already the driven pile's. Only the other methods, or a taper, need the
+    // shortened piles analysed, and only up to the last pass that holds one
+    // (the second holds API RP-2A and the CPT-based methods, the first the
+    // others).
+    int last_pass = 0;
+    for (const MethodResult& m : r.methods) {
+        const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
+        if (fixed && !(input.TAPER_ANGLE > 0)) continue;
+        const MethodRow* row = SLOT_ROW(m.slot);
+        const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
+        last_pass = std::max(last_pass, second ? 2 : 1);
+    }
+    // The rows of the methods that need no shortened pile are their tables';
+    // a shortened pile analysed anyway gives the same numbers.
+    for (MethodResult& m : r.methods)
+        for (std::size_t i = 1; i < m.rows.size(); ++i) {
+            const CapacityRow& t = m.rows[i];
+            m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug, t.plug_length, ""};
+        }
+    if (last_pass == 0) points.resize(1);  // nothing left to analyse
+
+    NullBuffer sink_buffer;
+    std::ostream sink(&sink_buffer);
+    auto shortened = std::make_unique<AnalysisState>();
+    // Without an end section the reader sets its length just short of TL;
+    // a shortened pile then has none either.
+    const bool no_end_section = input.ENH_LEN == input.TL - 0.0000001f;
+
+    std::map<std::string, std::vector<double>> refused;  // reason -> penetrations
+    auto no_value = [&](std::size_t i, double penetration, const std::string& reason) {
+        for (MethodResult& m : r.methods)
+            if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, reason};
+        refused[reason].push_back(penetration);
+    };
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const int k = points[i];
+        const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
+        AnalysisState& s = *shortened;
+        s = input;
+        s.REPORT = nullptr;
+        s.PLOT = nullptr;
+        s.RESULTS = nullptr;
+        s.CONSOLE = &sink;
+        s.ERRORS = &sink;
+        s.TL = input.PSL + penetration;
+        s.L_EMB = s.TL - s.PSL;
+        if (no_end_section) s.ENH_LEN = s.TL - 0.0000001f;
+
+        RowCapture capture{&r, i};
+        try {
+            SEGMENT_COUNT(s);
+            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
+        } catch (const RunStop& stop) {
+            no_value(i, penetration, stop.message);
+        } catch (const std::exception& e) {
+            no_value(i, penetration, std::string("internal error: ") + e.what());
+        }
+    }
+
+    for (MethodResult& m : r.methods) {
+        double worst = 0;
+        for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i)
+            if (m.driven[i].has_value && m.rows[i].ultimate != 0)
+                worst = std::max(worst, std::fabs(m.driven[i].ultimate / m.rows[i].ultimate - 1));
+        m.driven_largest_difference = worst;
+        m.driven_reason = worst > 0.005f ? parting_reason(m.key, input.TAPER_ANGLE > 0) : std::string();
+    }
+
+    for (const auto& [reason, at] : refused) {
+        std::string where = length_text(at.front());
+        if (at.size() > 1) where += " to " + length_text(at.back());
+        r.notes.push_back("driven capacity: no value at penetration " + where + " " + r.units.length +
+                          " (" + std::to_string(at.size()) + " row" + (at.size() > 1 ? "s" : "") +
+                          "): the shortened pile's input stops: " + reason);
+    }
+}
+
+}  // namespace torva
