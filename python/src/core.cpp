@@ -224,6 +224,8 @@ std::pair<std::string, std::string> write_outputs(const std::vector<std::string>
 
 }  // namespace
 
+void register_inputs(py::module_& m);  // input_bindings.cpp
+
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
@@ -235,4 +237,5 @@ PYBIND11_MODULE(_core, m) {
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
     m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("version", [] { return std::string(torva::version()); });
+    register_inputs(m);
 }
