@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "torva/fields.h"
 #include "torva/html_report.h"
 #include "torva/output_files.h"
 
@@ -39,6 +40,41 @@ bool write_all(const std::vector<std::pair<fs::path, std::function<void(std::ost
 }
 
 std::string col(const char* name, const std::string& unit) { return std::string(name) + " [" + unit + "]"; }
+
+// The CSV columns of a table's fields, each after a comma.
+template <class Row>
+std::string fields_header(std::span<const torva::Field<Row>> fields, const torva::Units& u) {
+    std::string out;
+    for (const auto& f : fields) {
+        if (!f.csv) continue;
+        out += ",";
+        out += f.unit == torva::UnitKind::none ? std::string(f.csv) : col(f.csv, torva::unit_label(u, f.unit));
+    }
+    return out;
+}
+
+// One row's CSV cells, each after a comma: empty where the row has no value;
+// a note in double quotes, its own double quotes made single.
+template <class Row>
+std::string fields_cells(std::span<const torva::Field<Row>> fields, const Row& row) {
+    std::string out;
+    for (const auto& f : fields) {
+        if (!f.csv) continue;
+        out += ",";
+        if (f.kind == torva::FieldKind::note) {
+            std::string note = f.text(row);
+            for (char& c : note)
+                if (c == '"') c = '\'';
+            out += "\"" + note + "\"";
+        } else if (f.optional && !torva::has_value(row)) {
+        } else if (f.kind == torva::FieldKind::number) {
+            out += num(f.number(row));
+        } else {
+            out += f.text(row);
+        }
+    }
+    return out;
+}
 
 // Creates the folder an output file goes into, when it names one.
 bool make_parent_directory(const std::string& path, std::string& error) {
@@ -75,36 +111,18 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
     const torva::Units& u = r.units;
     const fs::path d(dir);
     auto capacity = [&](std::ostream& o) {
-        o << "method,method_name," << col("penetration", u.length) << "," << col("depth", u.length) << ","
-          << col("skin_friction", u.force) << "," << col("end_bearing_or_self_weight", u.force) << ","
-          << col("ultimate", u.force) << "," << col("unit_side_friction", u.side_friction) << ",plug_state,"
-          << col("plug_length", u.length) << "\n";
+        o << "method,method_name" << fields_header(torva::capacity_fields(), u) << "\n";
         for (const auto& m : r.methods)
             for (const auto& row : m.rows)
-                o << m.key << ",\"" << m.name << "\"," << num(row.penetration) << "," << num(row.depth) << ","
-                  << num(row.skin_friction) << "," << num(row.end_bearing) << "," << num(row.ultimate) << ","
-                  << num(row.unit_side_friction) << "," << row.plug_state << "," << num(row.plug_length)
-                  << "\n";
+                o << m.key << ",\"" << m.name << "\"" << fields_cells(torva::capacity_fields(), row) << "\n";
     };
     // The pile driven to each row's penetration; empty cells where it has no value.
     auto driven = [&](std::ostream& o) {
-        o << "method,method_name," << col("penetration", u.length) << "," << col("driven_skin_friction", u.force)
-          << "," << col("driven_end_bearing_or_self_weight", u.force) << "," << col("driven_ultimate", u.force)
-          << ",driven_plug_state," << col("driven_plug_length", u.length) << ",note\n";
+        o << "method,method_name" << fields_header(torva::driven_fields(), u) << "\n";
         for (const auto& m : r.methods)
-            for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i) {
-                const auto& d = m.driven[i];
-                o << m.key << ",\"" << m.name << "\"," << num(m.rows[i].penetration) << ",";
-                if (d.has_value)
-                    o << num(d.skin_friction) << "," << num(d.end_bearing) << "," << num(d.ultimate) << ","
-                      << d.plug_state << "," << num(d.plug_length);
-                else
-                    o << ",,,,";
-                std::string note = d.note;
-                for (char& c : note)
-                    if (c == '"') c = '\'';
-                o << ",\"" << note << "\"\n";
-            }
+            for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i)
+                o << m.key << ",\"" << m.name << "\""
+                  << fields_cells(torva::driven_fields(), torva::DrivenView{m.rows[i], m.driven[i]}) << "\n";
     };
     auto settlement = [&](std::ostream& o) {
         o << col("top_load", u.force) << "," << col("top_movement", u.movement) << "," << col("tip_load", u.force)

@@ -6,6 +6,7 @@
 #include "report/summary_json.h"
 #include "torva/design.h"
 #include "torva/analysis.h"
+#include "torva/fields.h"
 
 namespace torva {
 
@@ -61,6 +62,21 @@ json design_summary_json(const DesignSummary& s) {
     return {{"options", opts}, {"basis", s.basis}, {"required", s.required}, {"methods", methods}, {"spread", spread}};
 }
 
+// One row of a table as an object keyed by its fields' JSON names.
+template <class Row>
+json fields_json(std::span<const Field<Row>> fields, const Row& row) {
+    json o = json::object();
+    for (const Field<Row>& f : fields) {
+        if (f.kind == FieldKind::number)
+            o[f.json] = finite_or_null(field_number(f, row));
+        else if (f.optional && !has_value(row))
+            o[f.json] = nullptr;
+        else
+            o[f.json] = f.text(row);
+    }
+    return o;
+}
+
 }  // namespace
 
 std::string results_json(const Results& r) {
@@ -83,57 +99,31 @@ std::string results_json(const Results& r) {
     bool factored = false;
     for (const MethodResult& m : r.methods) factored = factored || m.factored;
     doc["factored"] = factored;
-    doc["units"] = {{"penetration", u.length},
-                    {"depth", u.length},
-                    {"skin_friction", u.force},
-                    {"end_bearing", u.force},
-                    {"ultimate", u.force},
-                    {"end_bearing_unfactored", u.force},
-                    {"ultimate_unfactored", u.force},
-                    {"unit_side_friction", u.side_friction},
-                    {"plug_length", u.length},
-                    {"driven_skin_friction", u.force},
-                    {"driven_end_bearing", u.force},
-                    {"driven_ultimate", u.force},
-                    {"driven_plug_length", u.length},
-                    {"top_load", u.force},
-                    {"top_movement", u.movement},
-                    {"tip_load", u.force},
-                    {"tip_movement", u.movement},
-                    {"distance", u.length},
-                    {"depth_from", u.length},
-                    {"depth_to", u.length},
-                    {"axial_load", u.force},
-                    {"movement", u.movement},
-                    {"load_transfer", u.load_transfer}};
+    json units = {{"depth", u.length},
+                  {"top_load", u.force},
+                  {"top_movement", u.movement},
+                  {"tip_load", u.force},
+                  {"tip_movement", u.movement},
+                  {"distance", u.length},
+                  {"depth_from", u.length},
+                  {"depth_to", u.length},
+                  {"axial_load", u.force},
+                  {"movement", u.movement},
+                  {"load_transfer", u.load_transfer}};
+    for (const CapacityField& f : capacity_fields())
+        if (f.unit != UnitKind::none) units[f.json] = unit_label(u, f.unit);
+    for (const DrivenField& f : driven_fields())
+        if (f.unit != UnitKind::none) units[f.json] = unit_label(u, f.unit);
+    doc["units"] = units;
 
     json methods = json::array();
     for (const MethodResult& m : r.methods) {
         json rows = json::array();
-        for (const CapacityRow& row : m.rows)
-            rows.push_back({{"penetration", row.penetration},
-                            {"depth", row.depth},
-                            {"skin_friction", row.skin_friction},
-                            {"end_bearing", row.end_bearing},
-                            {"ultimate", row.ultimate},
-                            {"unit_side_friction", row.unit_side_friction},
-                            {"plug_state", row.plug_state},
-                            {"end_bearing_unfactored", finite_or_null(row.end_bearing_unfactored)},
-                            {"ultimate_unfactored", finite_or_null(row.ultimate_unfactored)},
-                            {"plug_length", row.plug_length}});
+        for (const CapacityRow& row : m.rows) rows.push_back(fields_json(capacity_fields(), row));
         // The pile driven to each row's penetration; null where it has no value.
         json driven = json::array();
-        for (std::size_t i = 0; i < m.driven.size() && i < m.rows.size(); ++i) {
-            const DrivenRow& d = m.driven[i];
-            json v = d.has_value ? json(d.skin_friction) : json(nullptr);
-            driven.push_back({{"penetration", m.rows[i].penetration},
-                              {"driven_skin_friction", v},
-                              {"driven_end_bearing", d.has_value ? json(d.end_bearing) : json(nullptr)},
-                              {"driven_ultimate", d.has_value ? json(d.ultimate) : json(nullptr)},
-                              {"driven_plug_state", d.has_value ? json(d.plug_state) : json(nullptr)},
-                              {"driven_plug_length", d.has_value ? json(d.plug_length) : json(nullptr)},
-                              {"note", d.note}});
-        }
+        for (std::size_t i = 0; i < m.driven.size() && i < m.rows.size(); ++i)
+            driven.push_back(fields_json(driven_fields(), DrivenView{m.rows[i], m.driven[i]}));
         methods.push_back({{"slot", m.slot},
                            {"key", m.key},
                            {"name", m.name},

@@ -1,0 +1,119 @@
+// The result fields of the capacity and driven-pile tables, named once: the
+// JSON writer, the CSV writer and the Python package all iterate these lists,
+// so a field's JSON key, CSV column, Python name and unit live in one row.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string>
+
+#include "torva/results.h"
+
+namespace torva {
+
+// Which of the run's unit labels a field is measured in.
+enum class UnitKind { none, length, force, side_friction, movement, load_transfer };
+
+inline const std::string& unit_label(const Units& u, UnitKind k) {
+    static const std::string none;
+    switch (k) {
+        case UnitKind::length: return u.length;
+        case UnitKind::force: return u.force;
+        case UnitKind::side_friction: return u.side_friction;
+        case UnitKind::movement: return u.movement;
+        case UnitKind::load_transfer: return u.load_transfer;
+        case UnitKind::none: break;
+    }
+    return none;
+}
+
+// number: a double; text: a word written bare; note: free text, quoted in CSV.
+enum class FieldKind { number, text, note };
+
+// One row of the driven-pile table: the pile driven to `row`'s penetration.
+struct DrivenView {
+    const CapacityRow& row;
+    const DrivenRow& driven;
+};
+
+inline bool has_value(const CapacityRow&) { return true; }
+inline bool has_value(const DrivenView& v) { return v.driven.has_value; }
+
+template <class Row>
+struct Field {
+    const char* json;    // key in the results JSON
+    const char* csv;     // CSV column before its unit; nullptr: not in the CSV
+    const char* python;  // key of the Python method dict; nullptr: not in Python
+    UnitKind unit;
+    FieldKind kind;
+    // A field of a row without a value (has_value false) is null in JSON,
+    // empty in CSV and NaN in Python.
+    bool optional;
+    double (*number)(const Row&);              // FieldKind::number
+    const std::string& (*text)(const Row&);  // FieldKind::text and note
+};
+
+using CapacityField = Field<CapacityRow>;
+using DrivenField = Field<DrivenView>;
+
+// The capacity table, in CSV column order (the columns after method and method_name).
+inline std::span<const CapacityField> capacity_fields() {
+    using R = CapacityRow;
+    using K = FieldKind;
+    static const CapacityField f[] = {
+        {"penetration", "penetration", "penetration", UnitKind::length, K::number, false,
+         [](const R& r) { return r.penetration; }, nullptr},
+        {"depth", "depth", "depth", UnitKind::length, K::number, false, [](const R& r) { return r.depth; }, nullptr},
+        {"skin_friction", "skin_friction", "skin_friction", UnitKind::force, K::number, false,
+         [](const R& r) { return r.skin_friction; }, nullptr},
+        {"end_bearing", "end_bearing_or_self_weight", "end_bearing", UnitKind::force, K::number, false,
+         [](const R& r) { return r.end_bearing; }, nullptr},
+        {"ultimate", "ultimate", "ultimate", UnitKind::force, K::number, false, [](const R& r) { return r.ultimate; },
+         nullptr},
+        {"unit_side_friction", "unit_side_friction", "unit_side_friction", UnitKind::side_friction, K::number, false,
+         [](const R& r) { return r.unit_side_friction; }, nullptr},
+        {"plug_state", "plug_state", "plug_state", UnitKind::none, K::text, false, nullptr,
+         [](const R& r) -> const std::string& { return r.plug_state; }},
+        {"plug_length", "plug_length", "plug_length", UnitKind::length, K::number, false,
+         [](const R& r) { return r.plug_length; }, nullptr},
+        // NaN where the run keeps no value before the LRFD factors (null in JSON).
+        {"end_bearing_unfactored", nullptr, "end_bearing_unfactored", UnitKind::force, K::number, false,
+         [](const R& r) { return r.end_bearing_unfactored; }, nullptr},
+        {"ultimate_unfactored", nullptr, "ultimate_unfactored", UnitKind::force, K::number, false,
+         [](const R& r) { return r.ultimate_unfactored; }, nullptr},
+    };
+    return f;
+}
+
+// The driven-pile table, in CSV column order (the columns after method and method_name).
+inline std::span<const DrivenField> driven_fields() {
+    using R = DrivenView;
+    using K = FieldKind;
+    static const DrivenField f[] = {
+        // Python keeps the capacity table's penetration only.
+        {"penetration", "penetration", nullptr, UnitKind::length, K::number, false,
+         [](const R& r) { return r.row.penetration; }, nullptr},
+        {"driven_skin_friction", "driven_skin_friction", "driven_skin_friction", UnitKind::force, K::number, true,
+         [](const R& r) { return r.driven.skin_friction; }, nullptr},
+        {"driven_end_bearing", "driven_end_bearing_or_self_weight", "driven_end_bearing", UnitKind::force, K::number,
+         true, [](const R& r) { return r.driven.end_bearing; }, nullptr},
+        {"driven_ultimate", "driven_ultimate", "driven_ultimate", UnitKind::force, K::number, true,
+         [](const R& r) { return r.driven.ultimate; }, nullptr},
+        {"driven_plug_state", "driven_plug_state", "driven_plug_state", UnitKind::none, K::text, true, nullptr,
+         [](const R& r) -> const std::string& { return r.driven.plug_state; }},
+        {"driven_plug_length", "driven_plug_length", "driven_plug_length", UnitKind::length, K::number, true,
+         [](const R& r) { return r.driven.plug_length; }, nullptr},
+        {"note", "note", "driven_note", UnitKind::none, K::note, false, nullptr,
+         [](const R& r) -> const std::string& { return r.driven.note; }},
+    };
+    return f;
+}
+
+// A number field's value, NaN where the row has none.
+template <class Row>
+double field_number(const Field<Row>& f, const Row& r) {
+    return f.optional && !has_value(r) ? std::numeric_limits<double>::quiet_NaN() : f.number(r);
+}
+
+}  // namespace torva
