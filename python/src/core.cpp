@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/fields.h"
 #include "torva/output_files.h"
 
 namespace py = pybind11;
@@ -32,6 +33,50 @@ py::array_t<T> column(const std::vector<Row>& rows, Get get) {
     auto m = a.template mutable_unchecked<1>();
     for (std::size_t i = 0; i < rows.size(); ++i) m(static_cast<py::ssize_t>(i)) = get(rows[i]);
     return a;
+}
+
+// A table's fields as the method dict's columns, each under its Python name:
+// numbers as float arrays (NaN where a row has no value), words as a text
+// array, notes as a list.
+template <class Row>
+void add_fields(py::dict& md, std::span<const torva::Field<Row>> fields, const std::vector<Row>& rows) {
+    for (const auto& f : fields) {
+        if (!f.python) continue;
+        if (f.kind == torva::FieldKind::number) {
+            md[f.python] = column<double>(rows, [&f](const Row& x) { return torva::field_number(f, x); });
+        } else if (f.kind == torva::FieldKind::text) {
+            py::list words;
+            for (const auto& x : rows) words.append(text(f.text(x)));
+            md[f.python] = py::module_::import("numpy").attr("array")(words, "U7");
+        } else {
+            py::list notes;
+            for (const auto& x : rows) notes.append(f.text(x));
+            md[f.python] = notes;
+        }
+    }
+}
+
+// The result fields of the capacity and driven-pile tables: one dict per
+// field with its table, JSON key, CSV column, Python name and unit kind.
+template <class Row>
+void list_fields(py::list& out, const char* table, std::span<const torva::Field<Row>> fields) {
+    static const char* const units[] = {"", "length", "force", "side_friction", "movement", "load_transfer"};
+    for (const auto& f : fields) {
+        py::dict d;
+        d["table"] = table;
+        d["json"] = f.json;
+        d["csv"] = f.csv ? py::object(py::str(f.csv)) : py::object(py::none());
+        d["python"] = f.python ? py::object(py::str(f.python)) : py::object(py::none());
+        d["unit"] = units[static_cast<int>(f.unit)];
+        out.append(d);
+    }
+}
+
+py::list fields() {
+    py::list out;
+    list_fields(out, "capacity", torva::capacity_fields());
+    list_fields(out, "driven", torva::driven_fields());
+    return out;
 }
 
 py::dict curve(const std::vector<torva::CurvePoint>& pts) {
@@ -76,6 +121,7 @@ py::dict to_python(const torva::TextRun& run) {
     d["load_transfer_method"] = r.load_transfer_method;
 
     using Row = torva::CapacityRow;
+    const Row no_row;  // the capacity row of a driven row past the table's end (Python reads none of it)
     py::list methods;
     for (const auto& m : r.methods) {
         py::dict md;
@@ -86,33 +132,14 @@ py::dict to_python(const torva::TextRun& run) {
         md["tension"] = m.tension;
         md["battered"] = m.battered;
         md["plug_column"] = m.plug_column;
-        md["penetration"] = column<double>(m.rows, [](const Row& x) { return x.penetration; });
-        md["depth"] = column<double>(m.rows, [](const Row& x) { return x.depth; });
-        md["skin_friction"] = column<double>(m.rows, [](const Row& x) { return x.skin_friction; });
-        md["end_bearing"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing; });
-        md["ultimate"] = column<double>(m.rows, [](const Row& x) { return x.ultimate; });
-        md["unit_side_friction"] = column<double>(m.rows, [](const Row& x) { return x.unit_side_friction; });
-        py::list states;
-        for (const auto& x : m.rows) states.append(text(x.plug_state));
-        md["plug_state"] = py::module_::import("numpy").attr("array")(states, "U7");
+        add_fields(md, torva::capacity_fields(), m.rows);
         md["coring"] = column<bool>(m.rows, [](const Row& x) { return x.coring(); });
-        md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
-        md["end_bearing_unfactored"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing_unfactored; });
-        md["ultimate_unfactored"] = column<double>(m.rows, [](const Row& x) { return x.ultimate_unfactored; });
         md["factored"] = m.factored;
         // The pile driven to each row's penetration; NaN where it has no value.
-        using D = torva::DrivenRow;
-        const double nan = std::numeric_limits<double>::quiet_NaN();
-        md["driven_skin_friction"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.skin_friction : nan; });
-        md["driven_end_bearing"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.end_bearing : nan; });
-        md["driven_ultimate"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.ultimate : nan; });
-        py::list driven_states;
-        for (const D& x : m.driven) driven_states.append(text(x.plug_state));
-        md["driven_plug_state"] = py::module_::import("numpy").attr("array")(driven_states, "U7");
-        md["driven_plug_length"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.plug_length : nan; });
-        py::list notes;
-        for (const D& x : m.driven) notes.append(x.note);
-        md["driven_note"] = notes;
+        std::vector<torva::DrivenView> driven;
+        for (std::size_t i = 0; i < m.driven.size(); ++i)
+            driven.push_back({i < m.rows.size() ? m.rows[i] : no_row, m.driven[i]});
+        add_fields(md, torva::driven_fields(), driven);
         md["driven_largest_difference"] = m.driven_largest_difference;
         md["driven_reason"] = m.driven_reason;
         methods.append(md);
@@ -257,6 +284,7 @@ PYBIND11_MODULE(_core, m) {
           py::arg("cpt_test") = "");
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
     m.def("input_read_limit", [] { return torva::input_read_limit(); });
+    m.def("fields", &fields);
     m.def("version", [] { return std::string(torva::version()); });
     register_inputs(m);
 }
