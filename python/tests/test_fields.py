@@ -39,9 +39,20 @@ def test_json_csv_and_python_follow_the_table(job, command, tmp_path, monkeypatc
         fields = table(name)
         # The CSV columns: the table's, each with the unit the JSON gives its field.
         with open(work / "csv" / file, newline="", encoding="utf-8") as f:
-            header = next(csv.reader(f))
+            header, *cells = list(csv.reader(f))
         want = [f["csv"] + (f" [{doc['units'][f['json']]}]" if f["unit"] else "") for f in fields if f["csv"]]
         assert header == ["method", "method_name", *want]
+        # Each cell is its JSON value: a number reads back the same, null is empty.
+        json_rows = [(m["key"], r) for m in doc["methods"] for r in m[key]]
+        assert len(cells) == len(json_rows)
+        for line, (method, r) in zip(cells, json_rows):
+            assert line[0] == method
+            for f, cell in zip([f for f in fields if f["csv"]], line[2:]):
+                v = r[f["json"]]
+                if f["unit"]:
+                    assert (float(cell) if cell else None) == v, (file, f["csv"], cell, v)
+                else:  # a note's double quotes are single in CSV
+                    assert cell == (v or "").replace('"', "'"), (file, f["csv"], cell, v)
         for m in doc["methods"]:
             rows = m[key]
             assert [sorted(r) for r in rows] == [sorted(f["json"] for f in fields)] * len(rows)
@@ -53,7 +64,7 @@ def test_json_csv_and_python_follow_the_table(job, command, tmp_path, monkeypatc
                 theirs = [r[f["json"]] for r in rows]
                 if f["unit"]:
                     theirs = [math.nan if v is None else v for v in theirs]
-                    assert all(a == b or (math.isnan(a) and math.isnan(b)) for a, b in zip(mine, theirs))
+                    assert all(a == b or (math.isnan(a) and math.isnan(b)) for a, b in zip(mine, theirs)), f["python"]
                     assert len(mine) == len(theirs), f["python"]
                 else:
                     assert [str(a) for a in mine] == [v or "" for v in theirs], f["python"]
