@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "capacity/capacity.h"
 #include "capacity/methods.h"
 #include "engine/run.h"
 #include "model/grid.h"
@@ -120,13 +121,19 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     // (the second holds API RP-2A and the CPT-based methods, the first the
     // others).
     int last_pass = 0;
+    unsigned slots = 0;  // bit (1 << slot) of every method a shortened pile is analysed for
     for (const MethodResult& m : r.methods) {
         const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
         if (fixed && !(input.TAPER_ANGLE > 0)) continue;
         const MethodRow* row = SLOT_ROW(m.slot);
         const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
         last_pass = std::max(last_pass, second ? 2 : 1);
+        slots |= 1u << m.slot;
     }
+    // On a tapered pile every method is analysed, with the whole of each pass
+    // as the run has it; otherwise only the methods that need the shortened
+    // pile run (none of them reads what the others leave in the state).
+    const bool only = !(input.TAPER_ANGLE > 0);
     // The rows of the methods that need no shortened pile are their tables';
     // a shortened pile analysed anyway gives the same numbers.
     for (MethodResult& m : r.methods)
@@ -149,6 +156,42 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
             if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, reason};
         refused[reason].push_back(penetration);
     };
+    // The prepared profile of each pass is the same for every shortened pile:
+    // it depends on the soil, the segment grid and the options, not on the
+    // pile's length. It is prepared once here, as each pass prepares it, with
+    // what the first assemblies of a pass add to it (default bearing factors,
+    // the floor of the stress at the segments' bottoms). Where the whole
+    // pile's segment count stops, every shortened pile stops there too and is
+    // taken through its own run.
+    std::unique_ptr<AnalysisState> profile[2];
+    if (last_pass > 0) {
+        try {
+            auto base = std::make_unique<AnalysisState>(input);
+            base->REPORT = nullptr;
+            base->PLOT = nullptr;
+            base->RESULTS = nullptr;
+            base->CONSOLE = &sink;
+            base->ERRORS = &sink;
+            SEGMENT_COUNT(*base);
+            for (int pass = 1; pass <= 2; ++pass) {
+                base->PASS = pass;
+                PREPARE_PROFILE(*base);
+                for (const MethodRow& row : METHODS())
+                    if (row.group == MethodGroup::FIRST) {
+                        base->METHOD = row.method;
+                        ASSEMBLE_CAPACITY(*base);
+                    }
+                profile[pass - 1] = std::make_unique<AnalysisState>(*base);
+            }
+        } catch (const std::exception&) {
+            profile[0].reset();
+            profile[1].reset();
+        } catch (const RunStop&) {
+            profile[0].reset();
+            profile[1].reset();
+        }
+    }
+
     for (std::size_t i = 1; i < points.size(); ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
@@ -166,7 +209,19 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         RowCapture capture{&r, i};
         try {
             SEGMENT_COUNT(s);
-            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
+            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
+                if (profile[1]) {
+                    PassShortcut how;
+                    how.sink = take_last_row;
+                    how.context = &capture;
+                    how.profile = profile[s.PASS - 1].get();
+                    how.only = only;
+                    how.slots = slots;
+                    RUN_PASS(s, how);
+                } else {
+                    RUN_PASS(s, take_last_row, &capture);
+                }
+            }
         } catch (const RunStop& stop) {
             no_value(i, penetration, stop.message);
         } catch (const std::exception& e) {

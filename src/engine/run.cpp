@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "capacity/capacity.h"
 #include "capacity/driven.h"
@@ -125,16 +126,26 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+namespace {
+
+void run_pass(AnalysisState& st, const PassShortcut& how) {
+    const TableSink sink = how.sink;
     auto table = [&](int slot) {
         if (sink)
-            sink(context, st, slot);
+            how.sink(how.context, st, slot);
         else
             WRITE_METHOD_TABLE(st, slot);
     };
-    PREPARE_PROFILE(st);
-    for (const MethodRow& row : METHODS())
-        if (row.group == MethodGroup::FIRST) assemble(st, row.method);
+    auto wanted = [&](const MethodRow& row) { return !how.only || (how.slots >> row.slot & 1u); };
+    if (how.profile)
+        TAKE_PROFILE(st, *how.profile);
+    else
+        PREPARE_PROFILE(st);
+    // The opening assemblies leave in the profile what the given one holds
+    // already; their other results are overwritten before they are read.
+    if (!how.only)
+        for (const MethodRow& row : METHODS())
+            if (row.group == MethodGroup::FIRST) assemble(st, row.method);
     compute_nrows(st);
     restore_zout(st);
 
@@ -159,23 +170,27 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
         }
 
         for (const MethodRow& row : METHODS()) {
-            if (row.group != MethodGroup::FIRST) continue;
+            if (row.group != MethodGroup::FIRST || !wanted(row)) continue;
             row.side(st);
             assemble(st, row.method);
             restore_zout(st);
         }
+        // Every side routine of the first group leaves the grid's next point
+        // below the tip in ZOUT, where the later methods read the segment top.
+        if (how.only && st.NOUT + 1 <= Vec::size) st.ZOUT(st.NOUT + 1) = static_cast<float>(st.NOUT) * st.DZV;
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1 && wanted(row)) table(row.slot);
         return;
     }
 
     // Pass 2: the first group is rebuilt from its unit values of pass 1.
-    first_group_tip_factoring(st);
+    if (!how.only) first_group_tip_factoring(st);
 
     for (const MethodRow& row : METHODS()) {
         if (row.group != MethodGroup::SECOND && !(row.group == MethodGroup::CPT && st.CPT_METHODS == 1)) continue;
+        if (!wanted(row)) continue;
         row.side(st);
         assemble(st, row.method);
         post_assembly(st);
@@ -186,6 +201,37 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
     if (st.NTZ > 0) TZ_LISTING(st);
+}
+
+}  // namespace
+
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    PassShortcut how;
+    how.sink = sink;
+    how.context = context;
+    run_pass(st, how);
+}
+
+void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut) {
+    if (!shortcut.sink || (shortcut.only && !shortcut.profile))
+        throw std::logic_error("a shortened pass needs a table sink, and a prepared profile to run some methods only");
+    run_pass(st, shortcut);
+}
+
+void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from) {
+    for (Vec AnalysisState::*v : {&AnalysisState::ZTOP, &AnalysisState::ZBOT, &AnalysisState::STYPE,
+                                  &AnalysisState::KLAT, &AnalysisState::GAMMA, &AnalysisState::PHI, &AnalysisState::NQ,
+                                  &AnalysisState::FMAX, &AnalysisState::QMAX, &AnalysisState::SU, &AnalysisState::SUR,
+                                  &AnalysisState::NBLOW, &AnalysisState::PI, &AnalysisState::QC, &AnalysisState::LRFD_F,
+                                  &AnalysisState::LRFD_Q, &AnalysisState::USER_F, &AnalysisState::USER_Q,
+                                  &AnalysisState::TZ_PARM17, &AnalysisState::TZ_P17B, &AnalysisState::SEG_LEN})
+        st.*v = from.*v;
+    st.SIGV = from.SIGV;
+    st.SIGV_CRIT = from.SIGV_CRIT;
+    st.CRIT_DEPTH = from.CRIT_DEPTH;
+    st.PHI_LAST = from.PHI_LAST;
+    st.PHI_LAST_SET = from.PHI_LAST_SET;
+    st.NOUT = OUTPUT_POINTS(st);
 }
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
