@@ -80,7 +80,16 @@ bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j) { return st.QC(j) >= 1
 
 double SEGMENT_QC(const AnalysisState& st, int j, double per_blow) {
     if (st.QC(j) >= 1e-5f) return st.QC(j);
-    if (st.NCPT > 0) return INTERPOLATE_CPT(st, SEGMENT_TOP(st, j));
+    if (st.NCPT > 0) {
+        const double z = SEGMENT_TOP(st, j);
+        if (j < 1 || j > MAX_SEG + 2) return INTERPOLATE_CPT(st, z);
+        AnalysisState::ConeAtTops& at = st.CONE_AT_TOPS;
+        if (at.z[j - 1] != z) {
+            at.qc[j - 1] = INTERPOLATE_CPT(st, z);
+            at.z[j - 1] = z;
+        }
+        return at.qc[j - 1];
+    }
     return per_blow * st.NBLOW(j);
 }
 

@@ -156,6 +156,7 @@ void SET_LABELS(AnalysisState& st) {
 }
 
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {
+    st.CONE_AT_TOPS.clear();
     FreeReader r(in, label);
     int32_t unused = 0;
     r.record("record 1", {FI("first item (not used)", unused), FI("NCPT", st.NCPT)});
