@@ -278,7 +278,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
+        if (st.RESULTS && ch.driven_capacity()) input_state = std::make_unique<AnalysisState>(st);
+        if (st.RESULTS && !ch.driven_capacity())
+            st.RESULTS->notes.push_back("driven capacity not computed: turned off by the caller");
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;

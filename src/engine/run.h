@@ -48,6 +48,8 @@ public:
     // are closed; false with `error` set when one could not be.
     virtual bool put_outputs_in_place(std::string& /*error*/) { return true; }
     virtual void close_all() = 0;     // on every path at the end of the run
+    // Whether the captured results get the driven capacity beside each table.
+    virtual bool driven_capacity() const { return true; }
 };
 
 // The files named by INPUT_FILE, REPORT_FILE, PLOT_FILE and CPT_FILE. The
