@@ -69,6 +69,40 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
     m->driven[c->row] = d;
 }
 
+// Puts back into the state of the previous shortened pile what its passes
+// changed that the next one reads before writing it: the values carried
+// between the routines of a run, the counts and the snapped soil depths of the
+// segment count, the output grid (read one point below the tip) and the unit
+// friction of each method. The
+// profile is taken afresh by every pass, and every other array a pass reads
+// it has written before, for every segment or for the output points of its
+// own pile; the rows go down the pile, so each pile has all the points of the
+// one before. This spares copying the whole state (the load-settlement
+// analysis's tables with it) for every row.
+void start_again(AnalysisState& s, const AnalysisState& input) {
+    s.METHOD = input.METHOD;
+    s.PASS = input.PASS;
+    s.NPRINT = input.NPRINT;
+    s.NROWS = input.NROWS;
+    s.SOIL_Z = input.SOIL_Z;
+    s.NSEG = input.NSEG;
+    s.DZV = input.DZV;
+    s.NOUT = input.NOUT;
+    s.CRIT_DEPTH = input.CRIT_DEPTH;
+    s.PHI_LAST = input.PHI_LAST;
+    s.PHI_LAST_SET = input.PHI_LAST_SET;
+    s.FHWA_ALPHA = input.FHWA_ALPHA;
+    s.USER_DONE = input.USER_DONE;
+    s.WATER_TABLE = input.WATER_TABLE;
+    s.TENSION_FACTOR = input.TENSION_FACTOR;
+    s.ZOUT = input.ZOUT;
+    // A method's unit friction is the inside friction of its plug: the first
+    // assemblies of a pass read it before the method's own routine writes it.
+    for (Node AnalysisState::*f : {&AnalysisState::FS_FHWA, &AnalysisState::FS_USACE, &AnalysisState::FS_NGI,
+                                   &AnalysisState::FS_ICP, &AnalysisState::FS_FUGRO, &AnalysisState::FS_UWA})
+        s.*f = input.*f;
+}
+
 // Why the driven pile's capacity is not the table's row, for one method.
 std::string parting_reason(const std::string& key, bool tapered) {
     std::string why;
@@ -196,12 +230,16 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
         AnalysisState& s = *shortened;
-        s = input;
-        s.REPORT = nullptr;
-        s.PLOT = nullptr;
-        s.RESULTS = nullptr;
-        s.CONSOLE = &sink;
-        s.ERRORS = &sink;
+        if (i == 1) {
+            s = input;
+            s.REPORT = nullptr;
+            s.PLOT = nullptr;
+            s.RESULTS = nullptr;
+            s.CONSOLE = &sink;
+            s.ERRORS = &sink;
+        } else {
+            start_again(s, input);
+        }
         s.TL = input.PSL + penetration;
         s.L_EMB = s.TL - s.PSL;
         if (no_end_section) s.ENH_LEN = s.TL - 0.0000001f;

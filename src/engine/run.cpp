@@ -142,10 +142,12 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
     else
         PREPARE_PROFILE(st);
     // The opening assemblies leave in the profile what the given one holds
-    // already; their other results are overwritten before they are read.
-    if (!how.only)
-        for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST) assemble(st, row.method);
+    // already. Of their other results only the plug states of a method's own
+    // assembly are read (by the FHWA rule of the displaced volume in sand)
+    // before they are written again, so with some methods only, a method of
+    // the first group that runs is assembled here first.
+    for (const MethodRow& row : METHODS())
+        if (row.group == MethodGroup::FIRST && (!how.only || (st.PASS == 1 && wanted(row)))) assemble(st, row.method);
     compute_nrows(st);
     restore_zout(st);
 

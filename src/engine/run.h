@@ -107,7 +107,7 @@ struct PassShortcut {
     // the pass leave it): copied in instead of preparing it again.
     const AnalysisState* profile = nullptr;
     // With `only` set, just the methods whose switch slot bit (1 << slot) is
-    // set are run, and the first group's opening assemblies are left out;
+    // set are run, and of the first group's opening assemblies only theirs;
     // the profile must then be given. The other methods' results are left
     // undefined, and no method outside the set may be captured.
     bool only = false;
