@@ -89,22 +89,29 @@ void plug_inside_friction(AnalysisState& st, const MethodRow& row) {
     const double cdiam = nu < 2 ? 12.0 : 1000.0;
     QIN(1, 1) = 0;
     for (int j = 1; j <= nseg; ++j) {
+        // A method with its own unit friction takes it for the plug; the
+        // built-in rule is worked out only for the others.
         if (st.STYPE(j) - 1 <= 1e-6f) {
-            const double delta = (st.PHI(j) - 5) / 57.2958f;
-            const double t = st.KLAT(j) * std::tan(delta);
-            FIN(1, j) = std::min(st.FMAX(j), st.SIGV(1, j) * t);
-            FIN(2, j) = std::min(st.FMAX(j), st.SIGV(2, j) * t);
             if (fs) {
                 FIN(1, j) = (*fs)(1, j);
                 FIN(2, j) = (*fs)(2, j);
+            } else {
+                const double delta = (st.PHI(j) - 5) / 57.2958f;
+                const double t = st.KLAT(j) * std::tan(delta);
+                FIN(1, j) = std::min(st.FMAX(j), st.SIGV(1, j) * t);
+                FIN(2, j) = std::min(st.FMAX(j), st.SIGV(2, j) * t);
             }
         } else {
             st.SIGV(2, j) = std::max(static_cast<double>(1e-10f), st.SIGV(2, j));
-            const double psi = std::max(static_cast<double>(1e-10f), st.SU(j) / st.SIGV(2, j));
-            double alpha = psi <= 1 ? 0.5f / std::sqrt(psi) : 0.5f / std::pow(psi, 0.25f);
-            alpha = std::min(1.0, alpha);
-            double f = alpha * st.SUR(j);
-            if (fs) f = (*fs)(1, j);
+            double f;
+            if (fs) {
+                f = (*fs)(1, j);
+            } else {
+                const double psi = std::max(static_cast<double>(1e-10f), st.SU(j) / st.SIGV(2, j));
+                double alpha = psi <= 1 ? 0.5f / std::sqrt(psi) : 0.5f / std::pow(psi, 0.25f);
+                alpha = std::min(1.0, alpha);
+                f = alpha * st.SUR(j);
+            }
             FIN(1, j) = FIN(2, j) = f;
         }
         QIN(2, j) = QIN(1, j) + (FIN(1, j) + FIN(2, j)) * (st.ZBOT(j) - st.ZTOP(j)) * (1.570795f * st.ENH_ID) / cdiam;
