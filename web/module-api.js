@@ -1,8 +1,10 @@
 // Appended to the generated module: Module.analyse(input, cpt, inputName,
 // cptName, cptTest) runs one analysis. input and cpt are strings or Uint8Arrays
-// (the bytes of the files; cpt may be empty or null, the engine's CPT table or
-// a GEF, AGS4 or CSV sounding); cptTest picks one test of an AGS4 file holding
-// several (LOCA_ID or LOCA_ID/SCPG_TESN). Returns
+// (the bytes of the files; the engine's CPT table or a GEF, AGS4 or CSV
+// sounding); cpt null or undefined: no CPT data file (an empty table), while
+// an empty cpt is an empty file and is refused as the command refuses it.
+// cptTest picks one test of an AGS4 file holding several (LOCA_ID or
+// LOCA_ID/SCPG_TESN). Returns
 //   { resultCode, report, plot, json }  each output as a Uint8Array of bytes,
 // so that downloads keep the engine's bytes exactly. Only the bytes the engine
 // can read (its read limit) are copied into the module's memory; when even
@@ -41,7 +43,8 @@ Module['analyse'] = function (input, cpt, inputName, cptName, cptTest) {
       return { resultCode: 1, report: bytes('torva: ' + message + '\n'), plot: new Uint8Array(0),
                json: bytes(JSON.stringify(doc)) };
     }
-    var code = _torva_web_run(pa, Math.min(a.length, limit), pb, Math.min(b.length, limit), pn, pc, pt);
+    var noCpt = cpt === null || cpt === undefined;
+    var code = _torva_web_run(pa, Math.min(a.length, limit), pb, noCpt ? -1 : Math.min(b.length, limit), pn, pc, pt);
     function out(i) {
       var p = _torva_web_output(i), n = _torva_web_output_size(i);
       return HEAPU8.slice(p, p + n);

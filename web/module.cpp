@@ -27,6 +27,8 @@ extern "C" {
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
 // The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding;
 // `cpt_test` picks one test of an AGS4 file holding several (empty: the only one).
+// A cpt_size below 0 means no CPT data file (an empty table); 0 is a CPT data
+// file that is empty, refused as the command refuses one.
 EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const char* cpt, int cpt_size,
                                        const char* input_name, const char* cpt_name, const char* cpt_test) {
     for (auto& o : outputs) o.clear();
@@ -34,7 +36,7 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
         torva::TextRun run = torva::run_analysis_text(
             std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0),
             std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name, "",
-            cpt_test ? cpt_test : "");
+            cpt_test ? cpt_test : "", cpt_size >= 0);
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         outputs[2] = torva::results_json(run.results);

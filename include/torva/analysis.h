@@ -85,8 +85,11 @@ std::size_t input_read_limit();
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
 // The same with a CPT data file of any accepted format (see AnalysisFiles).
+// With `cpt_is_a_file`, `cpt_text` is the content of a CPT data file the user
+// gave and an empty one is refused, as a run from files refuses an empty file.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test);
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                          bool cpt_is_a_file = false);
 
 // One problem found in an input: where and what.
 struct Problem {

@@ -94,10 +94,10 @@ private:
 class TextChannels : public RunChannels {
 public:
     TextChannels(std::string_view input, std::string_view cpt, const std::string& format = "",
-                 const std::string& test = "")
+                 const std::string& test = "", bool cpt_is_a_file = false)
         : input_(input),
-          cpt_(cpt.empty() ? std::string_view(EMPTY_CPT_TABLE) : cpt),
-          no_cpt_(cpt.empty()),
+          cpt_(cpt.empty() && !cpt_is_a_file ? std::string_view(EMPTY_CPT_TABLE) : cpt),
+          no_cpt_(cpt.empty() && !cpt_is_a_file),
           conversion_(format, test) {}
     std::istream* cpt_table(AnalysisState& st, std::istream* opened) override {
         return no_cpt_ ? opened : conversion_.table(st, opened);
@@ -206,7 +206,8 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
 }
 
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test) {
+                          std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                          bool cpt_is_a_file) {
     TextRun out;
     try {
         ApiRun run(out.results, {});
@@ -216,7 +217,7 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
         st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
         st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
         st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test);
+        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, cpt_is_a_file);
         RUN_ANALYSIS(st, ch);
         out.report = ch.report();
         out.plot = ch.plot();

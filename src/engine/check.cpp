@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cpt/source.h"
+#include "model/freeformat.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "report/echo.h"
@@ -47,14 +48,6 @@ std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s 
 
 const char* METHOD_NAMES[9] = {"FHWA", "USACE", "Revised Lambda", "API RP-2A", "user-specified",
                                "NGI-05", "ICP-05", "Fugro-04", "UWA-05"};
-
-void range_warning(CheckResult& out, const std::string& file, const char* record, const std::string& item,
-                   double value, double lo, double hi, const char* meaning) {
-    if (value >= lo && value <= hi) return;
-    out.warnings.push_back({file, record, item,
-                            file + ", " + record + ", item " + item + ": the value " + gfmt(value) +
-                                " is outside " + gfmt(lo) + " to " + gfmt(hi) + " (" + meaning + ")"});
-}
 
 // File values of the soil data as written (the reader converts some columns).
 double file_value(const AnalysisState& st, int i, int k) {
@@ -146,46 +139,6 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
           << fmt(st.CPT_Z(st.NCPT)) << " " << L << " (qc " << gfmt(st.CPT_QC(st.NCPT)) << " " << S << ")\n";
 }
 
-void range_checks(const AnalysisState& st, CheckResult& out, const std::string& in) {
-    range_warning(out, in, "record 4", "NUNIT", st.NUNIT, 1, 2, "1 English, 2 SI");
-    range_warning(out, in, "record 4", "CLOSED_END", st.CLOSED_END, 0, 1, "0 open, 1 closed");
-    range_warning(out, in, "record 7", "PILE_TYPE", st.PILE_TYPE, 1, 7, "pile type");
-    range_warning(out, in, "record 7", "LT_METHOD", st.LT_METHOD, 1, 9, "method in switch order");
-    range_warning(out, in, "record 7", "CPT_METHODS", st.CPT_METHODS, 0, 1, "0 or 1");
-    range_warning(out, in, "record 7", "LRFD_SWITCH", st.LRFD_SWITCH, 0, 1, "0 or 1");
-    for (int m = 1; m <= 9; ++m)
-        range_warning(out, in, "record 8", "METHOD_ON(" + std::to_string(m) + ")", st.METHOD_ON(m), 0, 1,
-                      "1 selected, 0 not");
-    for (int i = 1; i <= st.NSOIL; ++i)
-        range_warning(out, in, "record 10a", "SOIL(" + std::to_string(i) + ", 1)", st.SOIL(i, 1), 1, 3,
-                      "1 sand, 2 clay, 3 silt");
-    for (int i = 2; i <= st.NSOIL; ++i)
-        if (st.SOIL_Z(i) < st.SOIL_Z(i - 1))
-            out.warnings.push_back({in, "record 10a", "SOIL_Z(" + std::to_string(i) + ")",
-                                    in + ", record 10a of soil point " + std::to_string(i) + ", item SOIL_Z(" +
-                                        std::to_string(i) + "): the depth " + gfmt(st.SOIL_Z(i)) +
-                                        " is above the point before it (" + gfmt(st.SOIL_Z(i - 1)) + ")"});
-    range_warning(out, in, "record 12", "LOAD_TYPE", st.LOAD_TYPE, 0, 1, "1 tension, 0 compression");
-    range_warning(out, in, "record 13", "PLUG_OPTION", st.PLUG_OPTION, 0, 2, "0 computed, 1 plugged, 2 unplugged");
-    range_warning(out, in, "record 15", "CRIT_DEPTH_OPTION", st.CRIT_DEPTH_OPTION, 0, 2, "critical depth rule");
-}
-
-std::string collapse(const std::string& text) {
-    std::string out;
-    bool space = true;
-    for (char c : text) {
-        if (c == '\n' || c == ' ' || c == '\r') {
-            if (!space) out += ' ';
-            space = true;
-        } else {
-            out += c;
-            space = false;
-        }
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
 // The sounding's depth range against the pile tip and the end-bearing zone
 // below it. The zone is taken as 1.5 pile diameters, the depth over which the
 // cone-based methods' tip rules average the cone resistance below the tip.
@@ -233,8 +186,10 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         const std::string cpt_label = "CPT data file " + cpt_path;
 
         bool input_ok = false;
-        std::ifstream input(input_path);
-        if (!input) {
+        std::ifstream input;
+        if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
+            out.problems.push_back({in_label, "", "", folder});
+        } else if (input.open(input_path), !input) {
             out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
         } else {
             try {
@@ -248,10 +203,13 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         bool cpt_ok = true;
         std::string cpt_note;
         if (!cpt_path.empty()) {
-            std::ifstream cpt(cpt_path, std::ios::binary);
+            std::ifstream cpt;
             cpt::Format format = cpt::Format::automatic;
             std::string text, error;
-            if (!cpt) {
+            if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
+                cpt_ok = false;
+                out.problems.push_back({cpt_label, "", "", folder});
+            } else if (cpt.open(cpt_path, std::ios::binary), !cpt) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
             } else if (!cpt::parse_format(cpt_format, format)) {
@@ -281,6 +239,11 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         // A table that could not be read has no rows to show.
         if (!cpt_ok) st->NCPT = 0;
 
+        // Records out of line with the lines of their file: warnings, as in the run's notes.
+        for (const ReadNote& n : st->READ_NOTES) {
+            const bool from_cpt = n.message.rfind(cpt_label, 0) == 0;
+            out.warnings.push_back({from_cpt ? cpt_label : in_label, n.record, "", n.message});
+        }
         if (input_ok) {
             std::ostringstream s;
             summarise(*st, s);
@@ -288,26 +251,18 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             if (!cpt_note.empty()) s << "  " << cpt_note << "\n";
             cpt_reach(*st, out, s, cpt_label);
             out.summary = s.str();
-            range_checks(*st, out, in_label);
-            // The depth check and the segment limit write their own text, which
-            // the problem quotes: the depth check's on the console and in the
-            // report, the segment limit's (after the echo) in the report.
-            std::size_t console_mark = console.str().size(), report_mark = report.str().size();
-            bool echoed = false;
-            try {
-                DEPTH_CHECKS(*st);
-                WRITE_INPUT_ECHO(*st);
-                echoed = true;
-                report_mark = report.str().size();
-                SEGMENT_COUNT(*st);
-            } catch (const RunStop& stop) {
-                if (stop.in_report) {
-                    const std::string text = echoed ? report.str().substr(report_mark)
-                                                    : console.str().substr(console_mark) +
-                                                          report.str().substr(report_mark);
-                    out.problems.push_back({in_label, "record 9", "PROFILE_DEPTH",
-                                            in_label + ", record 9, item PROFILE_DEPTH: " + collapse(text)});
-                } else {
+            // The run's own refusals, all of them; rows of a CPT data file that
+            // could not be read are not judged (NCPT is 0 then).
+            for (const std::string& m : INPUT_REFUSALS(*st, in_label, cpt_label))
+                out.problems.push_back(problem_from(m, in_label));
+            // The depth check and the segment limit run on values the run would
+            // have let through, as in the run, and stop with the run's message.
+            if (out.problems.empty()) {
+                try {
+                    DEPTH_CHECKS(*st);
+                    WRITE_INPUT_ECHO(*st);
+                    SEGMENT_COUNT(*st);
+                } catch (const RunStop& stop) {
                     out.problems.push_back(problem_from(stop.message, in_label));
                 }
             }

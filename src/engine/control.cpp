@@ -67,6 +67,7 @@ bool console_input_missing(const AnalysisState& st) {
 }  // namespace
 
 void READ_CONTROL_FILE(AnalysisState& st) {
+    REFUSE_DIRECTORY("names.dat", "the control file");
     std::ifstream in("names.dat");
     if (!in) throw RunStop{"control file names.dat not found in the working directory"};
     FreeReader rd(in, "control file names.dat");

@@ -13,6 +13,7 @@
 #include "cpt/source.h"
 #include "engine/control.h"
 #include "engine/summary.h"
+#include "model/freeformat.h"
 #include "model/grid.h"
 #include "model/input.h"
 #include "model/output.h"
@@ -87,6 +88,13 @@ bool any_user_values(AnalysisState& st) {
     for (int j = 1; j <= st.NSEG; ++j)
         if (st.USER_F(j) != 0.0 || st.USER_Q(j) != 0.0) return true;
     return false;
+}
+
+// The readers' notes of misaligned records, once each, before anything else
+// the run says about its input.
+void flush_read_notes(AnalysisState& st) {
+    for (const ReadNote& n : st.READ_NOTES) RUN_NOTE(st, "warning: " + n.message);
+    st.READ_NOTES.clear();
 }
 
 void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
@@ -271,6 +279,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         cpt = ch.cpt_table(st, cpt);
         READ_CPT_FILE(st, *cpt, "CPT data file " + st.CPT_FILE);
         if (st.RESULTS) cpt::capture_table(st, st.RESULTS->cpt);
+        flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
@@ -287,6 +296,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
+        flush_read_notes(st);
         stop_message(st, stop.message, !stop.in_report);
         result = 1;
     } catch (const std::bad_alloc&) {
@@ -352,10 +362,12 @@ std::ostream* FileChannels::open_plot() {
     return &plot_;
 }
 std::istream* FileChannels::open_input() {
+    REFUSE_DIRECTORY(st_.INPUT_FILE, "the input data file");
     input_.open(st_.INPUT_FILE);
     return input_ ? &input_ : nullptr;
 }
 std::istream* FileChannels::open_cpt() {
+    REFUSE_DIRECTORY(st_.CPT_FILE, "the CPT data file");
     cpt_.open(st_.CPT_FILE);
     return cpt_ ? &cpt_ : nullptr;
 }

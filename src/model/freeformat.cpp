@@ -5,10 +5,23 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
 
 #include "model/state.h"
 
 namespace torva {
+
+std::string FOLDER_PROBLEM(const std::string& path, const std::string& what) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_directory(path, ec)) return "";
+    return what + " '" + path + "' is a folder, not a file; name the file itself";
+}
+
+void REFUSE_DIRECTORY(const std::string& path, const std::string& what) {
+    std::string problem = FOLDER_PROBLEM(path, what);
+    if (!problem.empty()) throw RunStop{std::move(problem)};
+}
 
 FreeReader::FreeReader(std::istream& in, std::string file_label) : in_(in), label_(std::move(file_label)) {}
 
@@ -35,7 +48,14 @@ LineRead read_bounded_line(std::istream& in, std::string& line, std::size_t& cou
 }
 
 bool FreeReader::next_line(std::string& line) {
-    const LineRead r = read_bounded_line(in_, line, chars_);
+    LineRead r = LineRead::END;
+    try {
+        r = read_bounded_line(in_, line, chars_);
+    } catch (const std::exception& e) {
+        // A read error of the system (a device, a folder opened as a file).
+        throw RunStop{label_ + ", line " + std::to_string(line_no_ + 1) + ": the file cannot be read (" + e.what() +
+                      ")"};
+    }
     if (r == LineRead::END) return false;
     ++line_no_;
     if (r == LineRead::TOO_LONG)
@@ -44,7 +64,18 @@ bool FreeReader::next_line(std::string& line) {
     if (chars_ > MAX_FILE_CHARS)
         throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the file is longer than " +
                       std::to_string(MAX_FILE_CHARS) + " characters and is not read further"};
+    if (line_no_ == 1 && line.rfind(UTF8_BOM, 0) == 0) line.erase(0, UTF8_BOM.size());  // written by some editors
     return true;
+}
+
+void FreeReader::check_text(const std::string& line, const std::string& record) const {
+    if (line_no_ == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0))
+        fail(record, "", "the file is written in UTF-16; save it as plain text (ASCII or UTF-8) and run again");
+    if (line.find('\0') != std::string::npos)
+        fail(record, "",
+             "line " + std::to_string(line_no_) +
+                 " holds NUL characters (a file written in UTF-16, or not a text file); save it as plain text "
+                 "(ASCII or UTF-8) and run again");
 }
 
 bool FreeReader::at_end() { return in_.peek() == std::char_traits<char>::eof(); }
@@ -59,6 +90,7 @@ void FreeReader::fail(const std::string& record, const std::string& item, const 
 std::string FreeReader::text_line(const std::string& record, std::size_t width) {
     std::string line;
     if (!next_line(line)) fail(record, "", "the file ends before this record");
+    check_text(line, record);
     if (line.size() >= width) return line.substr(0, width);
     return line + std::string(width - line.size(), ' ');
 }
@@ -111,11 +143,57 @@ bool parse_free_real(const std::string& tok, double& out) {
     return true;
 }
 
+namespace {
+
+std::string items(std::size_t n) { return std::to_string(n) + (n == 1 ? " item" : " items"); }
+
+// Whether a leftover text starts with a value (rather than a comment).
+bool starts_with_value(const std::string& line, std::size_t p, std::size_t& count) {
+    count = 0;
+    bool first_is_value = false;
+    while (p < line.size()) {
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+        if (p >= line.size() || line[p] == '/') break;
+        std::size_t q = p;
+        while (q < line.size() && line[q] != ' ' && line[q] != '\t' && line[q] != ',' && line[q] != '/') ++q;
+        std::string tok = line.substr(p, q - p);
+        const auto star = tok.find('*');
+        if (star != std::string::npos) tok = tok.substr(star + 1);
+        double v = 0;
+        const bool value = tok.empty() || parse_free_real(tok, v);
+        if (count == 0) first_is_value = value;
+        if (!value) break;  // the comment starts here
+        ++count;
+        p = q;
+    }
+    return first_is_value && count > 0;
+}
+
+}  // namespace
+
+int FreeReader::value_lines_left(int& first_line) {
+    int n = 0;
+    first_line = 0;
+    std::string line;
+    while (next_line(line)) {
+        std::size_t count = 0;
+        if (!starts_with_value(line, 0, count)) continue;
+        if (n++ == 0) first_line = line_no_;
+    }
+    return n;
+}
+
 void FreeReader::record(const std::string& record, const std::vector<FreeField>& fields) {
     std::size_t k = 0;  // next field
     bool at_start = true;
     bool after_comma = false;
     std::string line;
+    // Where the record stands against the lines: items read on the current line.
+    std::size_t on_line = 0;
+    bool noted = false;  // one note of a record going on over lines
+    auto note = [&](const std::string& what) {
+        if (notes_) notes_->push_back({record, label_ + ", line " + std::to_string(line_no_) + ": " + what});
+    };
 
     auto assign = [&](const std::string& tok) {
         const FreeField& f = fields[k];
@@ -130,9 +208,16 @@ void FreeReader::record(const std::string& record, const std::vector<FreeField>&
     };
 
     while (k < fields.size()) {
+        if (on_line > 0 && !noted) {
+            note("the line holds " + std::to_string(on_line) + " of the " + items(fields.size()) + " of " + record +
+                 ", which goes on on the next line (a value missing, or a line repeated or out of place?)");
+            noted = true;
+        }
         if (!next_line(line)) fail(record, fields[k].name, "the file ends before this item");
+        check_text(line, record);
         std::size_t p = 0;
         const std::size_t n = line.size();
+        const std::size_t k_start = k;
         while (k < fields.size()) {
             while (p < n && (line[p] == ' ' || line[p] == '\t')) ++p;
             if (p >= n) break;  // the record goes on on the next line
@@ -173,6 +258,13 @@ void FreeReader::record(const std::string& record, const std::vector<FreeField>&
                 after_comma = true;
             }
         }
+        on_line = k - k_start;
+        std::size_t left = 0;
+        if (k == fields.size() && notes_ && starts_with_value(line, p, left))
+            note("the line holds " + std::to_string(left) + (left == 1 ? " more item" : " more items") + " than " +
+                 record + " takes; " +
+                 (left == 1 ? "it is" : "they are") +
+                 " not read (a decimal comma, or values of another record?)");
     }
 }
 

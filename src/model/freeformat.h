@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "model/state.h"
+
 namespace torva {
 
 // Longest line and largest file the readers accept: a longer line or an
@@ -20,6 +22,14 @@ namespace torva {
 // memory or reading for ever.
 constexpr std::size_t MAX_LINE_CHARS = 65536;
 constexpr std::size_t MAX_FILE_CHARS = 64u << 20;
+
+// A UTF-8 byte-order mark: skipped at the start of every file read.
+inline const std::string UTF8_BOM = "\xEF\xBB\xBF";
+
+// When `path` names a folder: "<what> '<path>' is a folder, ..."; else empty.
+std::string FOLDER_PROBLEM(const std::string& path, const std::string& what);
+// Throws RunStop with that message when `path` names a folder.
+void REFUSE_DIRECTORY(const std::string& path, const std::string& what);
 
 enum class LineRead { END, LINE, TOO_LONG };
 
@@ -53,14 +63,28 @@ public:
     // Whether another line exists (without consuming it).
     bool at_end();
 
+    // From now on, notes a record that is out of line with the lines of the
+    // file: a line holding fewer items than the record it starts (the record
+    // goes on on the next line), or values left over on the line a record
+    // ends on. A slash, a comment after the last value and empty lines are
+    // not noted. The reading itself is unchanged.
+    void note_misalignment(std::vector<ReadNote>* notes) { notes_ = notes; }
+
+    // Reads the rest of the file and returns the number of lines whose first
+    // item is a value, and the number of the first such line.
+    int value_lines_left(int& first_line);
+
 private:
     bool next_line(std::string& line);
+    // Stops on a line that is not plain text: UTF-16, NUL characters.
+    void check_text(const std::string& line, const std::string& record) const;
     [[noreturn]] void fail(const std::string& record, const std::string& item, const std::string& why) const;
 
     std::istream& in_;
     std::string label_;
     int line_no_ = 0;
     std::size_t chars_ = 0;
+    std::vector<ReadNote>* notes_ = nullptr;
 };
 
 // Parses one item of a free-format record. Return false when the text is not

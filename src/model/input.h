@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "model/state.h"
 
@@ -18,6 +19,12 @@ void SET_LABELS(AnalysisState& st);
 // Reads the CPT data file: the row count record and NCPT rows.
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
 
+// Every refusal of the values read, in the order the run meets them: the run
+// stops on the first (CHECK_INPUT), the input check lists them all. Each is a
+// message naming the file, record, item and allowed range.
+std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::string& label,
+                                        const std::string& cpt_label);
+
 // Refuses, after both files are read, every value the analysis cannot use:
 // codes outside their sets, dimensions the formulas cannot take and soil or
 // cone data the interpolation cannot use. Throws RunStop naming the file,
@@ -26,5 +33,9 @@ void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::s
 
 // The largest output interval NPRINT accepted.
 constexpr int MAX_NPRINT = 1000000;
+
+// Bounds of the pile modulus EPILE (psi or kPa).
+constexpr double MIN_EPILE = 1.0;
+constexpr double MAX_EPILE = 1e10;
 
 }  // namespace torva

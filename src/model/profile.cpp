@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -48,6 +49,14 @@ double density_critical_depth(const AnalysisState& st, int j) {
     return 20 * st.OD / units;
 }
 
+// A depth for a stop message, in full whatever its size (a report field
+// would show asterisks).
+std::string depth_in_full(double z, const std::string& unit) {
+    char b[400];
+    std::snprintf(b, sizeof b, "%.2f", z);
+    return std::string(b) + " " + rtrim(unit);
+}
+
 }  // namespace
 
 void DEPTH_CHECKS(AnalysisState& st) {
@@ -66,10 +75,7 @@ void DEPTH_CHECKS(AnalysisState& st) {
                      "1X, A3, /, 10X, \"IS LESS THAN PILE \", "
                      "\"EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER \", F10.2, 1X, A3",
                      {st.PROFILE_DEPTH, st.LBL_LEN, d, st.LBL_LEN});
-        auto depth = [&](double z) {
-            std::string f = format_F(z, 12, 2);
-            return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
-        };
+        auto depth = [&](double z) { return depth_in_full(z, st.LBL_LEN); };
         throw RunStop{"input data file " + st.INPUT_FILE + ", record 9, item PROFILE_DEPTH: the value " +
                           depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
                           depth(d) + "; computation does not proceed",
@@ -132,10 +138,7 @@ void SEGMENT_COUNT(AnalysisState& st) {
     double ztop = 0.0;
     for (int j = 2; j <= st.NSEG; ++j) ztop = ztop + st.DZV;
     if (st.NSEG >= 1 && st.SOIL_Z(st.NSOIL) - ztop <= 1e-6f) {
-        auto depth = [&](double z) {
-            std::string f = format_F(z, 12, 2);
-            return f.substr(f.find_first_not_of(' ')) + " " + rtrim(st.LBL_LEN);
-        };
+        auto depth = [&](double z) { return depth_in_full(z, st.LBL_LEN); };
         throw RunStop{"the soil data points end at " + depth(st.SOIL_Z(st.NSOIL)) + " above the profile depth " +
                       depth(st.PROFILE_DEPTH) + "; the last point must lie below the top of the last segment at " +
                       depth(ztop)};

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "model/arrays.h"
 
@@ -24,6 +25,13 @@ constexpr int MAX_STA = 500;  // one solver station per result row (NROWS <= NOU
 constexpr int MAX_CURVE_PTS = 90;
 
 using IVec = Arr1<int32_t, 501>;
+
+// A record out of line with the lines of its file: the record, and one line
+// naming the file, the line and what is odd.
+struct ReadNote {
+    std::string record;
+    std::string message;
+};
 
 struct AnalysisState {
     // ---- run control -------------------------------------------------
@@ -156,6 +164,11 @@ struct AnalysisState {
     std::istream* CONSOLE_IN = nullptr;  // console input; nullptr = standard input
     std::ostream* ERRORS = nullptr;   // stop message and notes; nullptr = standard error
     Results* RESULTS = nullptr;       // results sink filled where the tables are written, when set
+
+    // Records the readers found misaligned with the lines of a file (items
+    // left over on a line, a record going on over lines, rows beyond a count):
+    // the reading rules take them, the run's notes and the input check warn.
+    std::vector<ReadNote> READ_NOTES;
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line

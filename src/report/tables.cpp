@@ -9,6 +9,7 @@
 #include <string>
 
 #include "capacity/methods.h"
+#include "report/finite.h"
 #include "model/grid.h"
 #include "model/output.h"
 #include "results/recorder.h"
@@ -84,6 +85,13 @@ std::string heading_layout(const MethodTable& t, const char* columns) {
     return "/, /, /, " + k + stars + ", /, " + k + "\"" + t.title + "\", /, " + k + stars + ", /, /, " + columns;
 }
 
+// The title of a table without its frame of stars: "ARMY CORPS METHOD".
+std::string table_name(const char* title) {
+    std::string s = title;
+    const auto a = s.find_first_not_of("* "), b = s.find_last_not_of("* ");
+    return a == std::string::npos ? s : s.substr(a, b - a + 1);
+}
+
 }  // namespace
 
 void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
@@ -130,6 +138,14 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
         const double skin = (*t.skin)(i);
         const double tip = (*t.tip)(i);
         const double ult = (*t.ult)(i);
+        REQUIRE_FINITE({{"pile penetration", len},
+                        {"total skin friction", skin},
+                        {tension ? "self weight" : "end bearing", tip},
+                        {"ultimate capacity", ult},
+                        {"plug length", plug ? (*t.plug)(i) : 0.0},
+                        {"unit side friction", (*t.fifth)(i)}},
+                       [&] { return "in the table of " + table_name(t.title) + " at output point " +
+                                    std::to_string(i) + " (pile length " + place_text(len, L) + ")"; });
         if (battered) {
             const double depth = st.ZOUT(i) * std::cos(st.BATTER);
             if (plug) {

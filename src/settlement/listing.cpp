@@ -1,4 +1,5 @@
 // t-z curve verification listing at the depths the user asks for.
+#include "report/finite.h"
 #include "model/input.h"
 #include "model/output.h"
 #include "settlement/curves.h"
@@ -106,6 +107,9 @@ void TZ_LISTING(AnalysisState& st) {
         }
         WRITE_PLOT(st, head, {k, 10, d});
         for (int p = 1; p <= 10; ++p) {
+            REQUIRE_FINITE({{"load transfer", st.TZ_T(p, k)}, {"pile movement", st.TZ_Z(p, k)}}, [&] {
+                return "of point " + std::to_string(p) + " of listed t-z curve " + std::to_string(k);
+            });
             if (captured) captured->points.push_back({st.TZ_T(p, k), st.TZ_Z(p, k)});
             WRITE_REPORT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
             WRITE_PLOT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});

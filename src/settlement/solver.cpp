@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "model/grid.h"
+#include "report/finite.h"
 #include "model/input.h"
 #include "model/output.h"
 #include "results/recorder.h"
@@ -114,6 +115,10 @@ void write_station(AnalysisState& st, int number, int c, double depth, bool to_r
         captured = &st.RESULTS->tz_curves.back();
     }
     for (int k = 1; k <= st.STA_NPTS(c); ++k) {
+        REQUIRE_FINITE({{"load transfer", st.TZ_T(k, c)}, {"pile movement", st.TZ_Z(k, c)}}, [&] {
+            return "of point " + std::to_string(k) + " of t-z curve " + std::to_string(number) + " (depth " +
+                   place_text(depth, st.LBL_LEN) + ")";
+        });
         if (captured) captured->points.push_back({st.TZ_T(k, c), st.TZ_Z(k, c)});
         if (to_report) WRITE_REPORT(st, point, {st.TZ_T(k, c), st.TZ_Z(k, c)});
         if (to_plot) WRITE_PLOT(st, point, {st.TZ_T(k, c), st.TZ_Z(k, c)});
@@ -150,6 +155,8 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
                  {eng ? "KIP" : "KN.", eng ? "IN." : "M. "});
     for (int k = 1; k <= 10; ++k) {
         const double q = eng ? st.QW_Q(k) / 1000 : st.QW_Q(k);
+        REQUIRE_FINITE({{"tip load", q}, {"tip movement", st.QW_W(k)}},
+                       [&] { return "of point " + std::to_string(k) + " of the tip load against tip movement curve"; });
         WRITE_REPORT(st, "E18.4, E19.4", {q, st.QW_W(k)});
         WRITE_PLOT(st, "E18.4, E19.4", {q, st.QW_W(k)});
         if (st.RESULTS) st.RESULTS->tip_curve.push_back({q, st.QW_W(k)});
@@ -207,6 +214,10 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
                 }
                 w_m = w_new;
             }
+            REQUIRE_FINITE({{"axial load", p_mid}, {"pile movement", w_new}}, [&] {
+                return "of the load distribution at " + place_text(eng ? x / 12 : x, eng ? "FT." : "M.") +
+                       " from the pile head, for tip movement " + std::to_string(i);
+            });
             WRITE_PLOT(st, "3X, E10.3, 3X, E10.3, 3X, E10.3",
                        {eng ? x / 12 : x, eng ? p_mid / 1000 : p_mid, w_new});
             if (captured) captured->segments.push_back({eng ? x / 12 : x, eng ? p_mid / 1000 : p_mid, w_new});
@@ -247,6 +258,8 @@ void LOAD_SETTLEMENT_SECTION(AnalysisState& st) {
     for (int i = 1; i <= 13; ++i) {
         const double tq = eng ? st.TOP_Q(i) / 1000 : st.TOP_Q(i);
         const double pq = eng ? st.TIP_Q(i) / 1000 : st.TIP_Q(i);
+        REQUIRE_FINITE({{"top load", tq}, {"top movement", st.TOP_W(i)}, {"tip load", pq}, {"tip movement", st.TIP_W(i)}},
+                       [&] { return "of row " + std::to_string(i) + " of the load versus settlement curve"; });
         WRITE_REPORT(st, "E17.4, 3E16.4", {tq, st.TOP_W(i), pq, st.TIP_W(i)});
         WRITE_PLOT(st, "E17.4, 3E16.4", {tq, st.TOP_W(i), pq, st.TIP_W(i)});
         if (st.RESULTS) st.RESULTS->load_settlement.push_back({tq, st.TOP_W(i), pq, st.TIP_W(i)});

@@ -291,22 +291,84 @@ TEST(CheckInput, ProblemsOfBothFilesAreAllListed) {
     EXPECT_EQ(c.problems[1].record, "record 1a row 2");
 }
 
-TEST(CheckInput, ValuesOutsideTheirRangeAreWarnedButAnalysed) {
+// A value the run refuses is a problem of the check, never only a warning.
+TEST(CheckInput, ValuesTheRunRefusesAreProblemsNotWarnings) {
     struct Odd {
         int line;
         const char* text;
         const char* item;
     };
     const Odd cases[] = {
-        {35, "2 1.0", "LOAD_TYPE"},                         // taken as compression
+        {35, "2 1.0", "LOAD_TYPE"},
         {14, "5.0 1.0 0.8 60.0 31.0 20.0", "SOIL_Z(3)"},  // soil point 3 above point 2
     };
     torva_test::TempDir tmp;
     for (const Odd& o : cases) {
         write_file("odd.in", replace_line(example_input(), o.line, o.text));
         const torva::CheckResult c = torva::check_input("odd.in", "");
-        EXPECT_TRUE(c.ok) << o.item;
-        ASSERT_EQ(c.warnings.size(), 1u) << o.item;
-        EXPECT_EQ(c.warnings[0].item, o.item);
+        EXPECT_FALSE(c.ok) << o.item;
+        ASSERT_EQ(c.problems.size(), 1u) << o.item;
+        EXPECT_EQ(c.problems[0].item, o.item);
+        EXPECT_TRUE(c.warnings.empty()) << c.warnings[0].message;
     }
+}
+
+// Every problem is listed, not only the first the run would meet.
+TEST(CheckInput, EveryRefusalIsListed) {
+    torva_test::TempDir tmp;
+    std::string text = replace_line(example_input(), 4, "3 4 10 2");  // NUNIT and CLOSED_END
+    text = replace_line(text, 35, "1 -1.0");                           // TENSION_FACTOR under tension
+    write_file("odd.in", text);
+    write_file("odd.cpt", "1 1\n10.0 -5.0\n");
+    const torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
+    std::vector<std::string> items;
+    for (const auto& p : c.problems) items.push_back(p.item);
+    EXPECT_EQ(items, (std::vector<std::string>{"NUNIT", "CLOSED_END", "TENSION_FACTOR", "CPT_QC(1)"}));
+}
+
+// A UTF-8 byte-order mark before the first line of either file changes
+// nothing: the same title and the same capacities as without it.
+TEST(Reading, AByteOrderMarkIsSkipped) {
+    const std::string cpt = "1 2\n1.0 800.0\n30.0 9000.0\n";
+    const std::string bom = "\xEF\xBB\xBF";
+    const fs::path si = fs::path(TORVA_EXAMPLES_DIR) / "concrete_square_si";
+    const std::string input = read_file(si / "job.in");
+    const torva::TextRun plain = torva::run_analysis_text(input, cpt);
+    const torva::TextRun marked = torva::run_analysis_text(bom + input, bom + cpt);
+    ASSERT_EQ(plain.results.result_code, 0) << plain.results.stop_message;
+    ASSERT_EQ(marked.results.result_code, 0) << marked.results.stop_message;
+    EXPECT_EQ(marked.results.title, plain.results.title);
+    EXPECT_EQ(torva::results_json(marked.results), torva::results_json(plain.results));
+}
+
+// A decimal comma and CPT rows beyond their count read as always, and the
+// check warns about both, naming record and line.
+TEST(CheckInput, MisalignedRecordsAreWarnedNamingRecordAndLine) {
+    torva_test::TempDir tmp;
+    const std::string line23 = "2000.0 100000.0 0.0 28,5 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0";
+    write_file("odd.in", replace_line(example_input(), 23, line23));
+    write_file("odd.cpt", "1 2\n10.0 100000.0\n130.0 200000.0\n140.0 200000.0\n");
+    const torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
+    EXPECT_TRUE(c.ok);
+    ASSERT_EQ(c.warnings.size(), 2u);
+    EXPECT_EQ(c.warnings[0].record, "record 10b of soil point 7");
+    EXPECT_NE(c.warnings[0].message.find("odd.in, line 23:"), std::string::npos) << c.warnings[0].message;
+    EXPECT_NE(c.warnings[1].file.find("odd.cpt"), std::string::npos);
+    EXPECT_NE(c.warnings[1].message.find("line 4: the file holds 1 row after the 2 rows counted"), std::string::npos)
+        << c.warnings[1].message;
+}
+
+// A CPT data file that is given but empty is refused from text as from files,
+// with the same message; no file at all is an empty table.
+TEST(AnalysisApi, AnEmptyCptFileGivenAsTextIsRefusedAsFromFiles) {
+    torva_test::TempDir tmp;
+    write_file("job.in", example_input());
+    write_file("job.cpt", "");
+    const torva::Results files = torva::run_analysis("job.in", "job.cpt", "job.out", "job.plt");
+    const torva::TextRun text = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt", "", "", true);
+    const torva::TextRun none = torva::run_analysis_text(example_input(), "", "job.in", "job.cpt");
+    EXPECT_EQ(files.result_code, 1);
+    EXPECT_EQ(text.results.result_code, 1);
+    EXPECT_EQ(text.results.stop_message, files.stop_message);
+    EXPECT_EQ(none.results.result_code, 0) << none.results.stop_message;
 }

@@ -92,7 +92,7 @@ inline std::vector<Case> catalogue() {
         {"perimeter_negative_square_pile", SI, {{I, 5, 1, "-1800.0"}, {I, 5, 3, "0.0"}}, 1, {"record 5", "OD"},
          "OD"},
         {"inside_diameter_equals_outside", EN, {{I, 5, 4, "30.0"}}, 1, {"record 5", "ID", "less than OD"}, "ID"},
-        {"modulus_0", EN, {{I, 5, 5, "0.0"}}, 1, {"record 5", "EPILE", "greater than 0"}, "EPILE"},
+        {"modulus_0", EN, {{I, 5, 5, "0.0"}}, 1, {"record 5", "EPILE", "1 to 1E+10"}, "EPILE"},
         {"stickup_equals_length", EN, {{I, 5, 7, "95.0"}}, 1, {"record 5", "embedded length", "greater than 0"},
          "embedded length"},
         {"batter_90", EN, {{I, 6, 3, "90.0"}}, 1, {"record 6", "BATTER", "below 90"}, "BATTER"},
@@ -149,6 +149,39 @@ inline std::vector<Case> catalogue() {
         // ---- outputs that are not files ----
         {"report_names_a_directory", EN, {{N, 6, 0, "."}}, 1, {"report file '.'", "is a directory"}},
         {"plot_names_a_directory", SI, {{N, 7, 0, ".."}}, 1, {"plot data file '..'", "is a directory"}},
+        // ---- documented ranges and physical bounds ----
+        {"stickup_negative", EN, {{I, 5, 7, "-1.0"}}, 1, {"record 5", "PSL", "0 or more"}, "PSL"},
+        {"enhanced_inside_diameter_above_inside", EN, {{I, 6, 0, "10.0 29.0 0.0"}}, 1, {"record 6", "ENH_ID", "0 to ID"},
+         "ENH_ID"},
+        {"zero_friction_length_negative", EN, {{I, 7, 1, "-1.0"}}, 1, {"record 7", "ZFL"}, "ZFL"},
+        {"tension_factor_negative", EN, {{I, 35, 0, "1 -1.0"}}, 1, {"record 12", "TENSION_FACTOR"}, "TENSION_FACTOR"},
+        {"critical_depth_0_with_option_2", SI, {{I, 30, 0, "2 0.0"}}, 1, {"record 15", "CRIT_DEPTH"}, "CRIT_DEPTH"},
+        {"modulus_next_to_0", EN, {{I, 5, 5, "1e-305"}}, 1, {"record 5", "EPILE", "1 to 1E+10"}, "EPILE"},
+        {"lrfd_factor_near_largest_number", EN, {{I, 11, 10, "1e308"}}, 1, {"soil point 1", "SOIL(1, 15)", "0 to 1"},
+         "SOIL(1, 15)"},
+        {"residual_ratio_near_largest_number", SI, {{I, 11, 14, "-1e308"}}, 1, {"soil point 1", "SOIL(1, 19)"},
+         "SOIL(1, 19)"},
+        {"unit_weight_near_largest_number", EN, {{I, 10, 4, "1e308"}}, 1,
+         {"end bearing", "ARMY CORPS METHOD", "is not a finite number"}, "is not a finite number"},
+        {"compression_leaves_tension_factor_unread", EN, {{I, 35, 0, "0 0.0"}}, 0, {}},
+        // ---- files that are not what they are named as ----
+        {"input_is_a_folder", EN, {{N, 5, 0, "."}}, 1, {"input data file '.'", "is a folder"}, "is a folder"},
+        {"cpt_is_a_folder", EN, {{N, 8, 0, "."}}, 1, {"CPT data file '.'", "is a folder"}, "is a folder"},
+        {"input_in_utf16", EN, {{I, 1, 0, std::string("\xFF\xFEO\0P\0E\0N\0", 10)}}, 1,
+         {"input data file job.in, record 1: the file is written in UTF-16", "plain text"}, "UTF-16"},
+        {"input_in_utf16_without_byte_order_mark", EN, {{I, 4, 0, std::string("1\0 \0""4\0", 6)}}, 1,
+         {"input data file job.in, record 4: line 4 holds NUL"}, "NUL"},
+        {"input_with_utf8_byte_order_mark", EN, {{I, 1, 0, "\xEF\xBB\xBFOPEN-ENDED STEEL PIPE PILE"}}, 0, {}},
+        {"cpt_with_utf8_byte_order_mark", EN, {{C, 1, 0, "\xEF\xBB\xBF" "1 1\n10.0 100000.0"}}, 0, {}},
+        {"depth_check_value_in_full", EN, {{I, 5, 6, "1e12"}}, 1, {"PROFILE_DEPTH", "1000000000005.00 FT."}},
+        // ---- records out of line with the lines: read as always, pointed out ----
+        {"decimal_comma_in_soil_data", EN, {{I, 23, 4, "28,5"}}, 0,
+         {"warning: input data file job.in, line 23", "1 more item than record 10b of soil point 7"}},
+        {"soil_line_repeated", EN, {{I, 11, 0, "0.0 0.0 0.0 12.0 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0\n"
+                                              "0.0 0.0 0.0 12.0 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0"}},
+         1, {"line 12: the line holds 8 more items than record 10a of soil point 2", "SOIL(2, 1)"}},
+        {"cpt_rows_beyond_count", SI, {{C, 1, 1, "1"}, {C, 1, 2, "8"}}, 0,
+         {"warning: CPT data file job.cpt, line 10", "2 rows after the 8 rows counted by NCPT"}},
     };
 }
 

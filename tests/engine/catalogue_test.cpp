@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "bad_input_catalogue.h"
+#include "torva/analysis.h"
 #include "test_util.h"
 
 extern "C" int32_t ITORVA(int32_t mode);
@@ -72,6 +73,42 @@ TEST_P(BadInputCatalogue, ResultMessageClosedFilesUnchangedInputs) {
     EXPECT_EQ(read_file("job.in"), input);
     EXPECT_EQ(read_file("job.cpt"), cpt);
 }
+
+// `torva check` refuses exactly what the run refuses, with the run's message:
+// every case that edits only the data files is checked and run side by side.
+class CheckAgreesWithRun : public testing::TestWithParam<Case> {};
+
+TEST_P(CheckAgreesWithRun, SameVerdictAndMessage) {
+    const Case& c = GetParam();
+    for (const auto& e : c.edits)
+        if (e.file == File::NAMES) GTEST_SKIP() << "names.dat is not read by the check";
+    const fs::path src = fs::path(TORVA_EXAMPLES_DIR) / c.example;
+    torva_test::TempDir dir;
+    write_file("names.dat", read_file(src / "names.dat"));
+    write_file("job.in", torva_catalogue::apply_edits(read_file(src / "job.in"), File::INPUT, c.edits));
+    write_file("job.cpt", torva_catalogue::apply_edits(read_file(src / "job.cpt"), File::CPT, c.edits));
+
+    const torva::CheckResult check = torva::check_input("job.in", "job.cpt");
+    std::ostringstream out;
+    auto* old = std::cout.rdbuf(out.rdbuf());
+    testing::internal::CaptureStderr();
+    const int32_t result = ITORVA(2);
+    const std::string err = testing::internal::GetCapturedStderr();
+    std::cout.rdbuf(old);
+
+    // A result beyond the range of numbers is found only by computing it.
+    if (err.find("is not a finite number") != std::string::npos) GTEST_SKIP() << "a stop of the computation";
+    EXPECT_EQ(check.ok, result == 0) << err << (check.problems.empty() ? "" : check.problems[0].message);
+    if (result != 0) {
+        ASSERT_FALSE(check.problems.empty());
+        // The run stops on the first refusal: the check's first problem, word for word.
+        EXPECT_NE(err.find("torva: " + check.problems[0].message + "\n"), std::string::npos)
+            << "check: " << check.problems[0].message << "\nrun: " << err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CheckAgreesWithRun, testing::ValuesIn(torva_catalogue::catalogue()),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BadInputCatalogue, testing::ValuesIn(torva_catalogue::catalogue()),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

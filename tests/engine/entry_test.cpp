@@ -70,6 +70,34 @@ TEST(Entry, MissingControlFileStopsWithMessage) {
     EXPECT_EQ(files_in_cwd(), 0u);
 }
 
+// A folder or a UTF-16 file where names.dat is expected: a message saying so,
+// and a UTF-8 byte-order mark before its first line is no part of the label.
+TEST(Entry, ControlFileThatIsAFolderOrUtf16IsNamedAndAByteOrderMarkSkipped) {
+    {
+        TempDir dir;
+        std::filesystem::create_directory("names.dat");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ITORVA(2), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("names.dat' is a folder"), std::string::npos) << err;
+    }
+    {
+        TempDir dir;
+        write_file("names.dat", std::string("\xFF\xFE" "2\0.\0" "0\0\n\0", 10));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ITORVA(2), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("names.dat, line 1: the file is written in UTF-16"), std::string::npos) << err;
+    }
+    TempDir dir;
+    write_job("\xEF\xBB\xBF" "2.0\na\nb\n1\njob.in\njob.out\njob.plt\njob.cpt\n");
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    st->CONSOLE = &console;
+    EXPECT_EQ(MAIN_RUN(*st), 0);
+    EXPECT_EQ(st->VERSION_LABEL, "2.0         ");
+}
+
 TEST(Entry, EightLineControlFileNamesTheFourFiles) {
     TempDir dir;
     write_file("names.dat", "2.0\nC:\\PILES\\\nEnglish units\n1\nin.dat  \nrep.txt\npl.txt\ncp.txt\n");

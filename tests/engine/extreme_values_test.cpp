@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/run.h"
+#include "torva/analysis.h"
 #include "test_util.h"
 
 using namespace torva;
@@ -143,4 +145,66 @@ TEST(ExtremeValues, OutputIntervalBeyondThePileGivesTheTopAndTheTip) {
     st->CONSOLE = &console;
     ASSERT_EQ(MAIN_RUN(*st), 0);
     EXPECT_EQ(st->NROWS, 2);
+}
+
+namespace {
+
+// Whether every number of the result tables is finite.
+bool all_finite(const torva::Results& r) {
+    bool ok = true;
+    auto f = [&](double v) { ok = ok && std::isfinite(v); };
+    for (const auto& m : r.methods)
+        for (const auto& row : m.rows)
+            for (double v : {row.penetration, row.depth, row.skin_friction, row.end_bearing, row.ultimate,
+                             row.unit_side_friction, row.plug_length})
+                f(v);
+    for (const auto& row : r.load_settlement)
+        for (double v : {row.top_load, row.top_movement, row.tip_load, row.tip_movement}) f(v);
+    for (const auto& d : r.load_distribution)
+        for (const auto& s : d.segments)
+            for (double v : {s.distance, s.load, s.movement}) f(v);
+    for (const auto* curves : {&r.tz_curves, &r.tz_listing})
+        for (const auto& c : *curves)
+            for (const auto& p : c.points) f(p.load), f(p.movement);
+    for (const auto& p : r.tip_curve) f(p.load), f(p.movement);
+    return ok;
+}
+
+}  // namespace
+
+// Values near the largest number, in every kind of soil column and in the
+// pile: a run either completes with every number finite in its report, plot
+// data and results, or stops with result 1 naming the quantity that is not.
+TEST(ExtremeValues, NoResultIsInfiniteOrNaNWithResultZero) {
+    struct Case {
+        int line;  // of the small clay profile
+        const char* text;
+    } cases[] = {
+        {10, "0.0 2.0 1.0 1e308 0.0 0.0"},                                      // unit weight
+        {10, "0.0 1.0 0.8 1e308 30.0 20.0"},                                    // of sand
+        {10, "0.0 2.0 -1e308 110.0 0.0 0.0"},                                   // K
+        {11, "0.0 0.0 1e308 500.0 1.0 20.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0"},  // strength
+        {11, "0.0 0.0 1000.0 500.0 1.0 20.0 0.0 1e308 1e308 1.0 1.0 0.0 0.0 0.0"},  // user unit values
+        {12, "40.0 1.0 0.8 110.0 1e308 1e308"},                                 // sand: phi, Nq
+        {5, "0.0 0.0 1e300 0.0 4000000.0 20.0 0.0"},                            // diameter
+    };
+    for (const auto& c : cases) {
+        const torva::TextRun r = torva::run_analysis_text(input_with(c.line, c.text), "");
+        if (r.results.result_code == 0) {
+            for (const std::string* text : {&r.report, &r.plot})
+                for (const char* bad : {"NaN", "Inf", "nan", "inf"}) EXPECT_EQ(text->find(bad), std::string::npos) << c.text;
+            EXPECT_TRUE(all_finite(r.results)) << c.text;
+        } else {
+            EXPECT_EQ(r.results.result_code, 1) << c.text;
+            EXPECT_NE(r.results.stop_message.find("the "), std::string::npos) << c.text;
+        }
+    }
+    // A sand's unit weight near the largest number cannot give a finite end bearing: the stop names
+    // the quantity, the table and the row.
+    const std::string example = read_file(std::string(TORVA_EXAMPLES_DIR) + "/steel_pipe_english/job.in");
+    const torva::TextRun r = torva::run_analysis_text(input_with(10, "0.0 1.0 0.8 1e308 30.0 20.0", example), "");
+    EXPECT_EQ(r.results.result_code, 1);
+    EXPECT_NE(r.results.stop_message.find("is not a finite number"), std::string::npos) << r.results.stop_message;
+    EXPECT_NE(r.results.stop_message.find("output point"), std::string::npos) << r.results.stop_message;
+    EXPECT_NE(r.report.find("ERROR - the "), std::string::npos);
 }

@@ -115,3 +115,47 @@ TEST(FreeFormatReader, TextLinesArePaddedOrCut) {
     EXPECT_EQ(rd.text_line("r2"), "short" + std::string(67, ' '));
     EXPECT_THROW(rd.text_line("r3"), RunStop);
 }
+
+// Records out of line with the lines are noted, naming line and record; what
+// is read stays as without the notes.
+TEST(FreeFormatReader, MisalignedRecordsAreNotedAndReadAsBefore) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> notes;  // "line: start of what is odd"
+    } cases[] = {
+        {"1 2.5 3 4.5\n2 9\n", {}},
+        {"1 2.5 3 4.5   record 1: a comment\n2 9\n", {}},
+        {"1 2.5 3 4.5 /\n2 9\n", {}},
+        {"1 2.5 /\n2 9\n", {}},                                 // a slash ends the record early
+        {"4*7\n2 9\n", {}},
+        {"1 2.5 3 4,5\n2 9\n", {"1: the line holds 1 more item than record 1"}},   // a decimal comma
+        {"1 2,5 3 4.5\n2 9\n", {"1: the line holds 1 more item than record 1"}},   // a shift
+        {"1 2.5\n3 4.5\n2 9\n", {"1: the line holds 2 of the 4 items of record 1"}},
+        {"1 2.5\n\n3\n4.5 99 junk\n2 9\n",
+         {"1: the line holds 2 of the 4 items of record 1", "4: the line holds 1 more item than record 1"}},
+        {"1 2.5 3\n4.5 6 7\n2 9\n",
+         {"1: the line holds 3 of the 4 items of record 1", "2: the line holds 2 more items than record 1"}},
+    };
+    for (const Case& c : cases) {
+        Rec quiet, noted;
+        {
+            std::istringstream in(c.text);
+            FreeReader rd(in, "test file");
+            rd.record("record 1", {FI("A", quiet.a), FR("X", quiet.x), FI("B", quiet.b), FR("Y", quiet.y)});
+        }
+        std::vector<ReadNote> notes;
+        std::istringstream in(c.text);
+        FreeReader rd(in, "test file");
+        rd.note_misalignment(&notes);
+        rd.record("record 1", {FI("A", noted.a), FR("X", noted.x), FI("B", noted.b), FR("Y", noted.y)});
+        int32_t next = 0, last = 0;
+        rd.record("record 2", {FI("N", next), FI("M", last)});
+        EXPECT_EQ(next, 2) << c.text;
+        EXPECT_EQ(std::tie(noted.a, noted.x, noted.b, noted.y), std::tie(quiet.a, quiet.x, quiet.b, quiet.y)) << c.text;
+        ASSERT_EQ(notes.size(), c.notes.size()) << c.text << "\n" << (notes.empty() ? "" : notes[0].message);
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            EXPECT_EQ(notes[i].record, "record 1");
+            EXPECT_EQ(notes[i].message.rfind("test file, line " + c.notes[i], 0), 0u) << notes[i].message;
+        }
+    }
+}

@@ -95,6 +95,14 @@ count=$((count + 3))
 echo "];" >> "$cases"
 count=$((count + 1))  # and the form's own new input
 
+# The module itself under node: an empty CPT data file is refused with the command's own message.
+mkdir -p "$work/empty_cpt"
+cp "$root/examples/steel_pipe_english/job.in" "$work/empty_cpt/job.in"
+: > "$work/empty_cpt/job.cpt"
+(cd "$work/empty_cpt" && "$native/torva" run job.in > /dev/null 2> stderr.txt) && { echo "the empty CPT data file ran" >&2; exit 1; }
+empty_message=$(sed -n 's/^torva: //p' "$work/empty_cpt/stderr.txt" | head -1)
+node "$root/web/test/module-test.js" "$page/torva.js" "$work/empty_cpt/job.in" "$empty_message"
+
 flags=(--headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking
        --disable-component-update --disable-sync --disable-extensions --user-data-dir="$work/profile"
        --virtual-time-budget=120000)
