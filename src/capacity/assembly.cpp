@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 #include "capacity/end_bearing.h"
 #include "capacity/methods.h"
 #include "model/grid.h"
@@ -54,7 +55,7 @@ private:
 // Annulus tip force at the nodes.
 void annulus_force(AnalysisState& st, const MethodRow& row) {
     Node& QANN = st.WORK.QANN;
-    const int nseg = st.NSEG;
+    const int nseg = SWEPT_SEGMENTS(st);
     const int nu = st.NUNIT;
     // Annulus tip force at the nodes. With an open tip the CPT-based methods
     // put the steel annulus on the cone resistance of the segment below the node.
@@ -82,7 +83,7 @@ void annulus_force(AnalysisState& st, const MethodRow& row) {
 void plug_inside_friction(AnalysisState& st, const MethodRow& row) {
     Node& FIN = st.WORK.FIN;
     Node& QIN = st.WORK.QIN;
-    const int nseg = st.NSEG;
+    const int nseg = SWEPT_SEGMENTS(st);
     const int nu = st.NUNIT;
     // Inside friction of the soil plug, accumulated from the surface.
     const Node* fs = row.inside_friction ? &(st.*row.inside_friction) : nullptr;
@@ -165,7 +166,7 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
     Vec& QPLUG_INT = st.WORK.QPLUG_INT;
     const Vec& ZPT = st.WORK.ZPT;
     Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
-    const int nseg = st.NSEG;
+    const int nseg = SWEPT_SEGMENTS(st);
     const int nu = st.NUNIT;
     const int nout = st.NOUT;
     // Plugged tip resistance averaged over 1.5 diameters above and below the
@@ -326,7 +327,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
 
 void ASSEMBLE_CAPACITY(AnalysisState& st) {
     const MethodRow& row = *METHOD_ROW(st.METHOD);
-    for (int j = 1; j <= st.NSEG; ++j) st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
     UNIT_END_BEARING(st);
     annulus_force(st, row);
     plug_inside_friction(st, row);

@@ -96,6 +96,7 @@ void start_again(AnalysisState& s, const AnalysisState& input) {
     s.WATER_TABLE = input.WATER_TABLE;
     s.TENSION_FACTOR = input.TENSION_FACTOR;
     s.ZOUT = input.ZOUT;
+    s.SEG_SWEEP = input.SEG_SWEEP;
     // A method's unit friction is the inside friction of its plug: the first
     // assemblies of a pass read it before the method's own routine writes it.
     for (Node AnalysisState::*f : {&AnalysisState::FS_FHWA, &AnalysisState::FS_USACE, &AnalysisState::FS_NGI,
@@ -247,6 +248,14 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         RowCapture capture{&r, i};
         try {
             SEGMENT_COUNT(s);
+            if (only && profile[1]) {
+                // The last output point reads the segments down to the bottom
+                // of its tip zone, one and a half diameters below the tip;
+                // those below are left out, with two to spare.
+                const double zone = s.NUNIT < 2 ? 1.5f * s.OD / 12 : 1.5f * s.OD / 1000;
+                const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
+                s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
+            }
             for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
                 if (profile[1]) {
                     PassShortcut how;

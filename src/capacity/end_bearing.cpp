@@ -341,7 +341,7 @@ void UNIT_END_BEARING(AnalysisState& st) {
     static constexpr void (*SAND[])(Bearing&, int) = {nullptr,    sand_fhwa, sand_usace, sand_lambda_api, sand_lambda_api,
                                                      sand_ngi,   sand_icp,  sand_fugro, sand_uwa};
     const int m = st.METHOD;
-    for (int j = 1; j <= st.NSEG; ++j) {
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) {
         if (!(st.STYPE(j) - 1 <= 1e-6f)) {
             cohesive(b, j);
             continue;

@@ -343,7 +343,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
 
     // Unit friction at the segment nodes, outside (FO) and inside the plug.
     ClayCarry clay;
-    for (int j = 1; j <= st.NSEG; ++j) {
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) {
         if (clay.icase <= 0) clay.icase = 10;
         if (st.STYPE(j) - 1 > 0) {
             clay_segment(st, p, j, clay);

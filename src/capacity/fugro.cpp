@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 #include "capacity/cpt_common.h"
 
 namespace torva {
@@ -14,7 +15,7 @@ void FUGRO_SIDE_RESISTANCE(AnalysisState& st) {
     const double ratio = st.ENH_ID / st.OD;
     const double r_star = r * std::sqrt(1 - ratio * ratio);
 
-    for (int i = 1; i <= st.NSEG; ++i) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
         if (!CPT_IS_SAND(st, i)) {
             ICP_COHESIVE_SIDE_RESISTANCE(st, i);
         } else {

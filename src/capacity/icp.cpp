@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 #include "capacity/cpt_common.h"
 #include "model/output.h"
 
@@ -64,7 +65,7 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st) {
     const double d_r = english ? 0.0007874016f : 0.02f;
     const bool open = OPEN_ENDED(st);
 
-    for (int i = 1; i <= st.NSEG; ++i) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
         if (!CPT_IS_SAND(st, i)) {
             ICP_COHESIVE_SIDE_RESISTANCE(st, i);
         } else {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 #include "capacity/cpt_common.h"
 
 namespace torva {
@@ -27,7 +28,7 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
     double f_min = 0.0;
     double dr = 0.0;
 
-    for (int i = 1; i <= st.NSEG; ++i) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
         if (CPT_IS_SAND(st, i)) {
             double qc = CPT_SEGMENT_QC_STRESS(st, i);
             // Both ends use the depth ratio of the segment top.

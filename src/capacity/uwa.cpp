@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 #include "capacity/cpt_common.h"
 
 namespace torva {
@@ -23,7 +24,7 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st) {
     const double a_r_f = std::pow(a_r, 0.3f);
     const double d_r4 = english ? 0.0031496063f : 0.08f;
 
-    for (int i = 1; i <= st.NSEG; ++i) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
         if (!CPT_IS_SAND(st, i)) {
             ICP_COHESIVE_SIDE_RESISTANCE(st, i);
         } else {

@@ -102,6 +102,7 @@ struct AnalysisState {
 
     // ---- prepared profile (segments) -------------------------------------
     int32_t NSEG = 0;
+    int32_t SEG_SWEEP = 0;  // segments the capacity routines work out; 0 = all (see SWEPT_SEGMENTS)
     double DZV = 0;
     int32_t NOUT = 0;
     Vec ZTOP, ZBOT, STYPE;
