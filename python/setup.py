@@ -28,12 +28,14 @@ ParallelCompile("TORVA_BUILD_JOBS", default=0).install()
 
 ext = Pybind11Extension(
     "torva._core",
-    ["src/core.cpp", *ENGINE_SOURCES],
+    ["src/core.cpp", "src/input_bindings.cpp", *ENGINE_SOURCES],
     include_dirs=[str(ROOT / "src"), str(ROOT / "include")],
     define_macros=[("TORVA_VERSION", f'"{VERSION}"'), ("TORVA_BUILDING_ENGINE", None)],
     # The same floating-point rules as the CMake build: results must not
-    # depend on contraction of multiply-add pairs.
-    extra_compile_args=["-Wall", "-Wextra", "-Werror", "-ffp-contract=off"],
+    # depend on contraction of multiply-add pairs. Warnings stop the build
+    # only when asked for (TORVA_WERROR=1, as the CI does).
+    extra_compile_args=["-Wall", "-Wextra", "-ffp-contract=off"]
+    + (["-Werror"] if os.environ.get("TORVA_WERROR", "0") not in ("", "0") else []),
     cxx_std=20,
 )
 

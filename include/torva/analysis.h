@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,16 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
                           std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
                           bool cpt_is_a_file = false);
 
+// The same analysis for its results only: no report or plot line is
+// formatted. With `driven_capacity` the results equal those of
+// run_analysis_text bit for bit; without it they are the same but for the
+// driven capacity (MethodResult::driven empty), which analyses a shortened
+// pile for every printed row and takes many times the run itself. A stop
+// comes back in stop_message.
+Results run_analysis_results(std::string_view input_text, std::string_view cpt_text,
+                             std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                             bool driven_capacity = false);
+
 // One problem found in an input: where and what.
 struct Problem {
     std::string file;    // input data file or CPT data file
@@ -113,10 +124,15 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 // The same with a CPT data file of any accepted format (see AnalysisFiles).
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
                         const std::string& cpt_test);
+// The same from the texts of the files (no CPT text: no CPT data file; a CPT
+// text is the engine's table).
+CheckResult check_input_text(std::string_view input_text, std::optional<std::string_view> cpt_text,
+                             std::string_view input_name, std::string_view cpt_name);
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
-//     "result_code": 0, "stop_message": "", "title": "...", "designer": "...", "job_number": "...",
+//     "result_code": 0, "stop_message": "", "stop_file": "", "stop_record": "", "stop_item": "",
+//     "title": "...", "designer": "...", "job_number": "...",
 //     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
 //     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",

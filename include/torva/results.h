@@ -145,6 +145,9 @@ struct CptProfile {
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
     std::string stop_message;   // why the run stopped; empty when it ran to its end
+    // Where the input is at fault when a value of an input file stopped the
+    // run (e.g. "input data file job.in", "record 4", "NSOIL"); empty otherwise.
+    std::string stop_file, stop_record, stop_item;
     std::string title, designer, job_number;
     int unit_system = 0;        // 1 English, 2 SI (as given in the input)
     Units units;

@@ -58,6 +58,9 @@ py::dict to_python(const torva::TextRun& run) {
     py::dict d;
     d["result_code"] = r.result_code;
     d["stop_message"] = text(r.stop_message);
+    d["stop_file"] = text(r.stop_file);
+    d["stop_record"] = text(r.stop_record);
+    d["stop_item"] = text(r.stop_item);
     d["title"] = text(r.title);
     d["designer"] = text(r.designer);
     d["job_number"] = text(r.job_number);
@@ -221,6 +224,8 @@ std::pair<std::string, std::string> write_outputs(const std::vector<std::string>
 
 }  // namespace
 
+void register_inputs(py::module_& m);  // input_bindings.cpp
+
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
@@ -232,4 +237,5 @@ PYBIND11_MODULE(_core, m) {
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
     m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("version", [] { return std::string(torva::version()); });
+    register_inputs(m);
 }

@@ -37,6 +37,23 @@ def test_bad_input_raises_input_error(name):
     assert isinstance(e.value, ValueError)
 
 
+# Where each stop is, as the error's fields: file, record, item.
+PLACES = {
+    "too few soil points": ("input data file job.in", "record 4", "NSOIL"),
+    "zero increment": ("input data file job.in", "record 7", "DZ"),
+    "cut in the soil data": ("input data file job.in", "record 10b of soil point 1", "SOIL(1, 6)"),
+    "profile too shallow": ("input data file job.in", "record 9", "PROFILE_DEPTH"),
+}
+
+
+@pytest.mark.parametrize("name", PLACES)
+def test_input_error_names_file_record_and_item(name):
+    with pytest.raises(torva.InputError) as e:
+        torva.run_text(CASES[name][0], input_name="job.in")
+    assert (e.value.file, e.value.record, e.value.item) == PLACES[name]
+    assert e.value.message.startswith(f"{e.value.file}, {e.value.record}, item {e.value.item}: ")
+
+
 def test_missing_file_is_an_os_error(tmp_path):
     with pytest.raises(FileNotFoundError):
         torva.run(tmp_path / "missing.in")

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/constants.h"
 
 namespace torva {
 
@@ -25,23 +26,23 @@ double sand_friction_limit(double delta) {
 
 void API_SIDE_RESISTANCE(AnalysisState& st) {
     // English codes are compared exactly, SI codes with a small tolerance.
-    const double sand_tol = st.NUNIT == 1 ? 0.0 : static_cast<double>(1e-6f);
+    const double sand_tol = st.NUNIT == 1 ? 0.0 : static_cast<double>(TOL_1E6);
     for (int i = 1; i <= st.NSEG; ++i) {
         if (st.STYPE(i) - 1 <= sand_tol) {
             const double delta = st.PHI(i) - 5;
-            const double beta = st.KLAT(i) * std::tan(delta / 57.2958f);
+            const double beta = st.KLAT(i) * std::tan(delta / DEGREES_PER_RADIAN);
             const double f1 = beta * st.SIGV(1, i);
             const double f2 = beta * st.SIGV(2, i);
             // The SI limit is the interpolated ksf value converted to kPa.
             double flim = sand_friction_limit(delta);
-            if (st.NUNIT != 1) flim = flim * 47.8f;
+            if (st.NUNIT != 1) flim = flim * KPA_PER_KSF_3;
             st.FS_SEG(1, i) = std::min(f1, flim);
             st.FS_SEG(2, i) = std::min(f2, flim);
         } else {
             // Cohesive (silt included): both ends from the stress at the bottom.
-            const double sig = std::max(st.SIGV(2, i), static_cast<double>(1e-10f));
+            const double sig = std::max(st.SIGV(2, i), static_cast<double>(TOL_1E10));
             st.SIGV(2, i) = sig;
-            const double psi = std::max(st.SU(i) / sig, static_cast<double>(1e-10f));
+            const double psi = std::max(st.SU(i) / sig, static_cast<double>(TOL_1E10));
             double alpha = psi <= 1 ? 0.5f * std::pow(psi, -0.5) : 0.5f * std::pow(psi, -0.25);
             alpha = std::min(alpha, 1.0);
             st.FS_SEG(1, i) = alpha * st.SU(i);

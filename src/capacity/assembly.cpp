@@ -8,7 +8,9 @@
 #include "model/segment_index.h"
 #include "capacity/end_bearing.h"
 #include "capacity/methods.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/pile_types.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -64,15 +66,15 @@ void annulus_force(AnalysisState& st, const MethodRow& row) {
         const int j = (n + 1) / 2;
         const int k = n - 2 * (j - 1);
         double q = st.QUNIT(k, j);
-        if (row.annulus_on_cone && st.ENH_ID > 1e-4f) {
+        if (row.annulus_on_cone && st.ENH_ID > TOL_1E4) {
             const int s = n / 2 + 1;
             q = SEGMENT_QC_STRESS(st, s, per_blow);
         }
         double qann;
-        if (st.TIP_AREA > 1e-4f) {
+        if (st.TIP_AREA > TOL_1E4) {
             qann = q * st.TIP_AREA;
         } else {
-            qann = 0.7853975f * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
+            qann = QUARTER_PI_7 * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
             qann = nu < 2 ? qann / 144 : qann / 1000000;
         }
         QANN(k, j) = qann;
@@ -92,23 +94,23 @@ void plug_inside_friction(AnalysisState& st, const MethodRow& row) {
     for (int j = 1; j <= nseg; ++j) {
         // A method with its own unit friction takes it for the plug; the
         // built-in rule is worked out only for the others.
-        if (st.STYPE(j) - 1 <= 1e-6f) {
+        if (st.STYPE(j) - 1 <= TOL_1E6) {
             if (fs) {
                 FIN(1, j) = (*fs)(1, j);
                 FIN(2, j) = (*fs)(2, j);
             } else {
-                const double delta = (st.PHI(j) - 5) / 57.2958f;
+                const double delta = (st.PHI(j) - 5) / DEGREES_PER_RADIAN;
                 const double t = st.KLAT(j) * std::tan(delta);
                 FIN(1, j) = std::min(st.FMAX(j), st.SIGV(1, j) * t);
                 FIN(2, j) = std::min(st.FMAX(j), st.SIGV(2, j) * t);
             }
         } else {
-            st.SIGV(2, j) = std::max(static_cast<double>(1e-10f), st.SIGV(2, j));
+            st.SIGV(2, j) = std::max(static_cast<double>(TOL_1E10), st.SIGV(2, j));
             double f;
             if (fs) {
                 f = (*fs)(1, j);
             } else {
-                const double psi = std::max(static_cast<double>(1e-10f), st.SU(j) / st.SIGV(2, j));
+                const double psi = std::max(static_cast<double>(TOL_1E10), st.SU(j) / st.SIGV(2, j));
                 double alpha = psi <= 1 ? 0.5f / std::sqrt(psi) : 0.5f / std::pow(psi, 0.25f);
                 alpha = std::min(1.0, alpha);
                 f = alpha * st.SUR(j);
@@ -145,7 +147,7 @@ void output_points(AnalysisState& st) {
     SegmentWalk at_tip(st), at_low(st);
     for (int i = 2; i <= nout; ++i) {
         QIN_OUT(i) = node_at(st, QIN, ZPT(i), at_tip);
-        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= 1e-6f ? 0.0 : node_at(st, QIN, ZPT(i) - st.ENH_LEN, at_low);
+        QIN_LOW(i) = ZPT(i) - st.ENH_LEN <= TOL_1E6 ? 0.0 : node_at(st, QIN, ZPT(i) - st.ENH_LEN, at_low);
         QANN_OUT(i) = node_at(st, QANN, ZPT(i), at_tip);
     }
     for (int i = 1; i <= nout; ++i) QIN_ENH(i) = QIN_OUT(i) - QIN_LOW(i);
@@ -172,8 +174,8 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
     // Plugged tip resistance averaged over 1.5 diameters above and below the
     // tip, capped by the maximum unit bearing.
     double dt = nu < 2 ? st.OD / 12 : st.OD / 1000;
-    if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(0.01745f * st.TAPER_ANGLE);
-    const double at = st.TIP_AREA > 1e-4f ? st.TIP_AREA : 0.7853975f * (dt * dt);
+    if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE);
+    const double at = st.TIP_AREA > TOL_1E4 ? st.TIP_AREA : QUARTER_PI_7 * (dt * dt);
     for (int j = 1; j <= nseg; ++j) {
         QLIM(j) = st.QMAX(j) * at;
         QLIM_INT(j) = QLIM(j) * st.SEG_LEN(j);
@@ -192,11 +194,11 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
         const double l = ZPT(i) + h;
         double iqu = 0, ilu = 0, iql, ill;
         // Cut at the ground surface; the divisor stays the full zone width.
-        if (!(u < 1e-4f)) upper.to(u, iqu, ilu);
+        if (!(u < TOL_1E4)) upper.to(u, iqu, ilu);
         lower.to(l, iql, ill);
         const double avg_q = (iql - iqu) / (2 * h);
         const double avg_l = (ill - ilu) / (2 * h);
-        QPLUG_OUT(i) = avg_q - avg_l > 1e-6f ? avg_l : avg_q;
+        QPLUG_OUT(i) = avg_q - avg_l > TOL_1E6 ? avg_l : avg_q;
     }
 }
 
@@ -209,28 +211,23 @@ struct SelfWeight {
         const int nu = st.NUNIT;
         if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
         wt = st.WATER_TABLE;
-        if (nu == 1)
-            gamma = st.PILE_TYPE == 2 ? 0.05f : st.PILE_TYPE == 3 ? 0.15f : 0.49f;
-        else
-            gamma = st.PILE_TYPE == 2 ? 7.8543506f : st.PILE_TYPE == 3 ? 23.563051f : 76.97263f;
+        gamma = PILE_UNIT_WEIGHT(st);
         gamma_w = nu == 1 ? 0.0624f : 9.8f;
         if (nu == 1) {
-            a_full = 0.7853975f * (st.OD * st.OD) / 144;
-            a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 144;
+            a_full = QUARTER_PI_7 * (st.OD * st.OD) / 144;
+            a_sec = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / 144;
         } else if (nu == 2) {
-            a_full = 0.7853975f * (st.OD * st.OD) / 1000000;
-            a_sec = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+            a_full = QUARTER_PI_7 * (st.OD * st.OD) / 1000000;
+            a_sec = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / 1000000;
         }
-        if (st.CROSS_AREA > 1e-6f) {
+        if (st.CROSS_AREA > TOL_1E6) {
             if (nu == 1) a_sec = st.CROSS_AREA / 144;
             else if (nu == 2) a_sec = st.CROSS_AREA;
         }
         w = gamma * a_sec;
         w_buoy = (gamma - gamma_w) * a_sec;
         w_stick = st.PSL * w;
-        full_displacement =
-            ((st.PILE_TYPE == 1 && st.CLOSED_END == 1) || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7) &&
-            st.CROSS_AREA > 1e-5f;
+        full_displacement = FULL_DISPLACEMENT(st) && st.CROSS_AREA > TOL_1E5;
     }
 
     double operator()(double z, bool displacement) const {
@@ -254,7 +251,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
     const bool full_displacement = self_weight.full_displacement;
 
     const bool tension = st.LOAD_TYPE == 1;
-    const bool no_plug = st.ID < 1e-10f || st.CLOSED_END == 1;
+    const bool no_plug = st.ID < TOL_1E10 || st.CLOSED_END == 1;
     for (int i = 1; i <= nout; ++i) {
         const double p = QPLUG_OUT(i);
         double t;
@@ -268,7 +265,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
             flag = 1;
         } else {
             const double un = i == 1 ? QANN_OUT(1) + PLUG_FRIC(1) : QANN_OUT(i) + PLUG_FRIC(i - 1) + DQIN(i);
-            if (un - p <= 1e-6f || st.PLUG_OPTION == 2) {
+            if (un - p <= TOL_1E6 || st.PLUG_OPTION == 2) {
                 // The soil plug is pushed up: annulus plus plug friction.
                 t = un;
                 if (tension) {
@@ -286,7 +283,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
                     flag = 2;
                 } else {
                     // An end section without an opening counts as plugged.
-                    flag = (st.ENH_ID < 1e-4f && st.ENH_LEN > 1e-4f) ? 1 : 2;
+                    flag = (st.ENH_ID < TOL_1E4 && st.ENH_LEN > TOL_1E4) ? 1 : 2;
                 }
             } else {
                 // Plugged: the plug grows only as far as its friction is needed.
@@ -298,7 +295,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
                 flag = 1;
                 if (i > 1) {
                     const double r = t - PLUG_FRIC(i - 1) - QANN_OUT(i);
-                    if (r > 1e-6f) {
+                    if (r > TOL_1E6) {
                         PLUG_FRIC(i) = PLUG_FRIC(i - 1) + r;
                         // In compression the friction increment always exceeds
                         // r here. Under tension r is formed with the self

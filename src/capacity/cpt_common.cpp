@@ -2,15 +2,16 @@
 
 #include "capacity/capacity.h"
 #include "capacity/end_bearing.h"
+#include "model/constants.h"
 #include "model/segment_index.h"
 
 namespace torva {
 
-double CPT_PA(const AnalysisState& st) { return CPT_ENGLISH(st) ? 2.0885546f : 100.0; }
+double CPT_PA(const AnalysisState& st) { return CPT_ENGLISH(st) ? CPT_PA_ENGLISH : 100.0; }
 
 bool CPT_IS_SAND(const AnalysisState& st, int i) {
     if (CPT_ENGLISH(st)) return st.STYPE(i) - 1 <= 0.0;
-    return st.STYPE(i) - 1 <= 1e-6f;
+    return st.STYPE(i) - 1 <= TOL_1E6;
 }
 
 double CPT_SEGMENT_TOP(const AnalysisState& st, int i) {
@@ -27,7 +28,7 @@ double CPT_SEGMENT_QC_STRESS(const AnalysisState& st, int i) {
     return SEGMENT_QC_STRESS(st, i, SIDE_QC_PER_BLOW(st));
 }
 
-bool OPEN_ENDED(const AnalysisState& st) { return st.ENH_ID > 1e-5f; }
+bool OPEN_ENDED(const AnalysisState& st) { return st.ENH_ID > TOL_1E5; }
 
 double CPT_TIP_DISTANCE(const AnalysisState& st, int i) {
     const double h = st.L_EMB - CPT_SEGMENT_TOP(st, i);

@@ -4,8 +4,10 @@
 // ICP-05 rule for cohesive soil that three of the methods share.
 #pragma once
 
-#include "model/state.h"
+#include "capacity/capacity.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
+#include "model/state.h"
 
 namespace torva {
 
@@ -45,5 +47,31 @@ double CPT_TIP_DISTANCE(const AnalysisState& st, int i);
 // error and the h/R warning to the report. Shared by ICP-05, Fugro-04 and
 // UWA-05.
 void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i);
+
+// The unit side resistance of a sand segment at its two nodes (top, bottom).
+struct NodePair {
+    double top, bottom;
+};
+
+// The segment loop ICP-05, Fugro-04 and UWA-05 share: clay and silt by the
+// ICP-05 rule, sand by the method's own rule `sand(i)`, which returns the
+// unit side resistance of sand segment i and writes nothing; each segment
+// goes into FS_SEG and the method's record `fs`, and the side resistance is
+// integrated into the method's record slot.
+template <class SandRule>
+void CPT_SIDE_LOOP(AnalysisState& st, Node AnalysisState::*fs, int slot, SandRule sand) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
+        if (!CPT_IS_SAND(st, i)) {
+            ICP_COHESIVE_SIDE_RESISTANCE(st, i);
+        } else {
+            const NodePair f = sand(i);
+            st.FS_SEG(1, i) = f.top;
+            st.FS_SEG(2, i) = f.bottom;
+        }
+        (st.*fs)(1, i) = st.FS_SEG(1, i);
+        (st.*fs)(2, i) = st.FS_SEG(2, i);
+    }
+    SIDE_RESISTANCE_INTEGRATION(st, slot, false, false);
+}
 
 }  // namespace torva

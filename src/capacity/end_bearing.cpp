@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/segment_index.h"
 
@@ -70,16 +72,16 @@ double TIP_PA(const AnalysisState& st) {
     return 0.0;
 }
 
-double TIP_QC_PER_BLOW(const AnalysisState& st) { return 2.8f * TIP_PA(st); }
+double TIP_QC_PER_BLOW(const AnalysisState& st) { return QC_BLOW_FACTOR * TIP_PA(st); }
 
 double SIDE_QC_PER_BLOW(const AnalysisState& st) {
-    return st.NUNIT == 1 ? 5.847952838489789 : 279.9999952316284;
+    return st.NUNIT == 1 ? SIDE_QC_PER_BLOW_ENGLISH : SIDE_QC_PER_BLOW_SI;
 }
 
-bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j) { return st.QC(j) >= 1e-5f || st.NCPT > 0; }
+bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j) { return st.QC(j) >= TOL_1E5 || st.NCPT > 0; }
 
 double SEGMENT_QC(const AnalysisState& st, int j, double per_blow) {
-    if (st.QC(j) >= 1e-5f) return st.QC(j);
+    if (st.QC(j) >= TOL_1E5) return st.QC(j);
     if (st.NCPT > 0) {
         const double z = SEGMENT_TOP(st, j);
         if (j < 1 || j > MAX_SEG + 2) return INTERPOLATE_CPT(st, z);
@@ -148,6 +150,7 @@ struct Bearing {
     double d10, d15, d20;
     bool latch;
     double pc = 0, l15 = 0, l20 = 0;
+    bool cone_clay_tip = false;  // the method's clay tip bears on the cone resistance
 };
 
 void qmax_cap(AnalysisState& st, int j) {
@@ -168,7 +171,7 @@ void sand_fhwa(Bearing& b, int j) {
     const double d = st.OD / c;
     const double x = st.L_EMB / d;
     const double n = FHWA_ALPHA_T(phi, x) * FHWA_NQ(phi);
-    const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * 47.88f);
+    const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * KPA_PER_KSF);
     const double lim = std::min(st.QMAX(j), ql);
     Q(1, j) = std::min(lim, n * st.SIGV(1, j));
     Q(2, j) = std::min(lim, n * st.SIGV(2, j));
@@ -189,19 +192,19 @@ void sand_usace(Bearing& b, int j) {
     const double n = USACE_NQ(phi);
     const double z = SEGMENT_TOP(st, j);
     if (latch) {
-        if (phi <= 33 && z > d10 && pc < 1e-5f) pc = st.SIGV_CRIT(2, j);
+        if (phi <= 33 && z > d10 && pc < TOL_1E5) pc = st.SIGV_CRIT(2, j);
         if (phi > 33 && z > d15) {
-            if (phi <= 36 && l15 < 1e-5f) l15 = st.SIGV_CRIT(2, j);
+            if (phi <= 36 && l15 < TOL_1E5) l15 = st.SIGV_CRIT(2, j);
             pc = l15;
         }
         if (phi > 36 && z > d20) {
-            if (l20 < 1e-5f) l20 = st.SIGV_CRIT(2, j);
+            if (l20 < TOL_1E5) l20 = st.SIGV_CRIT(2, j);
             pc = l20;
         }
     }
     double q1 = n * st.SIGV(1, j);
     double q2 = n * st.SIGV(2, j);
-    if (st.SIGV(2, j) > pc && pc > 1e-5f) q1 = q2 = n * pc;
+    if (st.SIGV(2, j) > pc && pc > TOL_1E5) q1 = q2 = n * pc;
     Q(1, j) = q1;
     Q(2, j) = q2;
     qmax_cap(st, j);
@@ -232,7 +235,7 @@ void sand_ngi(Bearing& b, int j) {
             continue;
         }
         const double dr = 0.4f * std::log(qc / (22 * std::sqrt(pa * st.SIGV(k, j))));
-        Q(k, j) = st.ENH_ID <= 1e-4f ? 0.8f * qc / (1 + dr * dr) : 0.7f * qc / (1 + 3 * (dr * dr));
+        Q(k, j) = st.ENH_ID <= TOL_1E4 ? 0.8f * qc / (1 + dr * dr) : 0.7f * qc / (1 + 3 * (dr * dr));
     }
     qmax_cap(st, j);
 }
@@ -243,10 +246,10 @@ void sand_icp(Bearing& b, int j) {
     auto& Q = st.QUNIT;
     const double per_blow = b.per_blow;
     const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-    const double d = st.NUNIT == 1 ? 25.4f * st.OD : st.OD;
+    const double d = st.NUNIT == 1 ? MM_PER_INCH * st.OD : st.OD;
     const double r = d / 36;
     double q;
-    if (st.ENH_ID < 1e-4f) {
+    if (st.ENH_ID < TOL_1E4) {
         q = (1 - 0.5f * std::log10(r)) * qc;
         if (d > 900) q = std::max(q, 0.3f * qc);
     } else {
@@ -277,12 +280,12 @@ void sand_uwa(Bearing& b, int j) {
     auto& Q = st.QUNIT;
     const double per_blow = b.per_blow;
     const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
-    const double di = st.NUNIT == 1 ? 0.0254f * st.ENH_ID : st.ENH_ID / 1000;
+    const double di = st.NUNIT == 1 ? METRES_PER_INCH * st.ENH_ID : st.ENH_ID / 1000;
     const double ffr = std::min(1.0, std::pow(di / 1.5f, 0.2f));
     const double ratio = st.ENH_ID / st.OD;
     const double arb = 1 - ffr * (ratio * ratio);
     double q = (0.15f + 0.45f * arb) * qc;
-    if (st.ENH_ID < 1e-4f || st.PLUG_OPTION == 1)
+    if (st.ENH_ID < TOL_1E4 || st.PLUG_OPTION == 1)
         q = std::max(q, 0.3f * qc);
     else
         q = std::max(q, 0.15f * qc);
@@ -296,11 +299,11 @@ void cohesive(Bearing& b, int j) {
     auto& Q = st.QUNIT;
     const double per_blow = b.per_blow;
     Q(1, j) = Q(2, j) = 9 * st.SU(j);
-    if (b.method == 6 || b.method == 7 || b.method == 8) {
+    if (b.cone_clay_tip) {
         const double qc = SEGMENT_QC_STRESS(st, j, per_blow);
         const bool drained = st.DRAINED == 1;
         double q = Q(1, j);
-        if (st.ENH_ID < 1e-6f || st.PLUG_OPTION == 1) {
+        if (st.ENH_ID < TOL_1E6 || st.PLUG_OPTION == 1) {
             if (drained)
                 q = st.PLUG_OPTION == 1 ? 0.65f * qc : 1.3f * qc;
             else
@@ -323,7 +326,7 @@ void UNIT_END_BEARING(AnalysisState& st) {
     const double c = b.c;
     // Critical depths of the Corps rule: 10, 15 and 20 diameters plus one
     // foot (0.3048 m), or the given critical depth.
-    const double foot = st.NUNIT == 1 ? 1.0f : 0.3048f;
+    const double foot = st.NUNIT == 1 ? 1.0f : METRES_PER_FOOT;
     b.d10 = 10 * st.OD / c + foot;
     b.d15 = 15 * st.OD / c + foot;
     b.d20 = 20 * st.OD / c + foot;
@@ -338,16 +341,25 @@ void UNIT_END_BEARING(AnalysisState& st) {
     // tension, where the tip value is the self weight, so only the plug
     // comparison sees these values and the self-weight results do not depend
     // on them.
-    static constexpr void (*SAND[])(Bearing&, int) = {nullptr,    sand_fhwa, sand_usace, sand_lambda_api, sand_lambda_api,
-                                                     sand_ngi,   sand_icp,  sand_fugro, sand_uwa};
-    const int m = st.METHOD;
+    const MethodRow* row = METHOD_ROW(st.METHOD);
+    const SandTipRule rule = row ? row->sand_tip : SandTipRule::NONE;
+    b.cone_clay_tip = row && row->cone_clay_tip;
     for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) {
-        if (!(st.STYPE(j) - 1 <= 1e-6f)) {
+        if (!(st.STYPE(j) - 1 <= TOL_1E6)) {
             cohesive(b, j);
             continue;
         }
         if (st.NQ(j) == 0) st.NQ(j) = DEFAULT_NQ(st.PHI(j) - 5);
-        if (m >= 1 && m <= 8) SAND[m](b, j);
+        switch (rule) {
+            case SandTipRule::FHWA: sand_fhwa(b, j); break;
+            case SandTipRule::USACE: sand_usace(b, j); break;
+            case SandTipRule::LAMBDA_API: sand_lambda_api(b, j); break;
+            case SandTipRule::NGI: sand_ngi(b, j); break;
+            case SandTipRule::ICP: sand_icp(b, j); break;
+            case SandTipRule::FUGRO: sand_fugro(b, j); break;
+            case SandTipRule::UWA: sand_uwa(b, j); break;
+            case SandTipRule::NONE: break;
+        }
     }
 }
 

@@ -13,8 +13,9 @@
 
 #include "capacity/capacity.h"
 #include "capacity/skin_step.h"
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -141,7 +142,7 @@ double FHWA_K_DELTA(int phi_chart, double omega, double V) {
 double FHWA_ADHESION(AnalysisState& st, int icase, double su, double ratio) {
     if (icase < 1 || icase > 3) return st.FHWA_ALPHA;
     // The charts are in ksf; any unit system other than English is taken as SI.
-    const double s = st.NUNIT == 1 ? su : su / 47.88f;
+    const double s = st.NUNIT == 1 ? su : su / KPA_PER_KSF;
     const double R = ratio;
     double alpha = 0.0;
     if (icase == 1) {
@@ -222,8 +223,8 @@ void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
 
     // Chart chosen by the soil above the layer.
     if (c.icase == 10 && st.NSEG > 2 && j > 1) {
-        const double su_above = p.english ? st.SU(j - 1) : st.SU(j - 1) / 47.88f;
-        if (st.STYPE(j - 1) - 1 < 1e-10f)
+        const double su_above = p.english ? st.SU(j - 1) : st.SU(j - 1) / KPA_PER_KSF;
+        if (st.STYPE(j - 1) - 1 < TOL_1E10)
             c.icase = 1;
         else if (su_above >= 0.8f)
             c.icase = 3;
@@ -237,7 +238,7 @@ void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
     {
         const double written = st.NUNIT == 2 ? 1000 * st.TZ_P17B(j) : st.TZ_P17B(j);
         for (int chart = 1; chart <= 3; ++chart)
-            if (std::abs(written - chart) <= 1e-6f) c.icase = chart;
+            if (std::abs(written - chart) <= TOL_1E6) c.icase = chart;
     }
 
     const double alpha = FHWA_ADHESION(st, c.icase, st.SU(j), R);
@@ -251,21 +252,21 @@ void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
 // displaced volume per foot of pile.
 void sand_segment(AnalysisState& st, const FhwaPile& p, int j) {
     Node& FO = st.WORK.FO;
-    const double steel = 0.7853975f * (st.OD * st.OD - st.ID * st.ID) / p.area_div;
-    double V = st.TIP_AREA > 1e-6f ? st.TIP_AREA : steel;
+    const double steel = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / p.area_div;
+    double V = st.TIP_AREA > TOL_1E6 ? st.TIP_AREA : steel;
     if (st.PLUG_FLAG(j, 1) == 1)
-        V = 0.7853975f * (st.OD * st.OD) / p.area_div;
+        V = QUARTER_PI_7 * (st.OD * st.OD) / p.area_div;
     else if (st.PLUG_FLAG(j, 1) == 2)
         V = steel;
-    if (st.ENH_LEN > 0.001f && st.ENH_ID < 1e-5f) {
+    if (st.ENH_LEN > 0.001f && st.ENH_ID < TOL_1E5) {
         if (st.TAPER_ANGLE > 0) {
             const double dt = p.D - 2 * p.tan_taper * (st.PSL + st.ZBOT(j));
-            V = 0.7853975f * (dt * dt);
+            V = QUARTER_PI_7 * (dt * dt);
         } else {
-            V = 0.7854f * (st.OD * st.OD) / p.area_div;
+            V = QUARTER_PI_4 * (st.OD * st.OD) / p.area_div;
         }
     }
-    if (st.PILE_TYPE == 6 && st.TIP_AREA > 1e-6f) V = st.TIP_AREA;
+    if (st.PILE_TYPE == 6 && st.TIP_AREA > TOL_1E6) V = st.TIP_AREA;
     if (!p.english) V = V / 0.0929f;
 
     const double phi = st.PHI(j);
@@ -290,8 +291,8 @@ void sand_segment(AnalysisState& st, const FhwaPile& p, int j) {
         kd = FHWA_K_DELTA(40, w, V);
     }
 
-    const double dr = delta / 57.2958f;
-    const double wr = w / 57.2958f;
+    const double dr = delta / DEGREES_PER_RADIAN;
+    const double wr = w / DEGREES_PER_RADIAN;
     for (int k = 1; k <= 2; ++k) {
         const double f = st.SIGV(k, j) * cf * std::sin(dr + wr) * kd / std::cos(wr);
         FO(k, j) = f;
@@ -308,7 +309,7 @@ void skin_friction(AnalysisState& st, const FhwaPile& p) {
     SegmentWalk walk(st);
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
-        if (z - st.ZFL <= -1e-6f)
+        if (z - st.ZFL <= -TOL_1E6)
             st.FS_OUT_FHWA(i) = 0.0;
         else
             st.FS_OUT_FHWA(i) = SIDE_VALUE_AT(st, FO, z, walk);
@@ -318,8 +319,8 @@ void skin_friction(AnalysisState& st, const FhwaPile& p) {
     st.SKIN_FHWA(1) = 0.0;
     double S = 0.0;  // running sum without the LRFD factors
     for (int i = 1; i <= nout - 1; ++i) {
-        double P = 3.14159f * p.D;
-        if (st.TAPER_ANGLE > 0) P = 3.14159f * (p.D - 2 * (st.ZOUT(i + 1) + st.PSL) * p.tan_taper);
+        double P = PI_5 * p.D;
+        if (st.TAPER_ANGLE > 0) P = PI_5 * (p.D - 2 * (st.ZOUT(i + 1) + st.PSL) * p.tan_taper);
         // Capped by the maximum unit friction of the segment with the same
         // index as each point.
         const double dF = CAPPED_SKIN_STEP(st, st.FS_OUT_FHWA, i, P);
@@ -339,7 +340,7 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
     // English units when NUNIT = 1; every other value is worked in SI.
     const bool english = ENGLISH(st);
     const FhwaPile p{english, english ? st.OD / 12 : st.OD / 1000, english ? 144.0 : 1000000.0,
-                     std::tan(0.01745f * st.TAPER_ANGLE)};
+                     std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE)};
 
     // Unit friction at the segment nodes, outside (FO) and inside the plug.
     ClayCarry clay;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
-#include "model/segment_index.h"
 #include "capacity/cpt_common.h"
+#include "model/constants.h"
 #include "model/output.h"
 
 namespace torva {
@@ -32,7 +32,7 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
     const double r_star = std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4);
     const double h = CPT_TIP_DISTANCE(st, i);
 
-    const double sig_b = std::max(st.SIGV(2, i), static_cast<double>(1e-10f));
+    const double sig_b = std::max(st.SIGV(2, i), static_cast<double>(TOL_1E10));
     st.SIGV(2, i) = sig_b;
     if (st.PI(i) < 0) WRITE_REPORT(st, "1X, \"ERROR - NO DATA FOUND FOR PLASTIC INDEX.\"");
     const double delta = interface_angle_from_pi(st.PI(i));
@@ -46,12 +46,12 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
     // NBLOW holds the yield stress ratio for clay in these methods.
     // A clay without an undisturbed or a remolded strength is taken as
     // insensitive (sensitivity 1, no logarithm term).
-    const double log_st = st.SU(i) < 1e-10f || st.SUR(i) < 1e-10f ? 0.0 : std::log10(st.SU(i) / st.SUR(i));
+    const double log_st = st.SU(i) < TOL_1E10 || st.SUR(i) < TOL_1E10 ? 0.0 : std::log10(st.SU(i) / st.SUR(i));
     double k_c = (2 - 0.625f * log_st) * std::pow(st.NBLOW(i), 0.42f) * std::pow(h_r, -0.2f);
     // Any other undefined coefficient (a negative yield stress ratio) gives
     // the segment no side resistance.
     if (!std::isfinite(k_c)) k_c = 0.0;
-    const double tan_d = std::tan(delta / 57.2958f);
+    const double tan_d = std::tan(delta / DEGREES_PER_RADIAN);
     st.FS_SEG(1, i) = 0.8f * k_c * st.SIGV(1, i) * tan_d;
     st.FS_SEG(2, i) = 0.8f * k_c * sig_b * tan_d;
 }
@@ -65,42 +65,37 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st) {
     const double d_r = english ? 0.0007874016f : 0.02f;
     const bool open = OPEN_ENDED(st);
 
-    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
-        if (!CPT_IS_SAND(st, i)) {
-            ICP_COHESIVE_SIDE_RESISTANCE(st, i);
-        } else {
-            const double qc = CPT_SEGMENT_QC_STRESS(st, i);
-            const double h = CPT_TIP_DISTANCE(st, i);
-            const double h_r = std::max(8.0, std::max(h, static_cast<double>(1e-5f)) / r_star);
-            const double f_h = std::pow(h_r, -0.38f);
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_ICP, 7, [&](int i) {
+        NodePair out{};
+        const double qc = CPT_SEGMENT_QC_STRESS(st, i);
+        const double h = CPT_TIP_DISTANCE(st, i);
+        const double h_r = std::max(8.0, std::max(h, static_cast<double>(TOL_1E5)) / r_star);
+        const double f_h = std::pow(h_r, -0.38f);
 
-            const double sig_b = st.SIGV(2, i);
-            const double eta = qc / std::sqrt(pa * sig_b);
-            double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
-            // Without effective stress at the segment bottom the normalised
-            // cone resistance is infinite and the modulus undefined; it is
-            // taken as its limit, 0, so that the segment carries no dilation.
-            if (!std::isfinite(g)) g = 0.0;
-            const double dsig = 2 * g * d_r / r;
+        const double sig_b = st.SIGV(2, i);
+        const double eta = qc / std::sqrt(pa * sig_b);
+        double g = qc / (0.0203f + 0.00125f * eta - 1.216e-6f * (eta * eta));
+        // Without effective stress at the segment bottom the normalised
+        // cone resistance is infinite and the modulus undefined; it is
+        // taken as its limit, 0, so that the segment carries no dilation.
+        if (!std::isfinite(g)) g = 0.0;
+        const double dsig = 2 * g * d_r / r;
 
-            const double tan_df = std::tan((st.PHI(i) - 5) / 57.2958f);
-            const double sig[2] = {st.SIGV(1, i), sig_b};
-            for (int k = 1; k <= 2; ++k) {
-                const double sig_rc = 0.029f * qc * std::pow(sig[k - 1] / pa, 0.13f) * f_h;
-                double sig_f;
-                if (st.LOAD_TYPE == 1) {
-                    sig_f = 0.8f * sig_rc + dsig;
-                    if (open) sig_f = sig_f * 0.9f;
-                } else {
-                    sig_f = sig_rc + dsig;
-                }
-                st.FS_SEG(k, i) = sig_f * tan_df;
+        const double tan_df = std::tan((st.PHI(i) - 5) / DEGREES_PER_RADIAN);
+        const double sig[2] = {st.SIGV(1, i), sig_b};
+        for (int k = 1; k <= 2; ++k) {
+            const double sig_rc = 0.029f * qc * std::pow(sig[k - 1] / pa, 0.13f) * f_h;
+            double sig_f;
+            if (st.LOAD_TYPE == 1) {
+                sig_f = 0.8f * sig_rc + dsig;
+                if (open) sig_f = sig_f * 0.9f;
+            } else {
+                sig_f = sig_rc + dsig;
             }
+            (k == 1 ? out.top : out.bottom) = sig_f * tan_df;
         }
-        st.FS_ICP(1, i) = st.FS_SEG(1, i);
-        st.FS_ICP(2, i) = st.FS_SEG(2, i);
-    }
-    SIDE_RESISTANCE_INTEGRATION(st, 7, false, false);
+        return out;
+    });
 }
 
 }  // namespace torva

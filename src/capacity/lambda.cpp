@@ -6,8 +6,9 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -25,7 +26,7 @@ void segment_strengths(AnalysisState& st) {
     for (int j = 1; j <= nseg; ++j) {
         if (st.KLAT(j) == 0.0) st.KLAT(j) = 1.0;
         if (st.STYPE(j) - 1 <= 0)
-            S_SEG(j) = st.KLAT(j) * 0.5f * (st.SIGV(1, j) + st.SIGV(2, j)) * std::tan(st.PHI(j) / 57.2958f);
+            S_SEG(j) = st.KLAT(j) * 0.5f * (st.SIGV(1, j) + st.SIGV(2, j)) * std::tan(st.PHI(j) / DEGREES_PER_RADIAN);
         else
             S_SEG(j) = st.SU(j);
     }
@@ -35,11 +36,11 @@ void segment_strengths(AnalysisState& st) {
     double c = 0.0;
     for (int j = 1; j <= nseg; ++j) {
         c += st.SEG_LEN(j);
-        if (std::fabs(st.ZFL - c) <= 1e-6f) {
+        if (std::fabs(st.ZFL - c) <= TOL_1E6) {
             S_SEG(j) = 0.0;
             break;
         }
-        if (st.ZFL - c < -1e-6f) break;
+        if (st.ZFL - c < -TOL_1E6) break;
         S_SEG(j) = 0.0;
     }
 
@@ -59,7 +60,7 @@ public:
     void at(double z, double& sig_bar, double& s_bar) {
         const AnalysisState& st = st_;
         const Vec& S_SEG = st.WORK.S_SEG;
-        if (z - st.SEG_LEN(1) <= 1e-6f) {
+        if (z - st.SEG_LEN(1) <= TOL_1E6) {
             const double sz = st.SIGV(1, 1) + (st.SIGV(2, 1) - st.SIGV(1, 1)) * z / st.SEG_LEN(1);
             sig_bar = (sz + st.SIGV(1, 1)) / 2;
             s_bar = S_SEG(1);
@@ -89,9 +90,9 @@ double lambda_at(const AnalysisState& st, bool english, double A, double z, doub
     // Stiffness ratio: pi D z^2 (s/0.1 in) / (A E) in one consistent unit set.
     double mu;
     if (english)
-        mu = (3.14159f * 1000.0f) * st.OD * (z * z) * s_bar / (A * 0.1f * st.EPILE);
+        mu = (PI_5 * 1000.0f) * st.OD * (z * z) * s_bar / (A * 0.1f * st.EPILE);
     else
-        mu = (3.14159f * 1000000.0f) * st.OD * (z * z) * s_bar / (A * 2.54f * st.EPILE);
+        mu = (PI_5 * 1000000.0f) * st.OD * (z * z) * s_bar / (A * CM_PER_INCH * st.EPILE);
 
     double lambda = 0.0;
     if (mu != 0.0) {
@@ -133,13 +134,13 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
     }
     st.SKIN_LAMBDA(1) = 0.0;
 
-    const double P = english ? 3.14159f * st.OD / 12 : 3.14159f * st.OD / 1000;
+    const double P = english ? PI_5 * st.OD / 12 : PI_5 * st.OD / 1000;
     const double tf = st.TENSION_FACTOR;
     const bool tension = st.LOAD_TYPE == 1;
 
     // Pile area of the stiffness ratio, in in2 or mm2.
-    double A = 0.7853975f * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
-    if (st.TIP_AREA > 1e-4f) A = english ? st.TIP_AREA * 144 : st.TIP_AREA * 1000000;
+    double A = QUARTER_PI_7 * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
+    if (st.TIP_AREA > TOL_1E4) A = english ? st.TIP_AREA * 144 : st.TIP_AREA * 1000000;
 
     // Under tension the running total is kept unfactored and the tension factor
     // is applied to each stored total. Carrying the already factored total into

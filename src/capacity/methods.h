@@ -14,6 +14,9 @@ namespace torva {
 // (the CPT-based ones only when they are asked for).
 enum class MethodGroup { USER, FIRST, SECOND, CPT };
 
+// The rule of the unit end bearing in sand (the user method has none).
+enum class SandTipRule { NONE, FHWA, USACE, LAMBDA_API, NGI, ICP, FUGRO, UWA };
+
 struct MethodRow {
     int method;  // method index: METHOD during its assembly, column of PLUG_FLAG
     int slot;    // switch slot: METHOD_ON, the records, LT_METHOD, table order
@@ -44,6 +47,12 @@ struct MethodRow {
 
     const char* echo;  // line of the method list in the input echo
     const char* key;   // name in the captured results
+    const char* display_name;  // name in the input check's summary
+
+    // Unit end bearing: the rule in sand, and whether a clay tip bears on
+    // the cone resistance (by tip condition and drainage) instead of 9 su.
+    SandTipRule sand_tip;
+    bool cone_clay_tip;
 };
 
 // The rows in the order the run takes them within each group.

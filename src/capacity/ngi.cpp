@@ -5,6 +5,7 @@
 #include "capacity/capacity.h"
 #include "model/segment_index.h"
 #include "capacity/cpt_common.h"
+#include "model/constants.h"
 
 namespace torva {
 
@@ -72,9 +73,9 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
             st.FS_NGI(2, i) = st.FS_SEG(2, i);
         } else {
             // Clay and silt: both ends use the stress at the segment bottom.
-            const double sig = std::max(st.SIGV(2, i), static_cast<double>(1e-10f));
+            const double sig = std::max(st.SIGV(2, i), static_cast<double>(TOL_1E10));
             st.SIGV(2, i) = sig;
-            const double psi = std::max(st.SU(i) / sig, static_cast<double>(1e-10f));
+            const double psi = std::max(st.SU(i) / sig, static_cast<double>(TOL_1E10));
             // Open-ended factor, in every unit system.
             double f_o = 1.0;
             if (open) f_o = 0.8f + 0.2f * std::sqrt(psi);

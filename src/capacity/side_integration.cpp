@@ -6,8 +6,9 @@
 #include <algorithm>
 
 #include "capacity/capacity.h"
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -50,7 +51,7 @@ void SIDE_RESISTANCE_INTEGRATION(AnalysisState& st, int slot, bool limits, bool 
     SegmentWalk walk(st, last_seg);
     for (int j = 1; j <= np; ++j) {
         const double z = st.ZOUT(j);
-        if (z - st.ZFL <= -1e-6f) {
+        if (z - st.ZFL <= -TOL_1E6) {
             st.FS_PT(j) = 0.0;
         } else {
             // A point below the last segment (which the depth checks exclude)
@@ -81,13 +82,13 @@ void SIDE_RESISTANCE_INTEGRATION(AnalysisState& st, int slot, bool limits, bool 
 
     // Increment forces by the trapezoid rule; with limits the whole increment
     // is capped by the increment of the limiting friction.
-    const double perimeter = st.NUNIT == 1 ? 3.14159f * st.OD / 12 : 3.14159f * st.OD / 1000;
+    const double perimeter = st.NUNIT == 1 ? PI_5 * st.OD / 12 : PI_5 * st.OD / 1000;
     st.DQS(1) = 0.0;
     for (int j = 2; j <= np; ++j) {
         const double a = (st.FS_PT(j - 1) + st.FS_PT(j)) * st.DZ * perimeter / 2;
         if (limits) {
             const double b = (st.FS_LIM(j - 1) + st.FS_LIM(j)) * st.DZ * perimeter / 2;
-            st.DQS(j) = a - b <= 1e-6f ? a : b;
+            st.DQS(j) = a - b <= TOL_1E6 ? a : b;
         } else {
             st.DQS(j) = a;
         }

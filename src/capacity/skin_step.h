@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/constants.h"
 #include "model/segment_index.h"
 
 namespace torva {
@@ -19,7 +20,7 @@ inline double CAPPED_SKIN_STEP(const AnalysisState& st, Vec& fs, int i, double P
     if (st.LOAD_TYPE == 1) fs(i + 1) = fs(i + 1) * st.TENSION_FACTOR;
     double step = (fs(i) + fs(i + 1)) * (st.DZ / 2) * P;
     const double step_lim = (lim + lim_next) * (st.DZ / 2) * P;
-    if (step - step_lim > 1e-6f) step = step_lim;
+    if (step - step_lim > TOL_1E6) step = step_lim;
     fs(i + 1) = std::min(fs(i + 1), lim_next);
     return step;
 }

@@ -7,8 +7,9 @@
 
 #include "capacity/capacity.h"
 #include "capacity/skin_step.h"
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -45,7 +46,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Unit system 1 is English; every other code is taken as SI here.
     const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
-    const double P = 3.14159f * D;
+    const double P = PI_5 * D;
 
     // The critical depth by stress is found again on every call.
     if (st.CRIT_DEPTH_OPTION == 1) st.CRIT_DEPTH = 0.0;
@@ -58,11 +59,11 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
         double f1 = 0.0, f2 = 0.0;
 
         // Frictional part (sand, and silt).
-        if (silt || st.STYPE(j) - 1 <= 1e-6f) {
+        if (silt || st.STYPE(j) - 1 <= TOL_1E6) {
             const double delta = interface_angle(st.PILE_TYPE, st.PHI(j));
             double K = st.KLAT(j);
             if (st.METHOD_ON(4) == 1 || st.KLAT(j) == 0.0) K = Kd;
-            const double t = std::tan(delta / 57.2958f);
+            const double t = std::tan(delta / DEGREES_PER_RADIAN);
             // A batter correction of the form f*cos(a) + SIGV_CRIT*tan(delta)*sin(a)
             // was foreseen for battered piles, but with the angle taken as 0 it
             // leaves f unchanged; batter is therefore ignored here.
@@ -74,12 +75,12 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
                 st.FS_SEG(2, j) = f2;
                 st.FS_USACE(2, j) = f2;
             }
-            if (st.CRIT_DEPTH_OPTION == 1 && st.SIGV(2, j) > sigv_limit && st.CRIT_DEPTH < 1e-5f)
+            if (st.CRIT_DEPTH_OPTION == 1 && st.SIGV(2, j) > sigv_limit && st.CRIT_DEPTH < TOL_1E5)
                 st.CRIT_DEPTH = st.ZBOT(j);
         }
 
         // Adhesion part (clay, and silt on top of its frictional part).
-        if (st.STYPE(j) - 1 > 1e-6f) {
+        if (st.STYPE(j) - 1 > TOL_1E6) {
             const double alpha = adhesion_factor(st.NUNIT, st.SU(j));
             if (silt) {
                 st.FS_SEG(1, j) = alpha * st.SU(j) + f1;
@@ -100,7 +101,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     SegmentWalk walk(st);
     for (int i = 1; i <= nout; ++i) {
         const double z = st.ZOUT(i);
-        if (z - st.ZFL <= -1e-6f) {
+        if (z - st.ZFL <= -TOL_1E6) {
             st.FS_PT(i) = 0.0;  // within the zero friction length
         } else {
             st.FS_PT(i) = SIDE_VALUE_AT(st, st.FS_SEG, z, walk);

@@ -3,8 +3,9 @@
 // friction and the tip resistance at every output point. No soil model, no
 // zero friction length, no friction limit and no tension factor apply.
 #include "capacity/capacity.h"
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 #include "model/segment_walk.h"
 
 namespace torva {
@@ -13,17 +14,17 @@ void USER_SIDE_RESISTANCE(AnalysisState& st) {
     // Unit system 1 is English; every other code is taken as SI here.
     const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
-    const double P = 3.14159f * D;
+    const double P = PI_5 * D;
     const int nout = OUTPUT_POINTS(st);
 
     // Tip area: the steel annulus when the pile is taken as unplugged, the
     // full section otherwise; a given tip area (noncircular pile) wins.
     double A;
     if (st.PLUG_OPTION == 2)
-        A = 0.7853975f * (st.OD * st.OD - st.ENH_ID * st.ENH_ID) / (english ? 144.0 : 1000000.0);
+        A = QUARTER_PI_7 * (st.OD * st.OD - st.ENH_ID * st.ENH_ID) / (english ? 144.0 : 1000000.0);
     else
-        A = 0.7853975f * (D * D);
-    if (st.TIP_AREA > 1e-4f) A = st.TIP_AREA;
+        A = QUARTER_PI_7 * (D * D);
+    if (st.TIP_AREA > TOL_1E4) A = st.TIP_AREA;
 
     // Ground surface.
     st.ZOUT(1) = 0.0;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "cpt/text.h"
+#include "model/constants.h"
 
 namespace torva::cpt {
 
@@ -106,7 +107,7 @@ Table to_table(const Sounding& s, int nunit, int max_rows) {
             ++t.negative_dropped;
             continue;
         }
-        z.push_back(en ? s.depth[i] / 0.3048f : s.depth[i]);
+        z.push_back(en ? s.depth[i] / METRES_PER_FOOT : s.depth[i]);
         q.push_back(en ? s.qc[i] / 0.0478802589803f : s.qc[i]);
     }
     t.kept = static_cast<int>(z.size());

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "model/constants.h"
+
 namespace torva::cpt {
 
 namespace {
@@ -61,7 +63,7 @@ void capture_sounding(const Sounding& s, int nunit, CptProfile& out) {
     out.pore_pressure_u2.clear();
     const std::vector<double> rf = friction_ratio(s), ic = behaviour_index(s);
     for (std::size_t i = 0; i < s.depth.size(); ++i) {
-        out.depth.push_back(en ? s.depth[i] / 0.3048f : s.depth[i]);
+        out.depth.push_back(en ? s.depth[i] / METRES_PER_FOOT : s.depth[i]);
         out.qc.push_back(en ? s.qc[i] / 0.0478802589803f : s.qc[i]);
         if (s.has_fs) {
             out.sleeve_friction.push_back(en ? s.fs[i] / 0.0478802589803f : s.fs[i]);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model/constants.h"
+
 namespace torva::cpt::detail {
 
 std::vector<Line> split_lines(std::string_view text) {
@@ -132,7 +134,7 @@ bool length_factor(std::string_view unit, double& to_m) {
     if (u == "m") to_m = 1.0;
     else if (u == "cm") to_m = 0.01f;
     else if (u == "mm") to_m = 0.001f;
-    else if (u == "ft" || u == "feet") to_m = 0.3048f;
+    else if (u == "ft" || u == "feet") to_m = METRES_PER_FOOT;
     else if (u == "in") to_m = 0.0254f;
     else return false;
     return true;

@@ -6,11 +6,13 @@
 #include <memory>
 #include <sstream>
 
+#include "capacity/methods.h"
 #include "cpt/source.h"
+#include "model/complete.h"
+#include "model/constants.h"
 #include "model/freeformat.h"
 #include "model/input.h"
 #include "model/profile.h"
-#include "report/echo.h"
 #include "torva/analysis.h"
 
 namespace torva {
@@ -18,18 +20,10 @@ namespace torva {
 namespace {
 
 // Splits "<file>, <record>, item <item>: <why>" into its parts.
-Problem problem_from(const std::string& message, const std::string& file) {
-    Problem p{file, "", "", message};
-    auto colon = message.find(": ");
-    std::string where = colon == std::string::npos ? message : message.substr(0, colon);
-    auto rec = where.find(", record ");
-    if (rec == std::string::npos) return p;
-    p.file = where.substr(0, rec);
-    std::string rest = where.substr(rec + 2);
-    auto item = rest.find(", item ");
-    p.record = item == std::string::npos ? rest : rest.substr(0, item);
-    if (item != std::string::npos) p.item = rest.substr(item + 7);
-    return p;
+// The problem of a stop: its place as the stop names it; a stop that names
+// no file belongs to the file being read.
+Problem problem_from(const RunStop& stop, const std::string& file) {
+    return {stop.file.empty() ? file : stop.file, stop.record, stop.item, stop.message};
 }
 
 std::string fmt(double v, int decimals = 2) {
@@ -46,8 +40,6 @@ std::string gfmt(double v) {
 
 std::string pad(const std::string& s, std::size_t w) { return s.size() >= w ? s + " " : std::string(w - s.size(), ' ') + s; }
 
-const char* METHOD_NAMES[9] = {"FHWA", "USACE", "Revised Lambda", "API RP-2A", "user-specified",
-                               "NGI-05", "ICP-05", "Fugro-04", "UWA-05"};
 
 // File values of the soil data as written (the reader converts some columns).
 double file_value(const AnalysisState& st, int i, int k) {
@@ -77,16 +69,16 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
       << "Job number   : " << st.JOB_NUMBER << "\n"
       << "Units        : " << (en ? "English" : "SI") << " (NUNIT " << st.NUNIT << ")\n\n";
     s << "Pile\n";
-    if (st.PERIMETER > 1e-10f)
+    if (st.PERIMETER > TOL_1E10)
         s << "  noncircular, perimeter " << fmt(st.PERIMETER) << " " << D << ", tip area "
           << fmt(en ? st.TIP_AREA * 144 : st.TIP_AREA, 4) << " " << (en ? "in2" : "m2") << "\n";
     else
         s << "  " << (st.CLOSED_END == 1 ? "closed-ended" : "open-ended") << ", outside diameter "
           << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
-    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L
-      << ", batter " << fmt(st.BATTER) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
-      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L
-      << ", length increment " << fmt(st.DZ) << " " << L << "\n\n";
+    s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L << ", batter "
+      << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
+      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
+      << fmt(st.DZ) << " " << L << "\n\n";
     s << "Options\n"
       << "  loading " << (st.LOAD_TYPE == 1 ? "tension, reduction factor " + fmt(st.TENSION_FACTOR) : "compression")
       << "\n  clay " << (st.DRAINED == 1 ? "drained" : "undrained") << ", plug option " << st.PLUG_OPTION
@@ -99,7 +91,7 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
     bool any = false;
     for (int m = 1; m <= 9; ++m)
         if (st.METHOD_ON(m) == 1) {
-            s << (any ? ", " : " ") << METHOD_NAMES[m - 1];
+            s << (any ? ", " : " ") << SLOT_ROW(m)->display_name;
             any = true;
         }
     s << (any ? "" : " none") << "\n\n";
@@ -162,12 +154,11 @@ void cpt_reach(const AnalysisState& st, CheckResult& out, std::ostringstream& s,
 
 }  // namespace
 
-CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
-    return check_input(input_path, cpt_path, "", "");
-}
-
-CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
-                        const std::string& cpt_test) {
+// The check of an input; `text_input` and `text_cpt` give the texts of the
+// files instead of reading them (null: read the named files).
+static CheckResult check_streams(std::istream* text_input, std::istream* text_cpt, const std::string& input_path,
+                                 const std::string& cpt_path, const std::string& cpt_format,
+                                 const std::string& cpt_test) {
     CheckResult out;
     try {
         auto st = std::make_unique<AnalysisState>();
@@ -186,37 +177,51 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         const std::string cpt_label = "CPT data file " + cpt_path;
 
         bool input_ok = false;
-        std::ifstream input;
-        if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
+        std::ifstream input_file;
+        std::istream* input = text_input;
+        if (input) {
+            // the text was given
+        } else if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
             out.problems.push_back({in_label, "", "", folder});
-        } else if (input.open(input_path), !input) {
+        } else if (input_file.open(input_path), !input_file) {
             out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
         } else {
+            input = &input_file;
+        }
+        if (input) {
             try {
-                READ_INPUT_FILE(*st, input, in_label);
+                READ_INPUT_FILE(*st, *input, in_label);
                 input_ok = true;
             } catch (const RunStop& stop) {
-                out.problems.push_back(problem_from(stop.message, in_label));
+                out.problems.push_back(problem_from(stop, in_label));
             }
         }
         SET_LABELS(*st);
         bool cpt_ok = true;
         std::string cpt_note;
         if (!cpt_path.empty()) {
-            std::ifstream cpt;
+            std::ifstream cpt_file;
+            std::istream* cpt_in = text_cpt;
             cpt::Format format = cpt::Format::automatic;
             std::string text, error;
-            if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
+            if (cpt_in) {
+                // the text was given
+            } else if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", folder});
-            } else if (cpt.open(cpt_path, std::ios::binary), !cpt) {
+            } else if (cpt_file.open(cpt_path, std::ios::binary), !cpt_file) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
+            } else {
+                cpt_in = &cpt_file;
+            }
+            if (!cpt_in) {
+                // refused above
             } else if (!cpt::parse_format(cpt_format, format)) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "the CPT data file format '" + cpt_format +
                                                                "' is not one of auto, table, gef, ags4, csv"});
-            } else if (!cpt::read_all(cpt, text, error, cpt_path)) {
+            } else if (!cpt::read_all(*cpt_in, text, error, cpt_path)) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", error});
             } else {
@@ -231,7 +236,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
                         READ_CPT_FILE(*st, table, cpt_label);
                     } catch (const RunStop& stop) {
                         cpt_ok = false;
-                        out.problems.push_back(problem_from(stop.message, cpt_label));
+                        out.problems.push_back(problem_from(stop, cpt_label));
                     }
                 }
             }
@@ -253,17 +258,17 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             out.summary = s.str();
             // The run's own refusals, all of them; rows of a CPT data file that
             // could not be read are not judged (NCPT is 0 then).
-            for (const std::string& m : INPUT_REFUSALS(*st, in_label, cpt_label))
-                out.problems.push_back(problem_from(m, in_label));
+            for (const RunStop& stop : INPUT_REFUSALS(*st, in_label, cpt_label))
+                out.problems.push_back(problem_from(stop, in_label));
             // The depth check and the segment limit run on values the run would
             // have let through, as in the run, and stop with the run's message.
             if (out.problems.empty()) {
                 try {
+                    COMPLETE_INPUT(*st);
                     DEPTH_CHECKS(*st);
-                    WRITE_INPUT_ECHO(*st);
                     SEGMENT_COUNT(*st);
                 } catch (const RunStop& stop) {
-                    out.problems.push_back(problem_from(stop.message, in_label));
+                    out.problems.push_back(problem_from(stop, in_label));
                 }
             }
         }
@@ -272,6 +277,22 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
     }
     out.ok = out.problems.empty();
     return out;
+}
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
+    return check_input(input_path, cpt_path, "", "");
+}
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
+                        const std::string& cpt_test) {
+    return check_streams(nullptr, nullptr, input_path, cpt_path, cpt_format, cpt_test);
+}
+
+CheckResult check_input_text(std::string_view input_text, std::optional<std::string_view> cpt_text,
+                             std::string_view input_name, std::string_view cpt_name) {
+    std::istringstream input{std::string(input_text)}, cpt{cpt_text ? std::string(*cpt_text) : std::string()};
+    return check_streams(&input, &cpt, std::string(input_name), cpt_text ? std::string(cpt_name) : std::string(), "",
+                         "");
 }
 
 }  // namespace torva

@@ -4,15 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
+#include <string>
 #include <memory>
 #include <stdexcept>
 
 #include "capacity/capacity.h"
-#include "capacity/driven.h"
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/control.h"
+#include "engine/driven.h"
 #include "engine/summary.h"
+#include "model/complete.h"
 #include "model/freeformat.h"
 #include "model/grid.h"
 #include "model/input.h"
@@ -97,12 +100,16 @@ void flush_read_notes(AnalysisState& st) {
     st.READ_NOTES.clear();
 }
 
-void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
-    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-    if (st.RESULTS) CAPTURE_STOP(st, message);
+void stop_message(AnalysisState& st, const RunStop& stop, bool to_report = true) {
+    (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << stop.message << std::endl;
+    if (st.RESULTS) CAPTURE_STOP(st, stop);
     if (to_report && st.REPORT) {
-        *st.REPORT << "\n ERROR - " << message << "\n";
+        *st.REPORT << "\n ERROR - " << stop.message << "\n";
     }
+}
+
+void stop_message(AnalysisState& st, const std::string& message, bool to_report = true) {
+    stop_message(st, RunStop{message}, to_report);
 }
 
 // Refuses, before anything is opened for writing, a report or plot file that
@@ -117,7 +124,32 @@ void check_output_names(const AnalysisState& st) {
     }
 }
 
+// The table of a selected method and the hand-over records made of it.
+void table_and_records(AnalysisState& st, int slot) {
+    WRITE_METHOD_TABLE(st, slot);
+    RECORD_HANDOVER(st, slot);
+}
+
 }  // namespace
+
+void RECORD_HANDOVER(AnalysisState& st, int slot) {
+    const MethodRow* row = SLOT_ROW(slot);
+    if (!row) throw std::logic_error("hand-over records for an unknown method slot " + std::to_string(slot));
+    const bool user = row->group == MethodGroup::USER;
+    const bool second_group = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
+    FOR_PRINTED_POINTS(st, [&](int i) {
+        if (second_group && st.LT_METHOD == slot) {
+            st.SKIN_GENERAL(i) = st.QS(i);
+            st.TIP_GENERAL(i) = st.TIP_OUT(i);
+        }
+        if (user) {
+            st.QS_REC(i, slot) = (st.*row->skin)(i);
+            st.TIP_REC_USER(i) = (st.*row->tip)(i);
+        }
+    });
+    // The unit side friction record is kept at every output point.
+    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (st.*row->fifth)(i);
+}
 
 void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     const int m = st.LT_METHOD;
@@ -142,7 +174,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
         if (sink)
             how.sink(how.context, st, slot);
         else
-            WRITE_METHOD_TABLE(st, slot);
+            table_and_records(st, slot);
     };
     auto wanted = [&](const MethodRow& row) { return !how.only || (how.slots >> row.slot & 1u); };
     if (how.profile)
@@ -257,14 +289,15 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.USER_DONE = 0;
 
         ch.check_output_names();
-        st.REPORT = ch.open_report();
-        if (!st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
+        const bool text = ch.text_wanted();
+        st.REPORT = text ? ch.open_report() : nullptr;
+        if (text && !st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
         WRITE_REPORT_HEADER(st);
 
         std::istream* input = ch.open_input();
         if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
-        st.PLOT = ch.open_plot();
-        if (!st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        st.PLOT = text ? ch.open_plot() : nullptr;
+        if (text && !st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
         std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
@@ -283,21 +316,20 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
 
+        COMPLETE_INPUT(st);
         DEPTH_CHECKS(st);
         WRITE_CONSOLE(st, "/, /, 9X, \"COMPUTATION IS PROCEEDING........\"");
         WRITE_INPUT_ECHO(st);
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        if (st.RESULTS && ch.driven_capacity()) input_state = std::make_unique<AnalysisState>(st);
-        if (st.RESULTS && !ch.driven_capacity())
-            st.RESULTS->notes.push_back("driven capacity not computed: turned off by the caller");
+        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;
     } catch (const RunStop& stop) {
         flush_read_notes(st);
-        stop_message(st, stop.message, !stop.in_report);
+        stop_message(st, stop, !stop.in_report);
         result = 1;
     } catch (const std::bad_alloc&) {
         stop_message(st, OUT_OF_MEMORY);
@@ -329,7 +361,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     st.REPORT = nullptr;
     auto after_report = [&](const std::string& message) {
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << message << std::endl;
-        if (st.RESULTS) CAPTURE_STOP(st, message);
+        if (st.RESULTS) CAPTURE_STOP(st, RunStop{message});
         result = 1;
     };
     if (!ch.close_report()) after_report("the report file '" + st.REPORT_FILE + "' could not be written in full");
@@ -402,7 +434,7 @@ int32_t MAIN_RUN(AnalysisState& st) {
     try {
         READ_CONTROL_FILE(st);
     } catch (const RunStop& stop) {
-        stop_message(st, stop.message);
+        stop_message(st, stop);
         return 1;
     } catch (const std::exception& e) {
         stop_message(st, std::string("internal error: ") + e.what());

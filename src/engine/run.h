@@ -30,6 +30,12 @@ int32_t MAIN_RUN(AnalysisState& st);
 class RunChannels {
 public:
     virtual ~RunChannels() = default;
+    // False: the run computes its results only; no report or plot line is
+    // formatted and the open functions of the outputs are not called.
+    virtual bool text_wanted() const { return true; }
+    // False: no driven capacity beside the captured tables (it analyses a
+    // shortened pile for every printed row, many times the run itself).
+    virtual bool driven_wanted() const { return true; }
     virtual std::ostream* open_report() = 0;
     virtual std::ostream* open_plot() = 0;
     virtual std::istream* open_input() = 0;
@@ -48,8 +54,6 @@ public:
     // are closed; false with `error` set when one could not be.
     virtual bool put_outputs_in_place(std::string& /*error*/) { return true; }
     virtual void close_all() = 0;     // on every path at the end of the run
-    // Whether the captured results get the driven capacity beside each table.
-    virtual bool driven_capacity() const { return true; }
 };
 
 // The files named by INPUT_FILE, REPORT_FILE, PLOT_FILE and CPT_FILE. The
@@ -119,6 +123,13 @@ void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut);
 // the values the profile preparation carries) into `st`, with the output
 // points of `st`'s own embedded length.
 void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from);
+
+// The records of the selected method in switch slot `slot` that the hand-over
+// reads, made when its table is written: FS_REC at every output point; at the
+// printed points (FOR_PRINTED_POINTS) the general method's QS_REC and
+// TIP_REC_USER, and, for API or a CPT-based method named by LT_METHOD, its
+// side and tip copied into SKIN_GENERAL and TIP_GENERAL.
+void RECORD_HANDOVER(AnalysisState& st, int slot);
 
 // Copies the records of the method named by LT_METHOD into QS, TIP_OUT and
 // FS_TZ for the load-settlement analysis.

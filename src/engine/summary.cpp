@@ -2,30 +2,16 @@
 
 #include <algorithm>
 
+#include "model/pile_types.h"
+
 namespace torva {
 
 namespace {
 
-const char* pile_type_name(const AnalysisState& st) {
-    switch (st.PILE_TYPE) {
-        case 1: return "Steel pipe pile or non-tapered portion of monotube pile";
-        case 2: return "Timber pile";
-        case 3:
-            return st.PERIMETER == 0 ? "Precast concrete pile (Circular/Tubular)"
-                                     : "Precast concrete pile (Square/Rectangular/Orthogonal)";
-        case 4: return "Raymond step-taper pile";
-        case 5: return "Raymond Uniform taper pile";
-        case 6: return "H-Pile/Steel Pile";
-        case 7: return "Tapered portion of Monotube pile";
-        default: return "";
-    }
-}
-
 // The end condition applies to the pile types whose report shows it: steel
 // pipe, and circular precast concrete.
 std::string end_condition(const AnalysisState& st) {
-    const bool has_end = st.PILE_TYPE == 1 || (st.PILE_TYPE == 3 && st.PERIMETER == 0);
-    if (!has_end) return {};
+    if (!CIRCULAR_WITH_ID(st)) return {};
     if (st.CLOSED_END == 0) return "open-ended";
     if (st.CLOSED_END == 1) return "closed-ended";
     return {};
@@ -52,10 +38,10 @@ int soil_code(double value) {
 void fill_input_summary(const AnalysisState& st, Results& r) {
     PileSummary& p = r.pile;
     p.type = st.PILE_TYPE;
-    p.type_name = pile_type_name(st);
+    p.type_name = PILE_TYPE_NAME(st);
     p.end_condition = end_condition(st);
     // The same split as the pile properties of the input echo.
-    p.circular = !(st.PILE_TYPE == 6 || (st.PILE_TYPE == 3 && st.PERIMETER > 0));
+    p.circular = !NONCIRCULAR(st);
     p.outside_diameter = p.circular ? st.OD_INPUT : 0;
     p.inside_diameter = p.circular ? st.ID : 0;
     p.perimeter = p.circular ? 0 : st.PERIMETER;
@@ -64,7 +50,7 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
     p.total_length = st.TL;
     p.stickup = st.PSL;
     p.embedded_length = st.TL - st.PSL;
-    p.batter = st.BATTER;
+    p.batter = st.BATTER_DEG;
     p.diameter_unit = st.NUNIT == 1 ? "in" : "mm";
     p.area_unit = st.NUNIT == 1 ? "in2" : "m2";
 
@@ -78,7 +64,7 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
     for (int i = 1; i < n; ++i) {
         const double top = st.SOIL_Z(i), bottom = st.SOIL_Z(i + 1);
         if (!(bottom > top)) continue;
-        const int code = soil_code(st.SOIL(i, 1));
+        const int code = soil_code(st.SOIL(i, COL_TYPE));
         if (!r.soil_layers.empty() && r.soil_layers.back().type_code == code && r.soil_layers.back().bottom == top) {
             r.soil_layers.back().bottom = bottom;
             continue;

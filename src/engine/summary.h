@@ -7,9 +7,7 @@
 namespace torva {
 
 // Fills the pile summary, load type, soil layers and water table of
-// `results` from the state. Call once the input data file has been read and
-// before the input echo (which turns the batter angle into radians and the
-// total length into the embedded length).
+// `results` from the state, as read. Call once the input data file has been read.
 void fill_input_summary(const AnalysisState& st, Results& results);
 
 }  // namespace torva

@@ -59,11 +59,11 @@ bool FreeReader::next_line(std::string& line) {
     if (r == LineRead::END) return false;
     ++line_no_;
     if (r == LineRead::TOO_LONG)
-        throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the line is longer than " +
-                      std::to_string(MAX_LINE_CHARS) + " characters"};
+        throw STOP_AT(label_, "line " + std::to_string(line_no_), "",
+                      "the line is longer than " + std::to_string(MAX_LINE_CHARS) + " characters");
     if (chars_ > MAX_FILE_CHARS)
-        throw RunStop{label_ + ", line " + std::to_string(line_no_) + ": the file is longer than " +
-                      std::to_string(MAX_FILE_CHARS) + " characters and is not read further"};
+        throw STOP_AT(label_, "line " + std::to_string(line_no_), "",
+                      "the file is longer than " + std::to_string(MAX_FILE_CHARS) + " characters and is not read further");
     if (line_no_ == 1 && line.rfind(UTF8_BOM, 0) == 0) line.erase(0, UTF8_BOM.size());  // written by some editors
     return true;
 }
@@ -81,10 +81,7 @@ void FreeReader::check_text(const std::string& line, const std::string& record) 
 bool FreeReader::at_end() { return in_.peek() == std::char_traits<char>::eof(); }
 
 void FreeReader::fail(const std::string& record, const std::string& item, const std::string& why) const {
-    std::string msg = label_ + ", " + record;
-    if (!item.empty()) msg += ", item " + item;
-    msg += ": " + why;
-    throw RunStop{msg};
+    throw STOP_AT(label_, record, item, why);
 }
 
 std::string FreeReader::text_line(const std::string& record, std::size_t width) {

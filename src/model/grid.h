@@ -2,6 +2,7 @@
 // the table lookup and the print interval.
 #pragma once
 
+#include "model/constants.h"
 #include "model/state.h"
 
 namespace torva {
@@ -11,7 +12,7 @@ inline bool ENGLISH(const AnalysisState& st) { return st.NUNIT == 1; }
 
 // A length in increments DZ, nudged up so that a whole number of increments
 // computed a little short still counts in full.
-inline double GRID_RATIO(const AnalysisState& st, double length) { return length / st.DZ + 1e-6f; }
+inline double GRID_RATIO(const AnalysisState& st, double length) { return length / st.DZ + TOL_1E6; }
 
 // Increments of the embedded length, and the output points (one more).
 inline int OUTPUT_STEPS(const AnalysisState& st) { return static_cast<int>(GRID_RATIO(st, st.L_EMB)); }
@@ -50,5 +51,20 @@ double LOOKUP_FORWARD(const T* xs, const T* ys, int n, double x) {
 
 // The output interval; below 1 it prints every point.
 inline int PRINT_INTERVAL(int nprint) { return nprint < 1 ? 1 : nprint; }
+
+// Calls f(i) for the output points a capacity table prints, in order: points
+// 1, 1 + NPRINT, 1 + 2 NPRINT, ... and then the last point NOUT when it is off
+// that grid.
+template <class F>
+void FOR_PRINTED_POINTS(const AnalysisState& st, F f) {
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
+    int last = 0;
+    for (int i = 1; i <= st.NOUT; i += nprint) {
+        last = i;
+        f(i);
+        if (st.NOUT - i < nprint) break;  // the next step would pass NOUT (and must not overflow)
+    }
+    if (last < st.NOUT) f(st.NOUT);
+}
 
 }  // namespace torva

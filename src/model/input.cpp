@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/constants.h"
 #include "model/freeformat.h"
 #include "model/grid.h"
 
@@ -20,7 +21,7 @@ std::string num(int i) { return std::to_string(i); }
 // Stops the run on a count or value the analysis cannot take.
 [[noreturn]] void bad_item(const std::string& label, const std::string& record, const std::string& item,
                            const std::string& why) {
-    throw RunStop{label + ", " + record + ", item " + item + ": " + why};
+    throw STOP_AT(label, record, item, why);
 }
 
 void check_count(const std::string& label, const std::string& record, const std::string& item, int value,
@@ -43,37 +44,38 @@ void read_soil_point(AnalysisState& st, FreeReader& r, int i) {
 
     st.FMAX_SET(i) = 0;
     st.QMAX_SET(i) = 0;
-    // Sand: column 9 holds the blow count in the file; it is kept in column 10.
-    if (st.SOIL(i, 1) == 1.0) {
-        st.SOIL(i, 10) = st.SOIL(i, 9);
-        st.SOIL(i, 9) = 0.0;
+    // Sand: the remolded-strength column holds the blow count in the file; it
+    // is kept in the yield-stress-ratio column.
+    if (st.SOIL(i, COL_TYPE) == 1.0) {
+        st.SOIL(i, COL_YIELD_RATIO) = st.SOIL(i, COL_REMOLDED);
+        st.SOIL(i, COL_REMOLDED) = 0.0;
     }
-    st.SOIL_PI_RAW(i) = st.SOIL(i, 11);
-    st.SOIL_QC_RAW(i) = st.SOIL(i, 12);
+    st.SOIL_PI_RAW(i) = st.SOIL(i, COL_PLASTICITY);
+    st.SOIL_QC_RAW(i) = st.SOIL(i, COL_CONE);
     // Water table at the first point with a buoyant unit weight.
     if (st.WATER_TABLE >= 99999) {
-        if ((st.NUNIT == 1 && st.SOIL(i, 3) < 75) || (st.NUNIT == 2 && st.SOIL(i, 3) < 12))
+        if ((st.NUNIT == 1 && st.SOIL(i, COL_UNIT_WEIGHT) < 75) || (st.NUNIT == 2 && st.SOIL(i, COL_UNIT_WEIGHT) < 12))
             st.WATER_TABLE = st.SOIL_Z(i);
     }
     if (st.NUNIT == 1) {
-        // psf to ksf; columns 11 and 12 carry the user unit values (ksf) until
-        // the plasticity index and cone resistance are put back for the CPT methods.
-        for (int k = 6; k <= 9; ++k) st.SOIL(i, k) = st.SOIL(i, k) / 1000;
-        st.SOIL(i, 11) = st.SOIL(i, 13) / 1000;
-        st.SOIL(i, 12) = st.SOIL(i, 14) / 1000;
+        // psf to ksf; the plasticity and cone columns carry the user unit values
+        // (ksf) until COMPLETE_INPUT puts those back for the CPT methods.
+        for (int k = COL_MAX_SIDE; k <= COL_REMOLDED; ++k) st.SOIL(i, k) = st.SOIL(i, k) / 1000;
+        st.SOIL(i, COL_PLASTICITY) = st.SOIL(i, COL_USER_SIDE) / 1000;
+        st.SOIL(i, COL_CONE) = st.SOIL(i, COL_USER_BEARING) / 1000;
     } else if (st.NUNIT == 2) {
         // movements given in mm, held in m
-        st.SOIL(i, 17) = st.SOIL(i, 17) / 1000;
-        st.SOIL(i, 18) = st.SOIL(i, 18) / 1000;
+        st.SOIL(i, COL_ADHESION_CHART) = st.SOIL(i, COL_ADHESION_CHART) / 1000;
+        st.SOIL(i, COL_PEAK_MOVEMENT) = st.SOIL(i, COL_PEAK_MOVEMENT) / 1000;
     }
     // A zero limit means no limit.
-    if (st.SOIL(i, 6) < 1e-10f) {
+    if (st.SOIL(i, COL_MAX_SIDE) < TOL_1E10) {
         st.FMAX_SET(i) = 1;
-        st.SOIL(i, 6) = 9999999;
+        st.SOIL(i, COL_MAX_SIDE) = 9999999;
     }
-    if (st.SOIL(i, 7) < 1e-10f) {
+    if (st.SOIL(i, COL_MAX_BEARING) < TOL_1E10) {
         st.QMAX_SET(i) = 1;
-        st.SOIL(i, 7) = 9999999;
+        st.SOIL(i, COL_MAX_BEARING) = 9999999;
     }
 }
 
@@ -95,16 +97,15 @@ void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& lab
 
     r.record("record 5", {FR("PERIMETER", st.PERIMETER), FR("TIP_AREA", st.TIP_AREA), FR("OD", st.OD),
                           FR("ID", st.ID), FR("EPILE", st.EPILE), FR("TL", st.TL), FR("PSL", st.PSL)});
-    st.L_EMB = st.TL;  // the embedded length is formed when the pile data are echoed
     st.OD_INPUT = st.OD;  // the echo shows the diameter as given
     if (st.NUNIT == 1) st.TIP_AREA = st.TIP_AREA / 144;  // in2 to ft2
-    if (st.PERIMETER > 1e-10f) {                           // noncircular pile
-        st.OD = st.PERIMETER / 3.1416f;
+    if (st.PERIMETER > TOL_1E10) {                           // noncircular pile
+        st.OD = st.PERIMETER / PI_4;
         st.ID = 0.0;
     }
 
-    r.record("record 6", {FR("ENH_LEN", st.ENH_LEN), FR("ENH_ID", st.ENH_ID), FR("BATTER", st.BATTER)});
-    if (st.ENH_LEN < 1e-5f) {  // no enhanced end section
+    r.record("record 6", {FR("ENH_LEN", st.ENH_LEN), FR("ENH_ID", st.ENH_ID), FR("BATTER", st.BATTER_DEG)});
+    if (st.ENH_LEN < TOL_1E5) {  // no enhanced end section
         st.ENH_ID = st.ID;
         st.ENH_LEN = st.TL - 0.0000001f;
     }
@@ -155,7 +156,7 @@ void SET_LABELS(AnalysisState& st) {
     st.LBL_STRESS = en ? "KSF" : "KPA";
     st.LBL_UWT = en ? "LB/CF" : "KN/CM";
     st.LBL_AREA = en ? "IN2" : "M2 ";
-    // LBL_MODULUS is set by the input echo, for the two known systems only.
+    // LBL_MODULUS is set by COMPLETE_INPUT, for the two known systems only.
 }
 
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {
@@ -200,10 +201,10 @@ std::string real(double v) {
 // record, item and allowed range.
 class Refusals {
 public:
-    std::vector<std::string> list;
+    std::vector<RunStop> list;
 
     void add(const std::string& label, const std::string& record, const std::string& item, const std::string& why) {
-        list.push_back(label + ", " + record + ", item " + item + ": " + why);
+        list.push_back(STOP_AT(label, record, item, why));
     }
     // Whether `value` lies in lo .. hi; refused otherwise.
     bool count(const std::string& label, const std::string& record, const std::string& item, int value, int lo,
@@ -230,7 +231,7 @@ public:
 
 }  // namespace
 
-std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::string& label,
+std::vector<RunStop> INPUT_REFUSALS(const AnalysisState& st, const std::string& label,
                                         const std::string& cpt_label) {
     Refusals r;
     const std::string r4 = "record 4", r5 = "record 5", r6 = "record 6", r7 = "record 7";
@@ -261,7 +262,7 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
     // Dimensions. OD is the equivalent diameter of a noncircular pile here.
     const double ft = st.NUNIT == 1 ? 12.0 : 1000.0;  // diameter units per length unit
     if (!(st.OD > 0))
-        r.add(label, r5, st.PERIMETER > 1e-10f ? "PERIMETER" : "OD",
+        r.add(label, r5, st.PERIMETER > TOL_1E10 ? "PERIMETER" : "OD",
               "the value " + real(st.OD_INPUT) + " is outside the allowed range: greater than 0");
     if (st.ID < 0 || st.ID >= st.OD)
         r.add(label, r5, "ID",
@@ -279,9 +280,9 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
     if (st.ID >= 0 && !(st.ENH_ID >= 0 && st.ENH_ID <= st.ID))
         r.add(label, r6, "ENH_ID",
               "the value " + real(st.ENH_ID) + " is outside the allowed range: 0 to ID " + real(st.ID));
-    if (!(std::fabs(st.BATTER) < 90))
+    if (!(std::fabs(st.BATTER_DEG) < 90))
         r.add(label, r6, "BATTER",
-              "the value " + real(st.BATTER) + " degrees is outside the allowed range: above -90 and below 90");
+              "the value " + real(st.BATTER_DEG) + " degrees is outside the allowed range: above -90 and below 90");
     if (!(st.ZFL >= 0))
         r.add(label, r7, "ZFL", "the value " + real(st.ZFL) + " is outside the allowed range: 0 or more");
     if (st.TAPER_ANGLE > 0) {
@@ -289,7 +290,7 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
             r.add(label, r7, "TAPER_ANGLE",
                   "the value " + real(st.TAPER_ANGLE) + " degrees is outside the allowed range: below 90");
         } else {
-            const double tip = st.OD / ft - 2 * st.TL * std::tan(0.01745f * st.TAPER_ANGLE);
+            const double tip = st.OD / ft - 2 * st.TL * std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE);
             if (!(tip > 0))
                 r.add(label, r7, "TAPER_ANGLE",
                       "the value " + real(st.TAPER_ANGLE) + " degrees closes the pile above its tip (diameter " +
@@ -363,7 +364,7 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
     // The first segment interpolates between the first two points: at the same
     // depth below the ground (or within half an increment, where they are
     // joined) they leave nothing to interpolate between.
-    if (st.NSOIL >= 2 && st.SOIL_Z(2) - st.SOIL_Z(1) < st.DZ / 2 && st.SOIL_Z(1) > 1e-6f)
+    if (st.NSOIL >= 2 && st.SOIL_Z(2) - st.SOIL_Z(1) < st.DZ / 2 && st.SOIL_Z(1) > TOL_1E6)
         r.add(label, "record 10a of soil point 2", "SOIL_Z(2)",
               "the first two points lie at the same depth " + real(st.SOIL_Z(1)) +
                   " below the ground; the allowed range is a first point at depth 0 or two different depths");
@@ -383,8 +384,8 @@ std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::stri
 }
 
 void CHECK_INPUT(const AnalysisState& st, const std::string& label, const std::string& cpt_label) {
-    const std::vector<std::string> refusals = INPUT_REFUSALS(st, label, cpt_label);
-    if (!refusals.empty()) throw RunStop{refusals.front()};
+    const std::vector<RunStop> refusals = INPUT_REFUSALS(st, label, cpt_label);
+    if (!refusals.empty()) throw refusals.front();
 }
 
 }  // namespace torva

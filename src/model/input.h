@@ -13,7 +13,7 @@ namespace torva {
 // completions made on reading. `label` names the file in messages.
 void READ_INPUT_FILE(AnalysisState& st, std::istream& in, const std::string& label);
 
-// Unit labels from NUNIT (LBL_MODULUS is set by the input echo).
+// Unit labels from NUNIT (LBL_MODULUS is set by COMPLETE_INPUT).
 void SET_LABELS(AnalysisState& st);
 
 // Reads the CPT data file: the row count record and NCPT rows.
@@ -21,9 +21,9 @@ void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label
 
 // Every refusal of the values read, in the order the run meets them: the run
 // stops on the first (CHECK_INPUT), the input check lists them all. Each is a
-// message naming the file, record, item and allowed range.
-std::vector<std::string> INPUT_REFUSALS(const AnalysisState& st, const std::string& label,
-                                        const std::string& cpt_label);
+// stop naming the file, record, item and allowed range.
+std::vector<RunStop> INPUT_REFUSALS(const AnalysisState& st, const std::string& label,
+                                    const std::string& cpt_label);
 
 // Refuses, after both files are read, every value the analysis cannot use:
 // codes outside their sets, dimensions the formulas cannot take and soil or

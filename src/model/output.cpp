@@ -4,19 +4,19 @@
 
 namespace torva {
 
-void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
+void WRITE_REPORT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
     WRITE(st.REPORT, layout, values);
 }
 
-void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
+void WRITE_PLOT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
     WRITE(st.PLOT, layout, values);
 }
 
-void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
+void WRITE_CONSOLE(const AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
     WRITE(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values);
     (st.CONSOLE ? *st.CONSOLE : std::cout).flush();
 }
 
-void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values) { WRITE_LIST(st.PLOT, values); }
+void WRITE_PLOT_LIST(const AnalysisState& st, std::initializer_list<int64_t> values) { WRITE_LIST(st.PLOT, values); }
 
 }  // namespace torva

@@ -11,11 +11,11 @@
 
 namespace torva {
 
-void WRITE_REPORT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-void WRITE_PLOT(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
-void WRITE_CONSOLE(AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+void WRITE_REPORT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+void WRITE_PLOT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+void WRITE_CONSOLE(const AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
 
 // A free-format record of integers to the plot data file.
-void WRITE_PLOT_LIST(AnalysisState& st, std::initializer_list<int64_t> values);
+void WRITE_PLOT_LIST(const AnalysisState& st, std::initializer_list<int64_t> values);
 
 }  // namespace torva

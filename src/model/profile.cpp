@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // Depth of the pile tip plus two diameters (vertical; ft or m).
 double tip_depth_plus_two_diameters(const AnalysisState& st) {
-    const double c = std::cos(st.BATTER * 3.1415927f / 180);  // batter still in degrees here
+    const double c = std::cos(st.BATTER_DEG * PI_7 / 180);
     if (st.NUNIT == 1) return (st.TL - st.PSL) * c + 2 * st.OD / 12;
     if (st.NUNIT == 2) return (st.TL - st.PSL) * c + 2 * st.OD / 1000;
     return 0.0;
@@ -76,10 +77,10 @@ void DEPTH_CHECKS(AnalysisState& st) {
                      "\"EMBEDDED LENGTH PLUS TWO TIMES THE PILE DIAMETER \", F10.2, 1X, A3",
                      {st.PROFILE_DEPTH, st.LBL_LEN, d, st.LBL_LEN});
         auto depth = [&](double z) { return depth_in_full(z, st.LBL_LEN); };
-        throw RunStop{"input data file " + st.INPUT_FILE + ", record 9, item PROFILE_DEPTH: the value " +
-                          depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 9", "PROFILE_DEPTH",
+                      "the value " + depth(st.PROFILE_DEPTH) + " is less than the embedded length plus two pile diameters " +
                           depth(d) + "; computation does not proceed",
-                      true};
+                      true);
     }
 }
 
@@ -112,22 +113,22 @@ void SEGMENT_COUNT(AnalysisState& st) {
         WRITE_CONSOLE(st, msg, {st.NSEG});
         WRITE_REPORT(st, msg, {st.NSEG});
         // The report's field holds four digits; stderr gives the count in full.
-        throw RunStop{"input data file " + st.INPUT_FILE +
-                          ", record 7, item DZ: the profile depth PROFILE_DEPTH / DZ gives " +
-                          std::to_string(st.NSEG) + " segments; at most " + std::to_string(MAX_SEG) + " are allowed",
-                      true};
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 7", "DZ",
+                      "the profile depth PROFILE_DEPTH / DZ gives " + std::to_string(st.NSEG) + " segments; at most " +
+                          std::to_string(MAX_SEG) + " are allowed",
+                      true);
     }
 
     // The per-point result arrays hold 500 output points; a battered pile
     // longer than its vertical profile can need more.
     const int increments = count(GRID_RATIO(st, st.L_EMB));
     if (increments < 0)
-        throw RunStop{"input data file " + st.INPUT_FILE +
-                      ", record 5, item TL: the embedded length TL - PSL must be greater than 0"};
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 5", "TL",
+                      "the embedded length TL - PSL must be greater than 0");
     if (st.NSEG < 1)
-        throw RunStop{"input data file " + st.INPUT_FILE +
-                      ", record 7, item DZ: the increment is larger than the profile depth PROFILE_DEPTH; the "
-                      "allowed range is greater than 0 and at most the profile depth"};
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 7", "DZ",
+                      "the increment is larger than the profile depth PROFILE_DEPTH; the allowed range is greater "
+                      "than 0 and at most the profile depth");
     if (increments >= MAX_OUT)
         throw RunStop{"the pile needs " + std::to_string(static_cast<long long>(increments) + 1) +
                       " output points; at most " + std::to_string(MAX_OUT) + " are allowed"};
@@ -137,7 +138,7 @@ void SEGMENT_COUNT(AnalysisState& st) {
     // The segment walk needs a soil data point below the top of every segment.
     double ztop = 0.0;
     for (int j = 2; j <= st.NSEG; ++j) ztop = ztop + st.DZV;
-    if (st.NSEG >= 1 && st.SOIL_Z(st.NSOIL) - ztop <= 1e-6f) {
+    if (st.NSEG >= 1 && st.SOIL_Z(st.NSOIL) - ztop <= TOL_1E6) {
         auto depth = [&](double z) { return depth_in_full(z, st.LBL_LEN); };
         throw RunStop{"the soil data points end at " + depth(st.SOIL_Z(st.NSOIL)) + " above the profile depth " +
                       depth(st.PROFILE_DEPTH) + "; the last point must lie below the top of the last segment at " +
@@ -209,28 +210,28 @@ void PREPARE_PROFILE(AnalysisState& st) {
     int v = 1;
     for (int j = 1; j <= st.NSEG; ++j) {
         st.ZTOP(j) = j == 1 ? 0.0 : st.ZBOT(j - 1);
-        while (st.SOIL_Z(v + 1) - st.ZTOP(j) <= 1e-6f) v = v + 1;
+        while (st.SOIL_Z(v + 1) - st.ZTOP(j) <= TOL_1E6) v = v + 1;
         st.ZBOT(j) = st.ZTOP(j) + st.DZV;
-        st.STYPE(j) = st.SOIL(v, 1);
+        st.STYPE(j) = st.SOIL(v, COL_TYPE);
         const double t = (st.ZTOP(j) + st.DZV / 2 - st.SOIL_Z(v)) / (st.SOIL_Z(v + 1) - st.SOIL_Z(v));
         auto p = [&](int k) { return st.SOIL(v, k) + t * (st.SOIL(v + 1, k) - st.SOIL(v, k)); };
-        st.KLAT(j) = p(2);
-        st.GAMMA(j) = p(3);
-        st.PHI(j) = p(4);
-        st.NQ(j) = p(5);
-        st.FMAX(j) = p(6);
-        st.QMAX(j) = p(7);
-        st.SU(j) = p(8);
-        st.SUR(j) = p(9);
-        st.NBLOW(j) = p(10);
-        st.PI(j) = p(11);
-        st.QC(j) = p(12);
-        st.USER_F(j) = p(13);
-        st.USER_Q(j) = p(14);
-        st.LRFD_F(j) = p(15);
-        st.LRFD_Q(j) = p(16);
-        st.TZ_PARM17(j) = p(17);
-        st.TZ_P17B(j) = p(17);
+        st.KLAT(j) = p(COL_K);
+        st.GAMMA(j) = p(COL_UNIT_WEIGHT);
+        st.PHI(j) = p(COL_FRICTION_ANGLE);
+        st.NQ(j) = p(COL_NQ);
+        st.FMAX(j) = p(COL_MAX_SIDE);
+        st.QMAX(j) = p(COL_MAX_BEARING);
+        st.SU(j) = p(COL_UNDRAINED);
+        st.SUR(j) = p(COL_REMOLDED);
+        st.NBLOW(j) = p(COL_YIELD_RATIO);
+        st.PI(j) = p(COL_PLASTICITY);
+        st.QC(j) = p(COL_CONE);
+        st.USER_F(j) = p(COL_USER_SIDE);
+        st.USER_Q(j) = p(COL_USER_BEARING);
+        st.LRFD_F(j) = p(COL_LRFD_SIDE);
+        st.LRFD_Q(j) = p(COL_LRFD_TIP);
+        st.TZ_PARM17(j) = p(COL_ADHESION_CHART);
+        st.TZ_P17B(j) = p(COL_ADHESION_CHART);
         // User unit values: reduced by the tension factor under tension only,
         // in every unit system; English values then go from psf to ksf,
         // evaluated left to right as (x*TF)/1000.
@@ -257,9 +258,9 @@ void PREPARE_PROFILE(AnalysisState& st) {
             st.SIGV(2, j) = st.SIGV(1, j) + (st.ZBOT(j) - st.ZTOP(j)) * st.GAMMA(j);
         }
         if (j < st.NSEG) st.SIGV(1, j + 1) = st.SIGV(2, j);
-        const double s = st.NUNIT < 2 ? st.SIGV(2, j) * 1000 / 144 : st.SIGV(2, j) / 6.8948f;
+        const double s = st.NUNIT < 2 ? st.SIGV(2, j) * 1000 / 144 : st.SIGV(2, j) / KPA_PER_PSI;
 
-        if (st.PHI(j) < 1e-10f) {
+        if (st.PHI(j) < TOL_1E10) {
             if (st.NBLOW(j) > 0) {
                 PHI_FROM_N(st, st.NBLOW(j), s, st.PHI_LAST);
                 st.PHI(j) = st.PHI_LAST;
@@ -269,7 +270,7 @@ void PREPARE_PROFILE(AnalysisState& st) {
                 st.PHI(j) = st.PHI_LAST_SET ? st.PHI_LAST : 0.0;
             }
         }
-        if (st.SU(j) < 1e-10f) {
+        if (st.SU(j) < TOL_1E10) {
             // English cone resistance is held in psf when the CPT-based methods
             // are on, while strengths are in ksf.
             if (st.NUNIT == 1 && st.CPT_METHODS >= 1)

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "model/constants.h"
 #include "model/state.h"
 
 namespace torva {
@@ -38,7 +39,7 @@ public:
             restart();
         }
         last_z_ = z;
-        while (z - bottom_ > 1e-6f && s_ < last_) {
+        while (z - bottom_ > TOL_1E6 && s_ < last_) {
             passed(s_);
             ++s_;
             top_ = bottom_;
@@ -63,7 +64,7 @@ private:
 // distance into the segment, which is z itself in the top segment and is
 // measured back from the segment's bottom below it.
 inline double SIDE_VALUE_AT(const AnalysisState& st, const Node& X, double z, SegmentWalk& walk) {
-    if (z - st.SEG_LEN(1) <= 1e-6f) return X(1, 1) + (X(2, 1) - X(1, 1)) / st.SEG_LEN(1) * z;
+    if (z - st.SEG_LEN(1) <= TOL_1E6) return X(1, 1) + (X(2, 1) - X(1, 1)) / st.SEG_LEN(1) * z;
     walk.to(z);
     const int k = walk.segment();
     return X(1, k) + (X(2, k) - X(1, k)) / st.SEG_LEN(k) * (z - walk.bottom() + st.SEG_LEN(k));

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/arrays.h"
@@ -25,6 +26,33 @@ constexpr int MAX_STA = 500;  // one solver station per result row (NROWS <= NOU
 constexpr int MAX_CURVE_PTS = 90;
 
 using IVec = Arr1<int32_t, 501>;
+
+// The columns of a soil data point (SOIL(i, column)), named as the input form
+// names them. A sand point's blow count is read in the remolded-strength
+// column and kept in the yield-stress-ratio column; in English units the user
+// unit values are held in ksf in the plasticity and cone columns until
+// COMPLETE_INPUT puts those back for the CPT-based methods.
+enum SoilColumn : int {
+    COL_TYPE = 1,             // 1 sand, 2 clay, 3 silt
+    COL_K = 2,                // lateral earth pressure coefficient
+    COL_UNIT_WEIGHT = 3,      // effective unit weight
+    COL_FRICTION_ANGLE = 4,   // degrees
+    COL_NQ = 5,               // bearing capacity factor
+    COL_MAX_SIDE = 6,         // maximum unit side friction
+    COL_MAX_BEARING = 7,      // maximum unit end bearing
+    COL_UNDRAINED = 8,        // undrained shear strength
+    COL_REMOLDED = 9,         // remolded strength (clay), blow count as read (sand)
+    COL_YIELD_RATIO = 10,     // yield stress ratio (clay), blow count (sand, after reading)
+    COL_PLASTICITY = 11,      // plasticity index
+    COL_CONE = 12,            // cone resistance
+    COL_USER_SIDE = 13,       // user unit side friction
+    COL_USER_BEARING = 14,    // user unit end bearing
+    COL_LRFD_SIDE = 15,       // LRFD factor on the unit side friction
+    COL_LRFD_TIP = 16,        // LRFD factor on the unit end bearing
+    COL_ADHESION_CHART = 17,  // adhesion chart (FHWA) or tip movement at failure
+    COL_PEAK_MOVEMENT = 18,   // movement at the peak side transfer
+    COL_RESIDUAL_RATIO = 19,  // residual side transfer ratio
+};
 
 // A record out of line with the lines of its file: the record, and one line
 // naming the file, the line and what is odd.
@@ -58,9 +86,10 @@ struct AnalysisState {
     double OD = 0, ID = 0, PERIMETER = 0, TIP_AREA = 0, EPILE = 0;
     double OD_INPUT = 0;  // outside diameter as given in the input
     double TL = 0;     // total pile length as read
-    double L_EMB = 0;  // TL until the echo, then TL - PSL
+    double L_EMB = 0;  // embedded length along the pile, TL - PSL (COMPLETE_INPUT)
     double PSL = 0, ZFL = 0, ENH_LEN = 0, ENH_ID = 0;
-    double BATTER = 0;  // degrees until the echo, radians afterwards
+    double BATTER_DEG = 0;  // batter angle as read, degrees
+    double BATTER = 0;      // batter angle in radians (COMPLETE_INPUT)
     double TAPER_ANGLE = 0, DZ = 0, CROSS_AREA = 0;
     int32_t AREA_MODE = 0, AREA_ROWS = 0;
     Arr1<double, MAX_AREA> AREA_DIST, AREA_VAL;
@@ -176,9 +205,36 @@ struct AnalysisState {
 // message that goes to the report (when open) and to stderr. A stop that has
 // written its own text into the report already sets in_report: its message
 // then goes to stderr and the results only.
+// A stop of the run: the analysis cannot go on. A stop caused by the input
+// names the file, record and item as fields; STOP_AT formats them into the
+// one-line message that stderr, the report, the results and the input check
+// carry. Other stops (a file that cannot be opened, a limit of the engine)
+// hold the message alone.
 struct RunStop {
-    std::string message;
-    bool in_report = false;
+    std::string message;     // the full one-line text
+    bool in_report = false;  // the stop wrote its own text into the report already
+    std::string file;        // e.g. "input data file job.in"; empty when no input is named
+    std::string record;      // e.g. "record 4" or "line 12"; empty when none
+    std::string item;        // e.g. "NSOIL"; empty when the record as a whole is at fault
+    std::string reason;      // the text after the place
+
+    RunStop(std::string text, bool written_to_report = false)
+        : message(std::move(text)), in_report(written_to_report) {}
 };
+
+// A stop at a place of an input file: "FILE, RECORD, item ITEM: REASON", the
+// item part left out when there is none.
+inline RunStop STOP_AT(std::string file, std::string record, std::string item, std::string reason,
+                       bool in_report = false) {
+    std::string message = file + ", " + record;
+    if (!item.empty()) message += ", item " + item;
+    message += ": " + reason;
+    RunStop stop(std::move(message), in_report);
+    stop.file = std::move(file);
+    stop.record = std::move(record);
+    stop.item = std::move(item);
+    stop.reason = std::move(reason);
+    return stop;
+}
 
 }  // namespace torva

@@ -4,6 +4,7 @@
 
 #include "capacity/methods.h"
 #include "model/output.h"
+#include "model/pile_types.h"
 
 namespace torva {
 
@@ -25,17 +26,11 @@ const std::string NEXT = ", /, ";
 
 const std::string BLANKS_53 = "10X, \"" + std::string(53, ' ') + "\"";
 
-bool noncircular(const AnalysisState& st) { return st.PILE_TYPE == 6 || (st.PILE_TYPE == 3 && st.PERIMETER > 0); }
-
-bool circular_with_id(const AnalysisState& st) {
-    return st.PILE_TYPE == 1 || (st.PILE_TYPE == 3 && st.PERIMETER == 0);
-}
-
 // Tip area in the units of the input: square inches in English units (the
 // reader keeps square feet), square metres in SI.
 double tip_area_as_given(const AnalysisState& st) { return st.NUNIT == 1 ? st.TIP_AREA * 144 : st.TIP_AREA; }
 
-void write_methods(AnalysisState& st) {
+void write_methods(const AnalysisState& st) {
     WRITE_REPORT(st, "/, /, 10X, \"METHOD FOR UNIT LOAD TRANSFERS : \", /");
     if (const MethodRow* row = SLOT_ROW(st.LT_METHOD)) WRITE_REPORT(st, row->echo);
     if (st.LRFD_SWITCH == 1)
@@ -78,7 +73,7 @@ void write_methods(AnalysisState& st) {
     }
 }
 
-void write_loading(AnalysisState& st) {
+void write_loading(const AnalysisState& st) {
     if (st.LOAD_TYPE == 1) {
         WRITE_REPORT(st, "/, /, 10X, \"TYPE OF LOADING : \", /, 10X, \"- TENSION  \"");
         if (st.METHOD_ON(4) == 1)
@@ -88,41 +83,26 @@ void write_loading(AnalysisState& st) {
     }
 }
 
-void write_end_condition(AnalysisState& st) {
+void write_end_condition(const AnalysisState& st) {
     if (st.CLOSED_END == 0)
         WRITE_REPORT(st, "10X, \"- Open-Ended Pile\"");
     else if (st.CLOSED_END == 1)
         WRITE_REPORT(st, "10X, \"- Close-Ended Pile\"");
 }
 
-void write_pile_type(AnalysisState& st) {
+void write_pile_type(const AnalysisState& st) {
     WRITE_REPORT(st, "/, /, 10X, \"PILE TYPE : \", /");
-    switch (st.PILE_TYPE) {
-        case 1:
-            WRITE_REPORT(st, "10X, \"Steel pipe pile or \", \"non-tapered portion of monotube pile\"");
-            write_end_condition(st);
-            break;
-        case 2: WRITE_REPORT(st, "10X, \"Timber pile\""); break;
-        case 3:
-            if (st.PERIMETER == 0) {
-                WRITE_REPORT(st, "10X, \"Precast concrete pile (Circular/Tubular)\"");
-                write_end_condition(st);
-            } else {
-                WRITE_REPORT(st, "10X, \"Precast concrete pile \", \"(Square/Rectangular/Orthogonal)\"");
-            }
-            break;
-        case 4: WRITE_REPORT(st, "10X, \"Raymond step-taper pile\""); break;
-        case 5: WRITE_REPORT(st, "10X, \"Raymond Uniform taper pile\""); break;
-        case 6: WRITE_REPORT(st, "10X, \"H-Pile/Steel Pile\""); break;
-        case 7: WRITE_REPORT(st, "10X, \"Tapered portion of Monotube pile\""); break;
-        default: break;
+    const PileTypeRow* row = PILE_TYPE_ROW(st.PILE_TYPE);
+    if (row) {
+        WRITE_REPORT(st, std::string("10X, \"") + PILE_TYPE_NAME(st) + "\"");
+        if (CIRCULAR_WITH_ID(st)) write_end_condition(st);
     }
-    const bool tapered = st.PILE_TYPE == 2 || st.PILE_TYPE == 4 || st.PILE_TYPE == 5 || st.PILE_TYPE == 7;
+    const bool tapered = row && row->tapered;
     if (st.METHOD_ON(4) == 1 && tapered && st.TAPER_ANGLE > 0)
         WRITE_REPORT(st, "10X, \"Angle of taper for a tapered pile  (degrees) =\", F10.2", {st.TAPER_ANGLE});
 }
 
-void write_stiffness(AnalysisState& st) {
+void write_stiffness(const AnalysisState& st) {
     WRITE_REPORT(st, "/, /, 10X, \"DATA FOR AXIAL STIFFNESS : \", /");
     WRITE_REPORT(st, "10X, \"- MODULUS OF ELASTICITY     =\", E10.3, 1X, A3", {st.EPILE, st.LBL_MODULUS});
     if (st.AREA_MODE > 1) {
@@ -132,44 +112,33 @@ void write_stiffness(AnalysisState& st) {
             WRITE_REPORT(st, "10X, F10.2, 10X, F10.2", {st.AREA_DIST(i), st.AREA_VAL(i)});
         return;
     }
-    if (st.AREA_MODE == 0) {
-        // Cross-section area from the dimensions as given.
-        if (noncircular(st)) {
-            st.CROSS_AREA = tip_area_as_given(st);
-        } else {
-            const double od = st.OD_INPUT;
-            double area = circular_with_id(st) ? 0.7854f * (od * od - st.ID * st.ID) : 0.7854f * (od * od);
-            if (st.NUNIT != 1) area = area / 1000 / 1000;  // mm2 to m2
-            st.CROSS_AREA = area;
-        }
-    }
     WRITE_REPORT(st, "10X, \"- CROSS SECTION AREA        =\", F10.2, 1X, A3", {st.CROSS_AREA, st.LBL_AREA});
 }
 
-// Pile dimensions; `tl` is the total length as read.
-void write_properties(AnalysisState& st, double tl) {
-    if (noncircular(st)) {
+// Pile dimensions as given.
+void write_properties(const AnalysisState& st) {
+    if (NONCIRCULAR(st)) {
         WRITE_REPORT(st,
                      "/, /, 10X, \"NONCIRCULAR PILE PROPERTIES : \", /, " + LINE_TL + NEXT + LINE_BATTER + NEXT +
                          LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_PERIMETER + NEXT + LINE_TIP_AREA + NEXT +
                          LINE_INCREMENT,
-                     {tl, st.LBL_LEN, st.BATTER, st.PSL, st.LBL_LEN, st.ZFL, st.LBL_LEN, st.PERIMETER, st.LBL_DIAM,
-                      tip_area_as_given(st), st.LBL_AREA, st.DZ, st.LBL_LEN});
+                     {st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL, st.LBL_LEN, st.PERIMETER,
+                      st.LBL_DIAM, tip_area_as_given(st), st.LBL_AREA, st.DZ, st.LBL_LEN});
         return;
     }
-    if (!circular_with_id(st)) {
+    if (!CIRCULAR_WITH_ID(st)) {
         WRITE_REPORT(st,
-                     "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_TL + NEXT +
-                         LINE_BATTER + NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
-                     {st.OD_INPUT, st.LBL_DIAM, tl, st.LBL_LEN, st.BATTER, st.PSL, st.LBL_LEN, st.ZFL, st.LBL_LEN,
-                      st.DZ, st.LBL_LEN});
+                     "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_TL + NEXT + LINE_BATTER +
+                         NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
+                     {st.OD_INPUT, st.LBL_DIAM, st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN, st.ZFL,
+                      st.LBL_LEN, st.DZ, st.LBL_LEN});
         return;
     }
     WRITE_REPORT(st,
-                 "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_ID + NEXT + LINE_TL +
-                     NEXT + LINE_BATTER + NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
-                 {st.OD_INPUT, st.LBL_DIAM, st.ID, st.LBL_DIAM, tl, st.LBL_LEN, st.BATTER, st.PSL, st.LBL_LEN, st.ZFL,
-                  st.LBL_LEN, st.DZ, st.LBL_LEN});
+                 "/, /, 10X, \"CIRCULAR PILE PROPERTIES : \", /, " + LINE_OD + NEXT + LINE_ID + NEXT + LINE_TL + NEXT +
+                     LINE_BATTER + NEXT + LINE_PSL + NEXT + LINE_ZFL + NEXT + LINE_INCREMENT,
+                 {st.OD_INPUT, st.LBL_DIAM, st.ID, st.LBL_DIAM, st.TL, st.LBL_LEN, st.BATTER_DEG, st.PSL, st.LBL_LEN,
+                  st.ZFL, st.LBL_LEN, st.DZ, st.LBL_LEN});
     // A circular precast pile shows the end section and plug only when open.
     if (st.PILE_TYPE == 3 && st.CLOSED_END != 0) return;
     if (st.ENH_LEN != st.L_EMB)
@@ -190,10 +159,10 @@ void write_properties(AnalysisState& st, double tl) {
 
 // Soil description of the table rows; a code other than sand, clay or silt
 // repeats the text of the row above, and blanks when the first row has one.
-void write_soil_rows(AnalysisState& st) {
+void write_soil_rows(const AnalysisState& st) {
     std::string soil_text = "    ";
     for (int i = 1; i <= st.NSOIL; ++i) {
-        const double code = st.SOIL(i, 1);
+        const double code = st.SOIL(i, COL_TYPE);
         if (code == 1.0)
             soil_text = "SAND";
         else if (code == 2.0)
@@ -201,11 +170,12 @@ void write_soil_rows(AnalysisState& st) {
         else if (code == 3.0)
             soil_text = "SILT";
         WRITE_REPORT(st, "10X, F7.2, 3X, A4, F10.2, F13.2, F13.2, F10.2",
-                     {st.SOIL_Z(i), soil_text, st.SOIL(i, 2), st.SOIL(i, 3), st.SOIL(i, 4), st.SOIL(i, 5)});
+                     {st.SOIL_Z(i), soil_text, st.SOIL(i, COL_K), st.SOIL(i, COL_UNIT_WEIGHT),
+                      st.SOIL(i, COL_FRICTION_ANGLE), st.SOIL(i, COL_NQ)});
     }
 }
 
-void write_maximum_rows(AnalysisState& st) {
+void write_maximum_rows(const AnalysisState& st) {
     WRITE_REPORT(st,
                  "/, /, /, 10X, \"MAXIMUM   MAXIMUM   UNDISTURB  REMOLDED \", /, "
                  "10X, \"UNIT      UNIT      SHEAR      SHEAR     BLOW   UNIT SKIN  \", \"UNIT END\", /, "
@@ -217,19 +187,16 @@ void write_maximum_rows(AnalysisState& st) {
         const std::string fflag = st.FMAX_SET(i) == 1 ? "*" : " ";
         const std::string qflag = st.QMAX_SET(i) == 1 ? "*" : " ";
         any_flag = any_flag || st.FMAX_SET(i) == 1 || st.QMAX_SET(i) == 1;
-        // User unit skin friction and end bearing; English values go from psf
-        // to ksf and are kept in columns 11 and 12 for the profile.
-        double user_f = st.SOIL(i, 13);
-        double user_q = st.SOIL(i, 14);
+        // User unit skin friction and end bearing; English values from psf to ksf.
+        double user_f = st.SOIL(i, COL_USER_SIDE);
+        double user_q = st.SOIL(i, COL_USER_BEARING);
         if (st.NUNIT == 1) {
-            user_f = st.SOIL(i, 13) / 1000;
-            user_q = st.SOIL(i, 14) / 1000;
-            st.SOIL(i, 11) = user_f;
-            st.SOIL(i, 12) = user_q;
+            user_f = st.SOIL(i, COL_USER_SIDE) / 1000;
+            user_q = st.SOIL(i, COL_USER_BEARING) / 1000;
         }
         WRITE_REPORT(st, "9X, E9.2, A1, E9.2, A1, F11.2, F10.2, F7.2, F11.2, F10.2",
-                     {st.SOIL(i, 6), fflag, st.SOIL(i, 7), qflag, st.SOIL(i, 8), st.SOIL(i, 9), st.SOIL(i, 10),
-                      user_f, user_q});
+                     {st.SOIL(i, COL_MAX_SIDE), fflag, st.SOIL(i, COL_MAX_BEARING), qflag, st.SOIL(i, COL_UNDRAINED),
+                      st.SOIL(i, COL_REMOLDED), st.SOIL(i, COL_YIELD_RATIO), user_f, user_q});
     }
     if (any_flag)
         WRITE_REPORT(st,
@@ -238,22 +205,18 @@ void write_maximum_rows(AnalysisState& st) {
                      "10X, \"  PLAN TO LIMIT THE COMPUTED DATA.\"");
 }
 
-void write_lrfd_rows(AnalysisState& st) {
+void write_lrfd_rows(const AnalysisState& st) {
     WRITE_REPORT(st,
                  "/, /, /, 10X, \"         LRFD FACTOR  LRFD FACTOR    \", /, "
                  "10X, \"          ON UNIT      ON UNIT       \", /, "
                  "10X, \" DEPTH    FRICTION     BEARING   \", /, 10X, 2X, A3",
                  {st.LBL_LEN});
     for (int i = 1; i <= st.NSOIL; ++i)
-        WRITE_REPORT(st, "10X, F7.2, 1X, F8.3, 4X, F8.3", {st.SOIL_Z(i), st.SOIL(i, 15), st.SOIL(i, 16)});
+        WRITE_REPORT(st, "10X, F7.2, 1X, F8.3, 4X, F8.3",
+                     {st.SOIL_Z(i), st.SOIL(i, COL_LRFD_SIDE), st.SOIL(i, COL_LRFD_TIP)});
 }
 
-void write_cpt_rows(AnalysisState& st) {
-    // The CPT-based methods read plasticity index and cone resistance as given.
-    for (int i = 1; i <= st.NSOIL; ++i) {
-        st.SOIL(i, 11) = st.SOIL_PI_RAW(i);
-        st.SOIL(i, 12) = st.SOIL_QC_RAW(i);
-    }
+void write_cpt_rows(const AnalysisState& st) {
     WRITE_REPORT(st,
                  "/, /, " + BLANKS_53 +
                      ", /, /, "
@@ -263,33 +226,27 @@ void write_cpt_rows(AnalysisState& st) {
                      "10X, 2X, A3, 6X, \"%\", 17X, A3",
                  {st.LBL_LEN, st.LBL_STRESS});
     for (int i = 1; i <= st.NSOIL; ++i) {
-        double qc = st.SOIL(i, 12);
+        // plasticity index and cone resistance as given; an English cone resistance from psf to ksf
+        double qc = st.SOIL_QC_RAW(i);
         if (st.NUNIT == 1) qc = qc / 1000;
-        WRITE_REPORT(st, "10X, F7.2, 1X, F6.2, 3X, F6.2, 3X, E10.3", {st.SOIL_Z(i), st.SOIL(i, 11), st.SOIL(i, 10), qc});
+        WRITE_REPORT(st, "10X, F7.2, 1X, F6.2, 3X, F6.2, 3X, E10.3",
+                     {st.SOIL_Z(i), st.SOIL_PI_RAW(i), st.SOIL(i, COL_YIELD_RATIO), qc});
     }
 }
 
 }  // namespace
 
-void WRITE_INPUT_ECHO(AnalysisState& st) {
+void WRITE_INPUT_ECHO(const AnalysisState& st) {
     WRITE_REPORT(st, "/, /, /, \"1\", /, 10X, 21(\"*\"), /, 10X, \"* INPUT INFORMATION *\", /, 10X, 21(\"*\")");
     WRITE_REPORT(st, "/, /, /, 10X, A70, /, /, 10X, \"DESIGNER   : \", A60, /, /, 10X, \"JOB NUMBER : \", A60",
                  {pad_to(st.TITLE, 70), pad_to(st.DESIGNER, 60), pad_to(st.JOB_NUMBER, 60)});
-
-    if (st.NUNIT == 1)
-        st.LBL_MODULUS = "PSI";
-    else if (st.NUNIT == 2)
-        st.LBL_MODULUS = "KPA";
 
     write_methods(st);
     write_loading(st);
     write_pile_type(st);
     write_stiffness(st);
 
-    // From here on L_EMB is the embedded length along the pile.
-    const double tl = st.L_EMB;
-    st.L_EMB = tl - st.PSL;
-    write_properties(st, tl);
+    write_properties(st);
 
     WRITE_REPORT(st,
                  "/, /, /, 10X, \"SOIL INFORMATIONS :\", /, /, " + BLANKS_53 +
@@ -299,9 +256,6 @@ void WRITE_INPUT_ECHO(AnalysisState& st) {
                      "10X, \" DEPTH    TYPE    PRESSURE   WEIGHT       DEGREES    FACTOR\", /, "
                      "10X, 2X, A3, 24X, A5",
                  {st.LBL_LEN, st.LBL_UWT});
-
-    // The batter angle is held in radians from here on.
-    st.BATTER = st.BATTER * 3.1415927f / 180;
 
     write_soil_rows(st);
     write_maximum_rows(st);

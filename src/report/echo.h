@@ -5,9 +5,8 @@
 
 namespace torva {
 
-// Writes the input echo, ending with the COMPUTATION RESULT heading, and
-// completes the state (LBL_MODULUS, CROSS_AREA, L_EMB, BATTER in radians,
-// soil columns 11 and 12).
-void WRITE_INPUT_ECHO(AnalysisState& st);
+// Writes the input echo, ending with the COMPUTATION RESULT heading. The
+// state must have been completed by COMPLETE_INPUT.
+void WRITE_INPUT_ECHO(const AnalysisState& st);
 
 }  // namespace torva

@@ -31,6 +31,9 @@ std::string results_json(const Results& r) {
     doc["engine_version"] = version();
     doc["result_code"] = r.result_code;
     doc["stop_message"] = r.stop_message;
+    doc["stop_file"] = r.stop_file;
+    doc["stop_record"] = r.stop_record;
+    doc["stop_item"] = r.stop_item;
     doc["title"] = r.title;
     doc["designer"] = r.designer;
     doc["job_number"] = r.job_number;

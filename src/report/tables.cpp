@@ -1,17 +1,16 @@
 // Capacity tables: one table of capacity against penetration per selected
-// method, the matching capacity rows of the plot data file, and the per-method
-// records that the load-transfer hand-over reads.
+// method and the matching capacity rows of the plot data file.
 #include "report/tables.h"
 
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 
 #include "capacity/methods.h"
-#include "report/finite.h"
+#include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
+#include "model/finite.h"
 #include "results/recorder.h"
 
 namespace torva {
@@ -94,17 +93,13 @@ std::string table_name(const char* title) {
 
 }  // namespace
 
-void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
+void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
     const MethodTable t = method_table(st, slot);
     const bool user = t.group == MethodGroup::USER;
-    const bool second_group = t.group == MethodGroup::SECOND || t.group == MethodGroup::CPT;
     // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
     const bool tension = st.LOAD_TYPE == 1;
     const bool battered = st.BATTER != 0.0;
-    const bool plug = !tension && st.ID >= 1e-10f && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
-    // An output interval below 1 is taken as 1: every point is printed.
-    const int nprint = PRINT_INTERVAL(st.NPRINT);
-
+    const bool plug = !tension && st.ID >= TOL_1E10 && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
     const std::string& L = st.LBL_LEN;
     const std::string& F = st.LBL_FORCE;
     if (tension) {
@@ -126,14 +121,9 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
 
     const MethodRow* row = SLOT_ROW(slot);
     MethodResult* captured =
-        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug)
-                   : nullptr;
+        st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug) : nullptr;
 
-    auto write_row = [&](int i) {
-        if (second_group && st.LT_METHOD == slot) {
-            st.SKIN_GENERAL(i) = st.QS(i);
-            st.TIP_GENERAL(i) = st.TIP_OUT(i);
-        }
+    FOR_PRINTED_POINTS(st, [&](int i) {
         const double len = st.ZOUT(i);
         const double skin = (*t.skin)(i);
         const double tip = (*t.tip)(i);
@@ -164,37 +154,10 @@ void WRITE_METHOD_TABLE(AnalysisState& st, int slot) {
         if (captured)
             captured->rows.push_back({len, battered ? len * std::cos(st.BATTER) : len, skin, tip, ult, (*t.fifth)(i),
                                       plug && st.PLUG_FLAG(i, t.method) == 2, plug ? (*t.plug)(i) : 0.0});
-        if (user) {
-            st.QS_REC(i, 5) = skin;
-            st.TIP_REC_USER(i) = tip;
-        }
-    };
-
-    if (user) {
-        // Points 1, 1 + NPRINT, ... and then the last point when it is off that grid.
-        const int count = static_cast<int>((int64_t{st.NOUT} + nprint - 1) / nprint);
-        int last = 0;
-        for (int r = 1; r <= count; ++r) {
-            last = 1 + (r - 1) * nprint;
-            write_row(last);
-        }
-        if (last < st.NOUT) write_row(st.NOUT);
-    } else {
-        int counter = nprint - 1;
-        for (int i = 1; i <= st.NOUT; ++i) {
-            ++counter;
-            if (counter == nprint || i == st.NOUT) {
-                counter = 0;
-                write_row(i);
-            }
-        }
-    }
-
-    // The unit side friction record is kept at every output point.
-    for (int i = 1; i <= st.NOUT; ++i) st.FS_REC(i, slot) = (*t.fifth)(i);
+    });
 }
 
-void WRITE_PLOT_HEADER(AnalysisState& st) {
+void WRITE_PLOT_HEADER(const AnalysisState& st) {
     int nmeth = 0;
     for (const MethodRow& row : METHODS())
         if (st.METHOD_ON(row.slot) == 1 && (row.group != MethodGroup::CPT || st.CPT_METHODS == 1)) ++nmeth;

@@ -5,11 +5,11 @@
 
 namespace torva {
 
-// Writes the table of the method in switch slot `slot` (1..9), its plot rows
-// and the per-method records read by the load-transfer hand-over.
-void WRITE_METHOD_TABLE(AnalysisState& st, int slot);
+// Writes the table of the method in switch slot `slot` (1..9) and its plot
+// rows at the printed output points (FOR_PRINTED_POINTS).
+void WRITE_METHOD_TABLE(const AnalysisState& st, int slot);
 
 // Header record of the plot data file: NMETH, NROWS, NUNIT, LT_METHOD.
-void WRITE_PLOT_HEADER(AnalysisState& st);
+void WRITE_PLOT_HEADER(const AnalysisState& st);
 
 }  // namespace torva

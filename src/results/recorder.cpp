@@ -30,7 +30,7 @@ void CAPTURE_RUN_HEAD(AnalysisState& st) {
     r.load_transfer_method = st.LT_METHOD;
 }
 
-MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* key, const char* title, bool tension,
+MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, const char* title, bool tension,
                             bool battered, bool plug) {
     MethodResult m;
     m.slot = slot;
@@ -43,8 +43,13 @@ MethodResult& CAPTURE_TABLE(AnalysisState& st, int slot, const char* key, const 
     return st.RESULTS->methods.back();
 }
 
-void CAPTURE_STOP(AnalysisState& st, const std::string& message) {
-    if (st.RESULTS->stop_message.empty()) st.RESULTS->stop_message = message;
+void CAPTURE_STOP(AnalysisState& st, const RunStop& stop) {
+    Results& r = *st.RESULTS;
+    if (!r.stop_message.empty()) return;
+    r.stop_message = stop.message;
+    r.stop_file = stop.file;
+    r.stop_record = stop.record;
+    r.stop_item = stop.item;
 }
 
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result) { st.RESULTS->result_code = result; }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/segment_index.h"
+#include "model/constants.h"
 #include "model/grid.h"
+#include "model/segment_index.h"
 
 namespace torva {
 
@@ -13,7 +14,7 @@ namespace {
 // A code far outside every set (or not a number) reads as 0, no soil type:
 // converting it to an integer would be undefined.
 int soil_code(const AnalysisState& st, int i) {
-    const double c = st.SOIL(i, 1);
+    const double c = st.SOIL(i, COL_TYPE);
     return c > -1e9 && c < 1e9 ? static_cast<int>(c) : 0;
 }
 
@@ -121,9 +122,13 @@ double TZ_TMAX_AT(const AnalysisState& st, double z) {
     return v;
 }
 
-double TZ_RESIDUAL_AT(const AnalysisState& st, double z) { return layer_value(st, to_soil_depth(st, z), 19); }
+double TZ_RESIDUAL_AT(const AnalysisState& st, double z) {
+    return layer_value(st, to_soil_depth(st, z), COL_RESIDUAL_RATIO);
+}
 
-double TZ_ZPEAK_AT(const AnalysisState& st, double z) { return layer_value(st, to_soil_depth(st, z), 18); }
+double TZ_ZPEAK_AT(const AnalysisState& st, double z) {
+    return layer_value(st, to_soil_depth(st, z), COL_PEAK_MOVEMENT);
+}
 
 void TZ_CURVE_COHESIVE(AnalysisState& st, int c, double r, double zpk) {
     const double tmax = st.STA_TMAX(c);
@@ -132,7 +137,7 @@ void TZ_CURVE_COHESIVE(AnalysisState& st, int c, double r, double zpk) {
         const double tr[10] = {0, 0.18f, 0.38f, 0.79f, 0.97f, 1.0, 0.97f, 0.93f, 0.93f, 0.93f};
         for (int k = 1; k <= 10; ++k) {
             st.TZ_T(k, c) = tr[k - 1] * tmax;
-            st.TZ_Z(k, c) = ENGLISH(st) ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / 39.37f;
+            st.TZ_Z(k, c) = ENGLISH(st) ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / INCHES_PER_METRE;
         }
         return;
     }
@@ -174,7 +179,7 @@ void TZ_CURVE_COHESIONLESS(AnalysisState& st, int c, double zpk) {
             // No transfer at all gives a zero curve rather than a division by zero.
             st.TZ_T(k, c) = a <= 1e-9f ? 0.0 : (zk / (zk / a + 1.0 / e)) / (eng ? 144.0 : static_cast<double>(20.89f));
         }
-        for (int k = 1; k <= 10; ++k) st.TZ_Z(k, c) = eng ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / 39.37f;
+        for (int k = 1; k <= 10; ++k) st.TZ_Z(k, c) = eng ? USACE_TZ_Z[k - 1] : USACE_TZ_Z[k - 1] / INCHES_PER_METRE;
         return;
     }
     if (zpk <= 0) zpk = 0.01f * st.OD;
@@ -200,7 +205,7 @@ void QW_CURVE(AnalysisState& st) {
         return;
     }
     const double win[10] = {0, 0.0001f, 0.005f, 0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0, 2.0};
-    for (int k = 1; k <= 10; ++k) st.QW_W(k) = eng ? win[k - 1] : win[k - 1] / 39.37f;
+    for (int k = 1; k <= 10; ++k) st.QW_W(k) = eng ? win[k - 1] : win[k - 1] / INCHES_PER_METRE;
 
     // Soil at the tip: the first input point not above the embedded length.
     int code = st.NSOIL >= 1 ? soil_code(st, st.NSOIL) : 2;
@@ -230,7 +235,7 @@ void QW_CURVE(AnalysisState& st) {
 int PRINTED_STATIONS(AnalysisState& st) {
     const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
-    const bool stickup = st.PSL > 1e-6f;
+    const bool stickup = st.PSL > TOL_1E6;
     int nc = 0;
     if (stickup) {
         const double d[3] = {0, s / 2, s - 0.1f};
@@ -256,7 +261,9 @@ int PRINTED_STATIONS(AnalysisState& st) {
             mid = (d1 + 0.1f + d2 - 0.1f) / 2 + s;
         }
         const double depth[3] = {top, mid, bot};
-        const double phi[3] = {st.SOIL(u, 4), (st.SOIL(u, 4) + st.SOIL(u + 1, 4)) / 2, st.SOIL(u + 1, 4)};
+        const double phi[3] = {st.SOIL(u, COL_FRICTION_ANGLE),
+                               (st.SOIL(u, COL_FRICTION_ANGLE) + st.SOIL(u + 1, COL_FRICTION_ANGLE)) / 2,
+                               st.SOIL(u + 1, COL_FRICTION_ANGLE)};
         for (int m = 0; m < 3; ++m) {
             ++nc;
             st.STA_DEPTH(nc) = depth[m];
@@ -271,7 +278,7 @@ int PRINTED_STATIONS(AnalysisState& st) {
 int SOLVER_STATIONS(AnalysisState& st) {
     const bool eng = ENGLISH(st);
     const double s = STICKUP_WORKING(st);
-    const bool stickup = st.PSL > 1e-6f;
+    const bool stickup = st.PSL > TOL_1E6;
     // A single result row gives a single station, at the ground surface.
     const int m = std::max(st.NROWS, 1);
     if (m > MAX_STA) throw RunStop{"too many result rows for the load-settlement analysis"};
@@ -282,7 +289,7 @@ int SOLVER_STATIONS(AnalysisState& st) {
         // station, at the depth its curve parameters are looked up at.
         const double z = to_soil_depth(st, st.STA_DEPTH(c) - s);
         st.STA_KIND(c) = solver_kind(st, z);
-        st.STA_PHI(c) = layer_value(st, z, 4);
+        st.STA_PHI(c) = layer_value(st, z, COL_FRICTION_ANGLE);
     }
     for (int c = 1; c <= m; ++c) station_curve(st, c, st.STA_DEPTH(c) - s, stickup && c == 1);
     return m;

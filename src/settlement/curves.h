@@ -6,7 +6,10 @@
 // millimetres before anything here runs).
 #pragma once
 
+#include <vector>
+
 #include "model/state.h"
+#include "torva/results.h"
 
 namespace torva {
 
@@ -38,6 +41,45 @@ int PRINTED_STATIONS(AnalysisState& st);
 // Solver station set: NROWS stations from the ground surface to the tip.
 // Returns the number of stations.
 int SOLVER_STATIONS(AnalysisState& st);
+
+// The pile as the load-settlement solve divides it: m segments from the tip
+// up, lengths along the pile (ltot, h) and vertical (lv, hv) in the working
+// unit (inches or m).
+struct SolvePile {
+    int m = 0;                // segments (the solver stations)
+    double ltot = 0, lv = 0;  // pile length along the pile and vertical
+    double h = 0, hv = 0;     // segment length along the pile and vertical
+    double od = 0;            // outside diameter at the head
+    double tan_taper = 0;     // tangent of the taper angle; 0 for a straight pile
+    double zfl = 0;           // zero-friction length below the pile head
+};
+
+// One converged segment of the solve, from the tip upwards.
+struct SolvedSegment {
+    double x = 0;         // distance of the midpoint from the pile head (working unit)
+    double load = 0;      // axial load at the midpoint (working unit)
+    double movement = 0;  // movement at the midpoint
+};
+
+// The load distribution of one assumed tip movement.
+struct TipMovementSolve {
+    double top_load = 0, top_movement = 0;
+    std::vector<SolvedSegment> segments;
+    int unsettled_segment = 0;  // the first segment whose midpoint iteration took its last estimate; 0: none
+};
+
+// Solves the load distribution for tip movement `tip_w` and tip load `tip_q`
+// from the t-z curves of the solver stations (STA_*, TZ_*) and the stiffness
+// table (AE_*), writing nothing.
+TipMovementSolve SOLVE_TIP_MOVEMENT(const AnalysisState& st, const SolvePile& pile, double tip_w, double tip_q);
+
+// Writes t-z curve c as curve `number` at `depth`: its heading and points to
+// the report and/or the plot data file, and into `captured` when given. The
+// same printer serves the load-settlement section and the t-z listing
+// (`listed`). A point that is not a finite number stops the run, named as a
+// point of that curve.
+void WRITE_TZ_CURVE(AnalysisState& st, int number, int c, double depth, bool to_report, bool to_plot,
+                    TzCurve* captured, bool listed = false);
 
 // Builds the curves (printing the t-z curves when print_curves = 1), the tip
 // curve and its table, and runs the 13 assumed tip movements (TIP_W, TIP_Q,

@@ -1,5 +1,5 @@
 // t-z curve verification listing at the depths the user asks for.
-#include "report/finite.h"
+#include "model/finite.h"
 #include "model/input.h"
 #include "model/output.h"
 #include "settlement/curves.h"
@@ -13,7 +13,7 @@ namespace {
 // A code far outside every set (or not a number) reads as 0, no soil type:
 // converting it to an integer would be undefined.
 int soil_code(const AnalysisState& st, int i) {
-    const double c = st.SOIL(i, 1);
+    const double c = st.SOIL(i, COL_TYPE);
     return c > -1e9 && c < 1e9 ? static_cast<int>(c) : 0;
 }
 
@@ -29,7 +29,7 @@ struct Deciding {
 // a profile with no such pair at all takes its last pair.
 Deciding decide(const AnalysisState& st, double d) {
     const int n = st.NSOIL;
-    if (n < 2) return {2, n >= 1 ? st.SOIL(1, 4) : 0.0};
+    if (n < 2) return {2, n >= 1 ? st.SOIL(1, COL_FRICTION_ANGLE) : 0.0};
     int chosen = 0, last = 0;
     for (int u = 1; u < n; ++u) {
         if (st.SOIL_Z(u + 1) - st.SOIL_Z(u) < 0.11f) continue;
@@ -41,7 +41,7 @@ Deciding decide(const AnalysisState& st, double d) {
     }
     if (chosen == 0) chosen = last != 0 ? last : n - 1;
     const int kind = soil_code(st, chosen) == 1 && soil_code(st, chosen + 1) == 1 ? 1 : 2;
-    return {kind, st.SOIL(chosen, 4)};
+    return {kind, st.SOIL(chosen, COL_FRICTION_ANGLE)};
 }
 
 }  // namespace
@@ -91,29 +91,20 @@ void TZ_LISTING(AnalysisState& st) {
                  {eng ? "FT." : "M. ", eng ? "PSI" : "KPA", eng ? "IN." : "M. "});
     WRITE_PLOT_LIST(st, {count});
 
-    const char* head = "8X, I5, I11, E16.4";
-    const char* point = "40X, E17.4, E16.4";
     for (int k = 1; k <= ntz; ++k) {
         const double d = st.TZ_DEPTH(k);
-        WRITE_REPORT(st, head, {k, 10, d});
         TzCurve* captured = nullptr;
         if (st.RESULTS) {
             st.RESULTS->tz_listing.push_back({k, d, in_range(k) != 0, {}});
             captured = &st.RESULTS->tz_listing.back();
         }
         if (in_range(k) == 0) {
+            // The heading still shows the ten points a listed curve has.
+            WRITE_REPORT(st, "8X, I5, I11, E16.4", {k, 10, d});
             WRITE_REPORT(st, "15X, \"CURVE NOT PRINTED SINCE DEPTH OUTSIDE SOIL RANGE\"");
             continue;
         }
-        WRITE_PLOT(st, head, {k, 10, d});
-        for (int p = 1; p <= 10; ++p) {
-            REQUIRE_FINITE({{"load transfer", st.TZ_T(p, k)}, {"pile movement", st.TZ_Z(p, k)}}, [&] {
-                return "of point " + std::to_string(p) + " of listed t-z curve " + std::to_string(k);
-            });
-            if (captured) captured->points.push_back({st.TZ_T(p, k), st.TZ_Z(p, k)});
-            WRITE_REPORT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
-            WRITE_PLOT(st, point, {st.TZ_T(p, k), st.TZ_Z(p, k)});
-        }
+        WRITE_TZ_CURVE(st, k, k, d, true, true, captured, true);
     }
 }
 

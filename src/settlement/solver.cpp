@@ -4,8 +4,9 @@
 #include <cmath>
 #include <iostream>
 
+#include "model/constants.h"
 #include "model/grid.h"
-#include "report/finite.h"
+#include "model/finite.h"
 #include "model/input.h"
 #include "model/output.h"
 #include "results/recorder.h"
@@ -27,12 +28,12 @@ void build_stiffness(AnalysisState& st, double ltot) {
     const bool eng = ENGLISH(st);
     if (st.AREA_MODE < 2) {
         double a;
-        if (st.CROSS_AREA > 1e-5f)
+        if (st.CROSS_AREA > TOL_1E5)
             a = st.CROSS_AREA;
-        else if (st.TIP_AREA > 1e-5f)
+        else if (st.TIP_AREA > TOL_1E5)
             a = eng ? st.TIP_AREA * 144 : st.TIP_AREA;  // back to square inches
         else
-            a = 0.7854f * (st.OD * st.OD - st.ID * st.ID);
+            a = QUARTER_PI_4 * (st.OD * st.OD - st.ID * st.ID);
         st.NA = 2;
         st.AE_DIST(1) = 0.0;
         st.AE_DIST(2) = ltot;
@@ -104,18 +105,17 @@ double tip_load(const AnalysisState& st, double w) {
     return st.QW_Q(10);
 }
 
-void write_station(AnalysisState& st, int number, int c, double depth, bool to_report, bool to_plot) {
+}  // namespace
+
+void WRITE_TZ_CURVE(AnalysisState& st, int number, int c, double depth, bool to_report, bool to_plot,
+                    TzCurve* captured, bool listed) {
     const char* head = "8X, I5, I11, E16.4";
     const char* point = "40X, E17.4, E16.4";
     if (to_report) WRITE_REPORT(st, head, {number, st.STA_NPTS(c), depth});
     if (to_plot) WRITE_PLOT(st, head, {number, st.STA_NPTS(c), depth});
-    TzCurve* captured = nullptr;
-    if (to_report && st.RESULTS) {
-        st.RESULTS->tz_curves.push_back({number, depth, true, {}});
-        captured = &st.RESULTS->tz_curves.back();
-    }
     for (int k = 1; k <= st.STA_NPTS(c); ++k) {
         REQUIRE_FINITE({{"load transfer", st.TZ_T(k, c)}, {"pile movement", st.TZ_Z(k, c)}}, [&] {
+            if (listed) return "of point " + std::to_string(k) + " of listed t-z curve " + std::to_string(number);
             return "of point " + std::to_string(k) + " of t-z curve " + std::to_string(number) + " (depth " +
                    place_text(depth, st.LBL_LEN) + ")";
         });
@@ -125,7 +125,46 @@ void write_station(AnalysisState& st, int number, int c, double depth, bool to_r
     }
 }
 
-}  // namespace
+TipMovementSolve SOLVE_TIP_MOVEMENT(const AnalysisState& st, const SolvePile& pile, double tip_w, double tip_q) {
+    TipMovementSolve out;
+    const double h = pile.h, hv = pile.hv;
+    const bool tapered = pile.tan_taper != 0.0;
+    const double sa_uniform = PI_4 * pile.od * h;
+    double p_bot = tip_q;
+    double w_bot = tip_w;
+    double p_top = p_bot, w_top = w_bot;
+    out.segments.reserve(pile.m);
+    for (int seg = 1; seg <= pile.m; ++seg) {
+        const double x = pile.ltot - h / 2 - (seg - 1) * h;
+        const double y = pile.lv - hv / 2 - (seg - 1) * hv;
+        const double ae = stiffness_at(st, x);
+        // Side area from the diameter at the segment midpoint of a tapered pile.
+        const double sa = tapered ? PI_4 * (pile.od - 2 * x * pile.tan_taper) * h : sa_uniform;
+        double w_m = w_bot;
+        double p_mid = p_bot, w_new = w_bot;
+        for (int iter = 1;; ++iter) {
+            double t = transfer_at(st, pile.m, w_m, y);
+            if (x < pile.zfl) t = 0.0;  // zero-friction length below the pile head
+            const double f = sa * t;
+            p_top = p_bot + f;
+            p_mid = p_bot + f / 2;
+            w_top = w_bot + h * p_mid / ae;
+            w_new = w_bot + (p_bot + p_mid) / 2 * (h / 2) / ae;
+            if (!(std::fabs(w_new - w_m) > TOL_1E4)) break;
+            if (iter >= MAX_MIDPOINT_ITER) {
+                if (out.unsettled_segment == 0) out.unsettled_segment = seg;
+                break;
+            }
+            w_m = w_new;
+        }
+        out.segments.push_back({x, p_mid, w_new});
+        p_bot = p_top;
+        w_bot = w_top;
+    }
+    out.top_load = p_top;
+    out.top_movement = w_top;
+    return out;
+}
 
 void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
     const bool eng = ENGLISH(st);
@@ -133,7 +172,7 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
 
     // Printed t-z curves (the stickup triple is not listed).
     const int nc = PRINTED_STATIONS(st);
-    const int first = st.PSL > 1e-6f ? 4 : 1;
+    const int first = st.PSL > TOL_1E6 ? 4 : 1;
     if (print_curves == 1) {
         WRITE_REPORT(st, "8X, \"T-Z CURVE   NO. OF   DEPTH TO CURVE   LOAD \", \"TRANSFER   PILE MOVEMENT\"");
         WRITE_REPORT(st, "11X, \"NO.\", 6X, \"POINTS\", 8X, A3, 14X, A3, 13X, A3, /",
@@ -143,7 +182,12 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
         const double sv = st.PSL * std::cos(st.BATTER);
         for (int c = first; c <= nc; ++c) {
             const double depth = eng ? st.STA_DEPTH(c) / 12 - sv : st.STA_DEPTH(c) - s;
-            write_station(st, c - first + 1, c, depth, true, true);
+            TzCurve* captured = nullptr;
+            if (st.RESULTS) {
+                st.RESULTS->tz_curves.push_back({c - first + 1, depth, true, {}});
+                captured = &st.RESULTS->tz_curves.back();
+            }
+            WRITE_TZ_CURVE(st, c - first + 1, c, depth, true, true, captured);
         }
     }
 
@@ -164,68 +208,47 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
     WRITE_PLOT_LIST(st, {13});
 
     // Pile discretisation: m segments, segment 1 at the tip.
-    const double ltot = eng ? (st.PSL + st.L_EMB) * 12 : st.PSL + st.L_EMB;
-    const double lv = std::cos(st.BATTER) * ltot;
-    const double h = ltot / m;
-    const double hv = lv / m;
-    const double sa_uniform = 3.1416f * st.OD * h;
-    const bool tapered = st.TAPER_ANGLE > 0;
-    const double tan_taper = tapered ? std::tan(0.01745f * st.TAPER_ANGLE) : 0.0;
-    const double zfl = eng ? st.ZFL * 12 : st.ZFL;
-    build_stiffness(st, ltot);
+    SolvePile pile;
+    pile.m = m;
+    pile.ltot = eng ? (st.PSL + st.L_EMB) * 12 : st.PSL + st.L_EMB;
+    pile.lv = std::cos(st.BATTER) * pile.ltot;
+    pile.h = pile.ltot / m;
+    pile.hv = pile.lv / m;
+    pile.od = st.OD;
+    pile.tan_taper = st.TAPER_ANGLE > 0 ? std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE) : 0.0;
+    pile.zfl = eng ? st.ZFL * 12 : st.ZFL;
+    build_stiffness(st, pile.ltot);
 
     const double tip_w_in[13] = {0.0001f, 0.001f, 0.005f, 0.01f, 0.02f, 0.05f, 0.08f,
                                  0.1f,    0.2f,   0.5f,   0.8f,  1.0,   2.0};
     bool warned = false;
     for (int i = 1; i <= 13; ++i) {
-        st.TIP_W(i) = eng ? tip_w_in[i - 1] : tip_w_in[i - 1] / 39.37f;
+        st.TIP_W(i) = eng ? tip_w_in[i - 1] : tip_w_in[i - 1] / INCHES_PER_METRE;
         st.TIP_Q(i) = tip_load(st, st.TIP_W(i));
-        double p_bot = st.TIP_Q(i);
-        double w_bot = st.TIP_W(i);
-        double p_top = p_bot, w_top = w_bot;
+        const TipMovementSolve solved = SOLVE_TIP_MOVEMENT(st, pile, st.TIP_W(i), st.TIP_Q(i));
         LoadDistribution* captured = nullptr;
         if (st.RESULTS) {
             st.RESULTS->load_distribution.push_back({st.TIP_W(i), {}});
             captured = &st.RESULTS->load_distribution.back();
         }
-        for (int seg = 1; seg <= m; ++seg) {
-            const double x = ltot - h / 2 - (seg - 1) * h;
-            const double y = lv - hv / 2 - (seg - 1) * hv;
-            const double ae = stiffness_at(st, x);
-            // Side area from the diameter at the segment midpoint of a tapered pile.
-            const double sa = tapered ? 3.1416f * (st.OD - 2 * x * tan_taper) * h : sa_uniform;
-            double w_m = w_bot;
-            double p_mid = p_bot, w_new = w_bot;
-            for (int iter = 1;; ++iter) {
-                double t = transfer_at(st, m, w_m, y);
-                if (x < zfl) t = 0.0;  // zero-friction length below the pile head
-                const double f = sa * t;
-                p_top = p_bot + f;
-                p_mid = p_bot + f / 2;
-                w_top = w_bot + h * p_mid / ae;
-                w_new = w_bot + (p_bot + p_mid) / 2 * (h / 2) / ae;
-                if (!(std::fabs(w_new - w_m) > 1e-4f)) break;
-                if (iter >= MAX_MIDPOINT_ITER) {
-                    if (!warned)
-                        RUN_NOTE(st, "load-settlement midpoint iteration did not settle in " +
-                                         std::to_string(MAX_MIDPOINT_ITER) + " steps; the last estimate is used");
-                    warned = true;
-                    break;
-                }
-                w_m = w_new;
+        for (std::size_t g_at = 0; g_at < solved.segments.size(); ++g_at) {
+            const SolvedSegment& g = solved.segments[g_at];
+            if (static_cast<int>(g_at) + 1 == solved.unsettled_segment && !warned) {
+                RUN_NOTE(st, "load-settlement midpoint iteration did not settle in " +
+                                 std::to_string(MAX_MIDPOINT_ITER) + " steps; the last estimate is used");
+                warned = true;
             }
-            REQUIRE_FINITE({{"axial load", p_mid}, {"pile movement", w_new}}, [&] {
-                return "of the load distribution at " + place_text(eng ? x / 12 : x, eng ? "FT." : "M.") +
+            const double distance = eng ? g.x / 12 : g.x;
+            const double load = eng ? g.load / 1000 : g.load;
+            REQUIRE_FINITE({{"axial load", g.load}, {"pile movement", g.movement}}, [&] {
+                return "of the load distribution at " + place_text(distance, eng ? "FT." : "M.") +
                        " from the pile head, for tip movement " + std::to_string(i);
             });
-            WRITE_PLOT(st, "3X, E10.3, 3X, E10.3, 3X, E10.3",
-                       {eng ? x / 12 : x, eng ? p_mid / 1000 : p_mid, w_new});
-            if (captured) captured->segments.push_back({eng ? x / 12 : x, eng ? p_mid / 1000 : p_mid, w_new});
-            p_bot = p_top;
-            w_bot = w_top;
+            WRITE_PLOT(st, "3X, E10.3, 3X, E10.3, 3X, E10.3", {distance, load, g.movement});
+            if (captured) captured->segments.push_back({distance, load, g.movement});
         }
-        st.TOP_Q(i) = p_top;
-        st.TOP_W(i) = w_top;
+        st.TOP_Q(i) = solved.top_load;
+        st.TOP_W(i) = solved.top_movement;
     }
 }
 

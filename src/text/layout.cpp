@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-
 namespace torva {
 
 namespace layout_grammar {

@@ -21,15 +21,16 @@ struct Fact {
     int method;  // engine method index
     const char* title_word;
     const char* echo_word;
+    const char* name_word;  // in the name the input check lists
 };
 
 // Tables are printed in this order: the user method first, then the rest.
 const Fact FACTS[] = {
-    {"user", 5, 9, "GENERAL", "User"},        {"fhwa", 1, 1, "FED. HWY.", "FHWA"},
-    {"usace", 2, 2, "ARMY CORPS", "USACE"},   {"lambda", 3, 3, "LAMBDA", "Lambda"},
-    {"api", 4, 4, "API", "API"},              {"ngi", 6, 5, "NGI", "NGI"},
-    {"icp", 7, 6, "IMPERIAL", "ICP"},         {"fugro", 8, 7, "FUGRO", "FUGRO"},
-    {"uwa", 9, 8, "WESTERN AUSTRALIA", "UWA"},
+    {"user", 5, 9, "GENERAL", "User", "user"},        {"fhwa", 1, 1, "FED. HWY.", "FHWA", "FHWA"},
+    {"usace", 2, 2, "ARMY CORPS", "USACE", "USACE"},  {"lambda", 3, 3, "LAMBDA", "Lambda", "Lambda"},
+    {"api", 4, 4, "API", "API", "API"},               {"ngi", 6, 5, "NGI", "NGI", "NGI"},
+    {"icp", 7, 6, "IMPERIAL", "ICP", "ICP"},          {"fugro", 8, 7, "FUGRO", "FUGRO", "Fugro"},
+    {"uwa", 9, 8, "WESTERN AUSTRALIA", "UWA", "UWA"},
 };
 
 TEST(MethodRows, AgreeWithTheKnownSlotIndexTitleAndEchoOfEachMethod) {
@@ -45,6 +46,7 @@ TEST(MethodRows, AgreeWithTheKnownSlotIndexTitleAndEchoOfEachMethod) {
         EXPECT_STREQ(by_slot->key, f.key);
         EXPECT_NE(std::string(by_slot->title).find(f.title_word), std::string::npos) << by_slot->title;
         EXPECT_NE(std::string(by_slot->echo).find(f.echo_word), std::string::npos) << by_slot->echo;
+        EXPECT_NE(std::string(by_slot->display_name).find(f.name_word), std::string::npos) << by_slot->display_name;
         seen.insert(by_slot);
     }
     EXPECT_EQ(seen.size(), 9u);

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <iostream>
 
+#include <nlohmann/json.hpp>
+
 #include "bad_input_catalogue.h"
 #include "torva/analysis.h"
 #include "test_util.h"
+#include "torva/analysis.h"
 
 extern "C" int32_t ITORVA(int32_t mode);
 
@@ -72,6 +75,29 @@ TEST_P(BadInputCatalogue, ResultMessageClosedFilesUnchangedInputs) {
     EXPECT_EQ(read_file("names.dat"), names);
     EXPECT_EQ(read_file("job.in"), input);
     EXPECT_EQ(read_file("job.cpt"), cpt);
+}
+
+// A stop caused by a value of the input data file names its place as fields,
+// in the results and in their JSON, agreeing with the message.
+TEST_P(BadInputCatalogue, ResultsNameTheRecordAndItemOfTheStop) {
+    const Case& c = GetParam();
+    if (c.result == 0 || c.words.size() < 2 || c.words[0].rfind("record ", 0) != 0) GTEST_SKIP();
+    const fs::path src = fs::path(TORVA_EXAMPLES_DIR) / c.example;
+    const std::string input = torva_catalogue::apply_edits(read_file(src / "job.in"), File::INPUT, c.edits);
+    const std::string cpt = torva_catalogue::apply_edits(read_file(src / "job.cpt"), File::CPT, c.edits);
+    const torva::Results r = torva::run_analysis_text(input, cpt, "job.in", "job.cpt").results;
+    ASSERT_EQ(r.result_code, 1);
+    EXPECT_EQ(r.stop_file, "input data file job.in");
+    EXPECT_EQ(r.stop_record, c.words[0]);
+    if (c.words[1].find(' ') == std::string::npos) {
+        EXPECT_EQ(r.stop_item, c.words[1]);
+    }
+    EXPECT_EQ(r.stop_message.rfind(r.stop_file + ", " + r.stop_record + ", item " + r.stop_item + ": ", 0), 0u)
+        << r.stop_message;
+    const auto doc = nlohmann::json::parse(torva::results_json(r));
+    EXPECT_EQ(doc.at("stop_file"), r.stop_file);
+    EXPECT_EQ(doc.at("stop_record"), r.stop_record);
+    EXPECT_EQ(doc.at("stop_item"), r.stop_item);
 }
 
 // `torva check` refuses exactly what the run refuses, with the run's message:

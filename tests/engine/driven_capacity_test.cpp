@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "capacity/driven.h"
+#include "engine/driven.h"
 #include "engine/run.h"
 #include "test_util.h"
 #include "torva/analysis.h"
@@ -309,8 +309,7 @@ TEST(DrivenCapacity, ARowWhoseShortenedInputStopsHasNoValueAndSaysWhy) {
 namespace {
 
 // A caller that turns the driven capacity off gets the same run otherwise:
-// the same tables, report and plot data, no driven rows, and a note saying
-// they were not computed.
+// the same tables, report and plot data, and no driven rows.
 TEST(DrivenCapacity, TurnedOffLeavesTheRunAsItWasWithoutDrivenRows) {
     const fs::path src = case_dir("offshore_pipe_cpt_si");
     const fs::path dir = fs::temp_directory_path() / ("torva-driven-off-" + std::to_string(::getpid()));
@@ -346,12 +345,6 @@ TEST(DrivenCapacity, TurnedOffLeavesTheRunAsItWasWithoutDrivenRows) {
             EXPECT_EQ(b.rows[i].end_bearing, a.rows[i].end_bearing);
         }
     }
-    const auto& notes = off.results.notes;
-    EXPECT_NE(std::find(notes.begin(), notes.end(), "driven capacity not computed: turned off by the caller"),
-              notes.end());
-    EXPECT_EQ(std::find(on.results.notes.begin(), on.results.notes.end(),
-                        "driven capacity not computed: turned off by the caller"),
-              on.results.notes.end());
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/run.h"
+#include "report/tables_fixture.h"
 #include "test_util.h"
 
 using torva::AnalysisState;
+using torva_test::Tables;
 
 TEST(LoadTransferHandover, EachMethodHandsOverItsOwnRecords) {
     const int nout = 3;
@@ -49,4 +51,55 @@ TEST(LoadTransferHandover, EachMethodHandsOverItsOwnRecords) {
             EXPECT_EQ(s.FS_TZ(j), copied ? 10.0 * lt + j : -1.0);
         }
     }
+}
+
+// The records are made at the points the method's table prints.
+TEST(HandoverRecords, RecordsOfTheUserMethod) {
+    Tables t(8, 3);  // printed: 1, 4, 7, 8
+    AnalysisState& s = *t.st;
+    for (int i = 1; i <= 8; ++i) {
+        s.QS_REC(i, 5) = -1.0;
+        s.TIP_REC_USER(i) = -1.0;
+        s.FS_REC(i, 5) = -1.0;
+    }
+    torva::RECORD_HANDOVER(s, 5);
+    for (int i = 1; i <= 8; ++i) {
+        const bool printed = i == 1 || i == 4 || i == 7 || i == 8;
+        EXPECT_EQ(s.QS_REC(i, 5), printed ? 10.0 * i : -1.0) << i;
+        EXPECT_EQ(s.TIP_REC_USER(i), printed ? 2.0 * i : -1.0) << i;
+        EXPECT_EQ(s.FS_REC(i, 5), 0.001 * i) << i;  // every point: the user unit friction
+    }
+}
+
+TEST(HandoverRecords, SecondGroupCopiesForTheLoadTransferMethod) {
+    for (int lt : {6, 7}) {
+        Tables t(5, 2);  // printed: 1, 3, 5
+        AnalysisState& s = *t.st;
+        s.LT_METHOD = lt;
+        for (int i = 1; i <= 5; ++i) {
+            s.QS(i) = 100.0 + i;
+            s.TIP_OUT(i) = 50.0 + i;
+            s.SKIN_GENERAL(i) = -1.0;
+            s.TIP_GENERAL(i) = -1.0;
+            s.FS_TZ(i) = 0.5 * i;
+        }
+        torva::RECORD_HANDOVER(s, 6);
+        for (int i = 1; i <= 5; ++i) {
+            const bool copied = lt == 6 && i % 2 == 1;
+            EXPECT_EQ(s.SKIN_GENERAL(i), copied ? 100.0 + i : -1.0) << lt << " " << i;
+            EXPECT_EQ(s.TIP_GENERAL(i), copied ? 50.0 + i : -1.0) << lt << " " << i;
+            EXPECT_EQ(s.FS_REC(i, 6), 0.5 * i);
+        }
+        EXPECT_EQ(s.QS_REC(3, 6), 0.0);  // the cumulative record is the method's own
+    }
+}
+
+TEST(HandoverRecords, FirstGroupMakesNoCopies) {
+    Tables t(3);
+    AnalysisState& s = *t.st;
+    s.LT_METHOD = 1;
+    s.SKIN_GENERAL(2) = -1.0;
+    torva::RECORD_HANDOVER(s, 1);
+    EXPECT_EQ(s.SKIN_GENERAL(2), -1.0);
+    EXPECT_EQ(s.FS_REC(2, 1), 0.002);
 }

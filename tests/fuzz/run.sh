@@ -10,8 +10,11 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${2:-$root/build-fuzz}" && cd "${2:-$root/build-fuzz}" && pwd)
 targets=(freeformat_fuzz run_fuzz)
 
+# Warnings stop the build when TORVA_WERROR is set (as the CI does).
+werror=OFF
+[ "${TORVA_WERROR:-0}" != 0 ] && werror=ON
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTORVA_FUZZ=ON -DTORVA_TESTS=OFF >/dev/null
+      -DTORVA_FUZZ=ON -DTORVA_TESTS=OFF -DTORVA_WERROR=$werror >/dev/null
 cmake --build "$build" -j"${FUZZ_BUILD_JOBS:-3}" --target "${targets[@]}"
 
 out=$build/fuzz-out

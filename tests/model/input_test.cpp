@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/complete.h"
 #include "test_util.h"
 
 using namespace torva;
@@ -56,8 +57,8 @@ TEST(InputReader, EnglishSoilConversionsAndDefaults) {
     read(*st, Deck{}.text());
     EXPECT_EQ(st->TITLE, "TITLE" + std::string(67, ' '));
     EXPECT_EQ(st->NSOIL, 2);
-    EXPECT_DOUBLE_EQ(st->L_EMB, 60.0);
     EXPECT_DOUBLE_EQ(st->TL, 60.0);
+    EXPECT_EQ(st->L_EMB, 0.0);  // the embedded length is formed once the input is complete
     // sand point: the blow count moves from column 9 to column 10
     EXPECT_DOUBLE_EQ(st->SOIL(1, 9), 0.0);
     EXPECT_DOUBLE_EQ(st->SOIL(1, 10), 25.0);
@@ -145,7 +146,8 @@ TEST(InputReader, NoncircularPileAndEnhancedSection) {
     EXPECT_DOUBLE_EQ(st->TIP_AREA, 1.0);  // in2 to ft2
     EXPECT_DOUBLE_EQ(st->ENH_LEN, 10.0);
     EXPECT_DOUBLE_EQ(st->ENH_ID, 20.0);
-    EXPECT_DOUBLE_EQ(st->BATTER, 5.0);
+    EXPECT_DOUBLE_EQ(st->BATTER_DEG, 5.0);
+    EXPECT_EQ(st->BATTER, 0.0);  // radians are formed once the input is complete
 }
 
 TEST(InputReader, TzListingFlag) {
@@ -250,11 +252,9 @@ TEST(InputReader, ReferenceInputsRead) {
         st->REPORT = &report;
         st->CONSOLE = &console;
         const bool shallow = e.path().filename() == "stop_shallow_profile_en";
+        COMPLETE_INPUT(*st);
         EXPECT_EQ(torva_test::stops_in_report([&] { DEPTH_CHECKS(*st); }), shallow) << e.path();
         if (!shallow) {
-            // the echo's completion of the pile data
-            st->L_EMB = st->TL - st->PSL;
-            st->BATTER = st->BATTER * 3.1415927f / 180;
             EXPECT_NO_THROW(SEGMENT_COUNT(*st)) << e.path();
             EXPECT_NO_THROW(PREPARE_PROFILE(*st)) << e.path();
         }

@@ -12,7 +12,7 @@ using namespace torva;
 namespace {
 
 // English profile builder: soil points (depth, type, unit weight, phi, blow
-// count), everything else neutral. The state is as after the echo.
+// count), everything else neutral. The state is as after COMPLETE_INPUT.
 struct Pt {
     double z, type, gamma, phi, nblow;
 };
@@ -197,7 +197,7 @@ TEST(ProfilePreparation, OutputPointsAndSoilCoverageStops) {
 
 TEST(ProfilePreparation, BatterHalvesTheIncrementAndTheTipDepth) {
     auto st = profile({{0, 2, 100, 0, 0}, {120, 2, 100, 0, 0}}, 100, 1.0, 80);
-    st->BATTER = 60.0;  // degrees during the checks
+    st->BATTER_DEG = 60.0;  // the depth checks take the angle as read
     std::ostringstream report, console;
     st->REPORT = &report;
     st->CONSOLE = &console;
@@ -206,7 +206,7 @@ TEST(ProfilePreparation, BatterHalvesTheIncrementAndTheTipDepth) {
     // tip depth 80/2 + 2*24/12 = 44 ft, inside the profile
     EXPECT_NO_THROW(DEPTH_CHECKS(*st));
     EXPECT_EQ(console.str(), "");
-    st->BATTER = 60 * 3.1415927f / 180;  // radians after the echo
+    st->BATTER = 60 * 3.1415927f / 180;  // radians once the input is complete
     ASSERT_NO_THROW(SEGMENT_COUNT(*st));
     EXPECT_NEAR(st->DZV, 0.5, 1e-7);
 

@@ -63,7 +63,7 @@ inline void put_pile(torva::AnalysisState& st, int type, double od, double id, d
     st.PILE_TYPE = type;
     st.OD = st.OD_INPUT = od;
     st.ID = id;
-    st.TL = st.L_EMB = tl;
+    st.TL = tl;
     st.PSL = psl;
     st.DZ = dz;
     st.ENH_LEN = tl - 0.0000001f;  // no enhanced end section given
@@ -107,7 +107,7 @@ inline void batter_pipe_tension(torva::AnalysisState& st) {
     english_labels(st);
     put_pile(st, 1, 18.0, 17.0, 70.0, 5.0, 0.5);
     st.EPILE = 29000000.0;
-    st.BATTER = 14.04;
+    st.BATTER_DEG = 14.04;
     st.LT_METHOD = 4;
     set_switches(st, {0, 1, 0, 1, 0, 0, 0, 0, 0});
     st.PROFILE_DEPTH = 90.0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "model/complete.h"
 #include "model/input.h"
 #include "model/profile.h"
 #include "report/echo_fixtures.h"
@@ -17,9 +18,11 @@ using namespace torva_test;
 
 namespace {
 
+// The echo of a state as the run hands it over: completed first.
 std::vector<std::string> run_echo(AnalysisState& st) {
     std::ostringstream report;
     st.REPORT = &report;
+    COMPLETE_INPUT(st);
     WRITE_INPUT_ECHO(st);
     st.REPORT = nullptr;
     return split_lines(report.str());
@@ -83,12 +86,14 @@ TEST(InputEcho, MatchesReferenceReports) {
     }
 }
 
-TEST(InputEcho, CompletesTheStateForTheAnalysis) {
+TEST(CompleteInput, CompletesTheStateForTheAnalysis) {
     auto st = fresh_state();
     batter_pipe_tension(*st);
     st->SOIL(1, 13) = 1500.0;  // user unit skin friction, psf
     st->SOIL(1, 14) = 40000.0;
-    run_echo(*st);
+    COMPLETE_INPUT(*st);
+    EXPECT_EQ(st->TL, 70.0);  // the values as read keep their fields
+    EXPECT_EQ(st->BATTER_DEG, 14.04);
     EXPECT_EQ(st->LBL_MODULUS, "PSI");
     EXPECT_EQ(st->L_EMB, 65.0);  // embedded length TL - PSL
     EXPECT_EQ(st->BATTER, 14.04 * 3.1415927f / 180);
@@ -100,7 +105,7 @@ TEST(InputEcho, CompletesTheStateForTheAnalysis) {
     concrete_square_si(*si);
     si->LBL_MODULUS = "XYZ";
     si->SOIL(1, 11) = 35.0;
-    run_echo(*si);
+    COMPLETE_INPUT(*si);
     EXPECT_EQ(si->LBL_MODULUS, "KPA");
     EXPECT_EQ(si->CROSS_AREA, 0.16);      // tip area of a square pile
     EXPECT_EQ(si->SOIL(1, 11), 35.0);     // SI columns untouched
@@ -112,7 +117,41 @@ TEST(InputEcho, CompletesTheStateForTheAnalysis) {
     EXPECT_TRUE(has_line(run_echo(*other), "          - MODULUS OF ELASTICITY     = 0.300E+08 XYZ"));
 }
 
-TEST(InputEcho, ComputedCrossSectionArea) {
+// Completing twice gives the state of completing once: no field read by the
+// completion is one it writes.
+TEST(CompleteInput, SecondCompletionChangesNothing) {
+    for (auto build : {open_pipe_layered, batter_pipe_tension, concrete_square_si}) {
+        auto once = fresh_state();
+        build(*once);
+        once->SOIL(1, 13) = 1500.0;
+        COMPLETE_INPUT(*once);
+        auto twice = fresh_state();
+        build(*twice);
+        twice->SOIL(1, 13) = 1500.0;
+        COMPLETE_INPUT(*twice);
+        COMPLETE_INPUT(*twice);
+        EXPECT_EQ(twice->L_EMB, once->L_EMB);
+        EXPECT_EQ(twice->BATTER, once->BATTER);
+        EXPECT_EQ(twice->CROSS_AREA, once->CROSS_AREA);
+        for (int i = 1; i <= once->NSOIL; ++i)
+            for (int k : {11, 12}) EXPECT_EQ(twice->SOIL(i, k), once->SOIL(i, k)) << "point " << i << " column " << k;
+    }
+}
+
+// The echo only writes: a second echo of the same state is the same text.
+TEST(InputEcho, SecondEchoIsTheSameText) {
+    for (auto build : {open_pipe_layered, batter_pipe_tension, concrete_square_si}) {
+        auto st = fresh_state();
+        build(*st);
+        const auto first = run_echo(*st);
+        std::ostringstream again;
+        st->REPORT = &again;
+        WRITE_INPUT_ECHO(*st);
+        EXPECT_EQ(split_lines(again.str()), first);
+    }
+}
+
+TEST(CompleteInput, ComputedCrossSectionArea) {
     struct Case {
         int type, nunit, area_mode;
         double od, id, perimeter, tip_area, expect;
@@ -139,7 +178,7 @@ TEST(InputEcho, ComputedCrossSectionArea) {
         st->PERIMETER = c.perimeter;
         st->TIP_AREA = c.tip_area;
         st->CROSS_AREA = 5.5;
-        run_echo(*st);
+        COMPLETE_INPUT(*st);
         EXPECT_DOUBLE_EQ(st->CROSS_AREA, c.expect) << "type " << c.type << " area mode " << c.area_mode;
     }
 }
@@ -251,7 +290,7 @@ TEST(InputEcho, PileVariants) {
              st.PILE_TYPE = 2;
              st.TAPER_ANGLE = 0.6;
              st.ZFL = 3.0;
-             st.BATTER = 5.0;
+             st.BATTER_DEG = 5.0;
          },
          {"          Timber pile", "          Angle of taper for a tapered pile  (degrees) =      0.60", "", "",
           "          DATA FOR AXIAL STIFFNESS : ", "",
@@ -433,7 +472,7 @@ TEST(InputEcho, SoilTablesWithCptColumnsAndCarriedSoilType) {
                                      "",
                                      "1",
                                  }));
-    // Columns 11 and 12 are put back as read for the CPT-based methods.
+    // Columns 11 and 12 are put back as read for the CPT-based methods (COMPLETE_INPUT).
     EXPECT_EQ(st->SOIL(1, 11), 0.0);
     EXPECT_EQ(st->SOIL(1, 12), 0.0);
     EXPECT_EQ(st->SOIL(3, 11), 25.0);

@@ -9,40 +9,13 @@
 #include <vector>
 
 #include "model/output.h"
+#include "report/tables_fixture.h"
 #include "test_util.h"
 
 using namespace torva;
+using torva_test::Tables;
 
 namespace {
-
-// A state holding finished results of every method at `nout` output points
-// 1.5 ft apart, with report and plot streams attached.
-struct Tables {
-    std::unique_ptr<AnalysisState> st = torva_test::fresh_state();
-    std::ostringstream report, plot;
-
-    explicit Tables(int nout, int nprint = 1) {
-        AnalysisState& s = *st;
-        s.NOUT = nout;
-        s.NPRINT = nprint;
-        s.DZ = 1.5;
-        s.LBL_LEN = "FT.";
-        s.LBL_FORCE = "KIP";
-        s.ID = 22.0;
-        s.LT_METHOD = 1;
-        for (int i = 1; i <= nout; ++i) {
-            s.ZOUT(i) = (i - 1) * 1.5;
-            for (Vec* v : {&s.SKIN_FHWA, &s.QS, &s.SKIN_LAMBDA, &s.SKIN_GENERAL}) (*v)(i) = 10.0 * i;
-            for (Vec* v : {&s.TIP_FHWA, &s.TIP_USACE, &s.TIP_LAMBDA, &s.TIP_OUT, &s.TIP_GENERAL}) (*v)(i) = 2.0 * i;
-            for (Vec* v : {&s.ULT_FHWA, &s.ULT_USACE, &s.ULT_LAMBDA, &s.ULT_OUT, &s.ULT_USER}) (*v)(i) = 12.0 * i;
-            for (Vec* v : {&s.PLUG_LEN_FHWA, &s.PLUG_LEN_USACE, &s.PLUG_LEN}) (*v)(i) = 0.25 * i;
-            for (Vec* v : {&s.FS_OUT_FHWA, &s.FS_PT, &s.FS_OUT_LAMBDA, &s.FS_TZ, &s.USER_F}) (*v)(i) = 0.001 * i;
-            for (int m = 1; m <= 9; ++m) s.PLUG_FLAG(i, m) = 1;
-        }
-        s.REPORT = &report;
-        s.PLOT = &plot;
-    }
-};
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -263,56 +236,6 @@ TEST(CapacityTables, TooWideValuesPrintAsterisks) {
     WRITE_METHOD_TABLE(s, 4);
     EXPECT_EQ(lines(t.report.str()).back(), "           *******      ********      ********    *********");
     EXPECT_EQ(lines(t.plot.str()).back(), "  *******  ********  ********  *********      0.002");
-}
-
-TEST(CapacityTables, RecordsOfTheUserMethod) {
-    Tables t(8, 3);  // printed: 1, 4, 7, 8
-    AnalysisState& s = *t.st;
-    for (int i = 1; i <= 8; ++i) {
-        s.QS_REC(i, 5) = -1.0;
-        s.TIP_REC_USER(i) = -1.0;
-        s.FS_REC(i, 5) = -1.0;
-    }
-    WRITE_METHOD_TABLE(s, 5);
-    for (int i = 1; i <= 8; ++i) {
-        const bool printed = i == 1 || i == 4 || i == 7 || i == 8;
-        EXPECT_EQ(s.QS_REC(i, 5), printed ? 10.0 * i : -1.0) << i;
-        EXPECT_EQ(s.TIP_REC_USER(i), printed ? 2.0 * i : -1.0) << i;
-        EXPECT_EQ(s.FS_REC(i, 5), 0.001 * i) << i;  // every point: the user unit friction
-    }
-}
-
-TEST(CapacityTables, SecondGroupCopiesForTheLoadTransferMethod) {
-    for (int lt : {6, 7}) {
-        Tables t(5, 2);  // printed: 1, 3, 5
-        AnalysisState& s = *t.st;
-        s.LT_METHOD = lt;
-        for (int i = 1; i <= 5; ++i) {
-            s.QS(i) = 100.0 + i;
-            s.TIP_OUT(i) = 50.0 + i;
-            s.SKIN_GENERAL(i) = -1.0;
-            s.TIP_GENERAL(i) = -1.0;
-            s.FS_TZ(i) = 0.5 * i;
-        }
-        WRITE_METHOD_TABLE(s, 6);
-        for (int i = 1; i <= 5; ++i) {
-            const bool copied = lt == 6 && i % 2 == 1;
-            EXPECT_EQ(s.SKIN_GENERAL(i), copied ? 100.0 + i : -1.0) << lt << " " << i;
-            EXPECT_EQ(s.TIP_GENERAL(i), copied ? 50.0 + i : -1.0) << lt << " " << i;
-            EXPECT_EQ(s.FS_REC(i, 6), 0.5 * i);
-        }
-        EXPECT_EQ(s.QS_REC(3, 6), 0.0);  // the cumulative record is the method's own
-    }
-}
-
-TEST(CapacityTables, FirstGroupMakesNoCopies) {
-    Tables t(3);
-    AnalysisState& s = *t.st;
-    s.LT_METHOD = 1;
-    s.SKIN_GENERAL(2) = -1.0;
-    WRITE_METHOD_TABLE(s, 1);
-    EXPECT_EQ(s.SKIN_GENERAL(2), -1.0);
-    EXPECT_EQ(s.FS_REC(2, 1), 0.002);
 }
 
 TEST(PlotHeader, CountsTheAnnouncedBlocks) {

@@ -322,3 +322,37 @@ TEST(LoadSettlement, PrintedCurveDepthIsFeetLessTheVerticalStickup) {
     ASSERT_NE(it, rep.end());
     EXPECT_EQ(*it, "            4         10      0.1003E+01");
 }
+
+// The kernel of the section: one tip movement, from the curves and the
+// stiffness table the section built, writing nothing. Over a zero-friction
+// length that covers the whole pile it carries the tip load to the head and
+// shortens by P L / (A E); with side transfer the head carries more.
+TEST(LoadSettlement, OneTipMovementSolvedApartFromItsPrinting) {
+    auto st = torva_test::fresh_state();
+    torva_test::simple_pile(*st, 10, 0.144);
+    torva_test::Outputs out;
+    out.attach(*st);
+    LOAD_SETTLEMENT_SECTION(*st);
+    std::ostringstream report, plot;
+    st->REPORT = &report;
+    st->PLOT = &plot;
+    SolvePile pile;
+    pile.m = 10;
+    pile.ltot = pile.lv = 480;  // 40 ft, vertical, in inches
+    pile.h = pile.hv = 48;
+    pile.od = 12;
+    const double ae = st->EPILE * area(*st), tip_w = 0.01, tip_q = 5000;
+    pile.zfl = 481;
+    const TipMovementSolve bare = SOLVE_TIP_MOVEMENT(*st, pile, tip_w, tip_q);
+    EXPECT_EQ(bare.top_load, tip_q);
+    EXPECT_NEAR(bare.top_movement, tip_w + 480 * tip_q / ae, 1e-12);
+    ASSERT_EQ(bare.segments.size(), 10u);
+    EXPECT_EQ(bare.segments.front().x, 456.0);  // midpoint of the tip segment
+    EXPECT_EQ(bare.segments.back().x, 24.0);
+    pile.zfl = 0;
+    const TipMovementSolve loaded = SOLVE_TIP_MOVEMENT(*st, pile, tip_w, tip_q);
+    EXPECT_GT(loaded.top_load, tip_q);
+    EXPECT_EQ(loaded.unsettled_segment, 0);
+    EXPECT_EQ(report.str(), "");
+    EXPECT_EQ(plot.str(), "");
+}

@@ -9,12 +9,16 @@ UNIT_SYSTEMS = {1: "English", 2: "SI"}
 
 class InputError(ValueError):
     """The input cannot be analysed. The message is the engine's, naming the
-    file, record and item; `result` holds what the run produced up to the
-    stop (its `report` shows the message in place)."""
+    file, record and item; `file`, `record` and `item` hold them apart (empty
+    when the stop names none, e.g. a limit of the engine). `result` holds what
+    the run produced up to the stop (its `report` shows the message in place)."""
 
     def __init__(self, result):
         self.result = result
         self.message = result.stop_message or "the analysis stopped; see the report"
+        self.file = result.stop_file
+        self.record = result.stop_record
+        self.item = result.stop_item
         super().__init__(self.message)
 
 
@@ -114,6 +118,9 @@ class Result:
         self._inputs = (input_path, cpt_path)  # the files read, for the output guard
         self.result_code = raw["result_code"]
         self.stop_message = raw["stop_message"]
+        self.stop_file = raw["stop_file"]
+        self.stop_record = raw["stop_record"]
+        self.stop_item = raw["stop_item"]
         self.title = raw["title"]
         self.designer = raw["designer"]
         self.job_number = raw["job_number"]

@@ -8,7 +8,7 @@
 // Each shortened pile is analysed for its capacities only: the profile, the
 // method routines and the assembly run, while the report, plot data file,
 // hand-over, load-settlement analysis and t-z listing do not.
-#include "capacity/driven.h"
+#include "engine/driven.h"
 
 #include <algorithm>
 #include <cmath>
