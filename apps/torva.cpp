@@ -24,7 +24,9 @@
 #include "export.h"
 #include "input_cli.h"
 #include "study.h"
+#include "workbook.h"
 #include "torva/analysis.h"
+#include "torva/design.h"
 #include "torva/output_files.h"
 
 #include "torva.h"
@@ -75,7 +77,9 @@ void long_table_hint(const std::string& message) {
 }
 
 struct RunArgs {
-    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test;
+    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
+    bool summary = false;        // the design summary on stderr
+    torva::DesignOptions design;
 };
 
 struct ImportArgs {
@@ -134,6 +138,7 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
         for (const auto& name : torva_cli::csv_file_names())
             outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
     if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
+    if (!a.xlsx.empty()) outputs.emplace_back("workbook", a.xlsx);
     for (auto& [what, path] : outputs) {
         std::string refusal = run.claim_output(what, path);
         if (!refusal.empty()) return refusal;
@@ -164,8 +169,9 @@ int do_run(const RunArgs& a) {
     std::ostringstream errors;
     streams.console = &console;
     streams.errors = &errors;
-    const torva::TextRun run =
+    torva::TextRun run =
         json_input ? torva_cli::run_json_input(files, errors) : torva::run_analysis_files(files, streams);
+    run.results.design = a.design;
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
@@ -186,6 +192,7 @@ int do_run(const RunArgs& a) {
         return 1;
     }
     if (!html_ok) return 1;
+    if (a.summary) std::cerr << torva::design_summary_text(torva::design_summary(r, r.design), r);
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
         std::cerr << "torva: " << error << "\n";
@@ -195,10 +202,15 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
+    if (!a.xlsx.empty() && !torva_cli::write_workbook(r, a.xlsx, error)) {
+        std::cerr << "torva: " << error << "\n";
+        return 1;
+    }
     std::cout << "report " << files.report << ", plot data " << files.plot;
     if (!a.json.empty()) std::cout << ", JSON " << a.json;
     if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
     if (!a.html.empty()) std::cout << ", HTML " << a.html;
+    if (!a.xlsx.empty()) std::cout << ", workbook " << a.xlsx;
     std::cout << "\n";
     return 0;
 }
@@ -248,6 +260,23 @@ int main(int argc, char** argv) {
     run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
     run->add_option("--json", ra.json, "Write every result into this JSON file");
     run->add_option("--html", ra.html, "Write the HTML report with charts into this file (also for a run that stops)");
+    run->add_option("--xlsx", ra.xlsx,
+                    "Write the results as an Excel workbook: summary, input, one sheet per method, "
+                    "load-settlement, load distribution, t-z curves");
+    run->add_flag("--summary", ra.summary,
+                  "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
+                  "--design-load the resistance, utilisation and the penetration reaching the required capacity");
+    run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)")
+        ->check(CLI::NonNegativeNumber);
+    run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)")
+        ->check(CLI::PositiveNumber);
+    auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
+                               "Safety factor F: allowable resistance = capacity / F")
+                   ->check(CLI::PositiveNumber);
+    auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
+                               "Resistance factor phi: design resistance = phi x capacity")
+                   ->check(CLI::PositiveNumber);
+    sf->excludes(rf);
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");

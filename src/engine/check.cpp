@@ -8,6 +8,7 @@
 
 #include "capacity/methods.h"
 #include "cpt/source.h"
+#include "engine/plausibility.h"
 #include "model/complete.h"
 #include "model/constants.h"
 #include "model/freeformat.h"
@@ -256,6 +257,7 @@ static CheckResult check_streams(std::istream* text_input, std::istream* text_cp
             if (!cpt_note.empty()) s << "  " << cpt_note << "\n";
             cpt_reach(*st, out, s, cpt_label);
             out.summary = s.str();
+            for (Problem& w : PLAUSIBILITY_WARNINGS(*st, in_label, cpt_label)) out.warnings.push_back(std::move(w));
             // The run's own refusals, all of them; rows of a CPT data file that
             // could not be read are not judged (NCPT is 0 then).
             for (const RunStop& stop : INPUT_REFUSALS(*st, in_label, cpt_label))

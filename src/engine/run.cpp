@@ -14,6 +14,7 @@
 #include "cpt/source.h"
 #include "engine/control.h"
 #include "engine/driven.h"
+#include "engine/plausibility.h"
 #include "engine/summary.h"
 #include "model/complete.h"
 #include "model/freeformat.h"
@@ -315,6 +316,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
+        for (const Problem& w : PLAUSIBILITY_WARNINGS(st, "input data file " + st.INPUT_FILE,
+                                                      "CPT data file " + st.CPT_FILE))
+            RUN_WARNING(st, w.message, 0, -1);
 
         COMPLETE_INPUT(st);
         DEPTH_CHECKS(st);

@@ -63,7 +63,9 @@ torva::Results run_in(const fs::path& dir) {
 // (a stop message names the input file).
 std::string json_in(const fs::path& dir) {
     std::string text = torva::results_json(run_in(dir));
-    const std::string name = dir.string();
+    // The folder as the JSON text spells it: a Windows path's backslashes doubled.
+    const std::string quoted = nlohmann::json(dir.string()).dump();
+    const std::string name = quoted.substr(1, quoted.size() - 2);
     for (auto p = text.find(name); p != std::string::npos; p = text.find(name, p)) text.replace(p, name.size(), "");
     return text;
 }
@@ -249,7 +251,12 @@ TEST(CheckInput, TheExamplesCanBeAnalysed) {
         const torva::CheckResult c = torva::check_input((d / "job.in").string(), (d / "job.cpt").string());
         EXPECT_TRUE(c.ok) << ex << (c.problems.empty() ? "" : c.problems[0].message);
         EXPECT_NE(c.summary.find("Soil data points"), std::string::npos);
-        EXPECT_TRUE(c.warnings.empty()) << c.warnings[0].message;
+        // The SI example gives soil column 12 at depths its CPT table also
+        // covers: told once per such point, and nothing else.
+        for (const auto& w : c.warnings)
+            EXPECT_TRUE(std::string(ex) == "concrete_square_si" &&
+                        w.message.find("soil column 12 is used, the CPT table is not") != std::string::npos)
+                << w.message;
     }
 }
 
