@@ -184,7 +184,7 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
             const MethodRow& user = user_row();
-            user.side(st);
+            user.side(st, user);
             if (st.LOAD_TYPE == 1) assemble(st, user.method);
             for (int j = 1; j <= st.NOUT; ++j) {
                 st.TIP_UNFACTORED(j, user.slot) = st.TIP_GENERAL(j);
@@ -200,7 +200,7 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
 
         for (const MethodRow& row : METHODS()) {
             if (row.group != MethodGroup::FIRST) continue;
-            row.side(st);
+            row.side(st, row);
             assemble(st, row.method);
             restore_zout(st);
         }
@@ -216,7 +216,7 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
 
     for (const MethodRow& row : METHODS()) {
         if (row.group != MethodGroup::SECOND && !(row.group == MethodGroup::CPT && st.CPT_METHODS == 1)) continue;
-        row.side(st);
+        row.side(st, row);
         assemble(st, row.method);
         post_assembly(st);
         if (st.METHOD_ON(row.slot) == 1) table(row.slot);
