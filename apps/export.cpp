@@ -77,27 +77,27 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
     auto capacity = [&](std::ostream& o) {
         o << "method,method_name," << col("penetration", u.length) << "," << col("depth", u.length) << ","
           << col("skin_friction", u.force) << "," << col("end_bearing_or_self_weight", u.force) << ","
-          << col("ultimate", u.force) << "," << col("unit_side_friction", u.side_friction) << ",plug,"
+          << col("ultimate", u.force) << "," << col("unit_side_friction", u.side_friction) << ",plug_state,"
           << col("plug_length", u.length) << "\n";
         for (const auto& m : r.methods)
             for (const auto& row : m.rows)
                 o << m.key << ",\"" << m.name << "\"," << num(row.penetration) << "," << num(row.depth) << ","
                   << num(row.skin_friction) << "," << num(row.end_bearing) << "," << num(row.ultimate) << ","
-                  << num(row.unit_side_friction) << "," << (row.plug ? 1 : 0) << "," << num(row.plug_length)
+                  << num(row.unit_side_friction) << "," << row.plug_state << "," << num(row.plug_length)
                   << "\n";
     };
     // The pile driven to each row's penetration; empty cells where it has no value.
     auto driven = [&](std::ostream& o) {
         o << "method,method_name," << col("penetration", u.length) << "," << col("driven_skin_friction", u.force)
           << "," << col("driven_end_bearing_or_self_weight", u.force) << "," << col("driven_ultimate", u.force)
-          << ",driven_plug," << col("driven_plug_length", u.length) << ",note\n";
+          << ",driven_plug_state," << col("driven_plug_length", u.length) << ",note\n";
         for (const auto& m : r.methods)
             for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i) {
                 const auto& d = m.driven[i];
                 o << m.key << ",\"" << m.name << "\"," << num(m.rows[i].penetration) << ",";
                 if (d.has_value)
                     o << num(d.skin_friction) << "," << num(d.end_bearing) << "," << num(d.ultimate) << ","
-                      << (d.plug ? 1 : 0) << "," << num(d.plug_length);
+                      << d.plug_state << "," << num(d.plug_length);
                 else
                     o << ",,,,";
                 std::string note = d.note;

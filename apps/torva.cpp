@@ -4,6 +4,8 @@
 //   torva check JOB.in    reads and validates the input without analysing it
 //   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
 //   torva cpt import SRC  a GEF, AGS4 or CSV sounding converted to a CPT data file
+//   torva convert JOB.in  the input as JSON (and back); run and check take a .json input too
+//   torva study S.json    a grid or Monte Carlo study on every core: rows as CSV and .xlsx, an HTML summary
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
 #include <unistd.h>
@@ -20,7 +22,11 @@
 #include <vector>
 
 #include "export.h"
+#include "input_cli.h"
+#include "study.h"
+#include "workbook.h"
 #include "torva/analysis.h"
+#include "torva/design.h"
 #include "torva/output_files.h"
 
 #include "torva.h"
@@ -71,7 +77,9 @@ void long_table_hint(const std::string& message) {
 }
 
 struct RunArgs {
-    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test;
+    std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
+    bool summary = false;        // the design summary on stderr
+    torva::DesignOptions design;
 };
 
 struct ImportArgs {
@@ -130,6 +138,7 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
         for (const auto& name : torva_cli::csv_file_names())
             outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
     if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
+    if (!a.xlsx.empty()) outputs.emplace_back("workbook", a.xlsx);
     for (auto& [what, path] : outputs) {
         std::string refusal = run.claim_output(what, path);
         if (!refusal.empty()) return refusal;
@@ -142,7 +151,8 @@ int do_run(const RunArgs& a) {
     const fs::path in(a.input);
     torva::AnalysisFiles files;
     files.input = a.input;
-    files.cpt = cpt_for(in, a.cpt);
+    const bool json_input = torva_cli::is_json_input(a.input);  // carries its own CPT table
+    files.cpt = json_input ? a.cpt : cpt_for(in, a.cpt);
     files.report = a.report.empty() ? fs::path(in).replace_extension(".out").string() : a.report;
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
     files.cpt_format = a.cpt_format;
@@ -159,7 +169,9 @@ int do_run(const RunArgs& a) {
     std::ostringstream errors;
     streams.console = &console;
     streams.errors = &errors;
-    const torva::TextRun run = torva::run_analysis_files(files, streams);
+    torva::TextRun run =
+        json_input ? torva_cli::run_json_input(files, errors) : torva::run_analysis_files(files, streams);
+    run.results.design = a.design;
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
@@ -180,6 +192,7 @@ int do_run(const RunArgs& a) {
         return 1;
     }
     if (!html_ok) return 1;
+    if (a.summary) std::cerr << torva::design_summary_text(torva::design_summary(r, r.design), r);
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
         std::cerr << "torva: " << error << "\n";
@@ -189,10 +202,15 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
+    if (!a.xlsx.empty() && !torva_cli::write_workbook(r, a.xlsx, error)) {
+        std::cerr << "torva: " << error << "\n";
+        return 1;
+    }
     std::cout << "report " << files.report << ", plot data " << files.plot;
     if (!a.json.empty()) std::cout << ", JSON " << a.json;
     if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
     if (!a.html.empty()) std::cout << ", HTML " << a.html;
+    if (!a.xlsx.empty()) std::cout << ", workbook " << a.xlsx;
     std::cout << "\n";
     return 0;
 }
@@ -200,10 +218,16 @@ int do_run(const RunArgs& a) {
 int do_check(const std::string& input, const std::string& cpt_given, const std::string& cpt_format,
              const std::string& cpt_test) {
     if (!input_readable(input)) return 1;
-    const std::string cpt = cpt_for(fs::path(input), cpt_given);
-    const torva::CheckResult c = torva::check_input(input, cpt, cpt_format, cpt_test);
+    const bool json_input = torva_cli::is_json_input(input);
+    const std::string cpt = json_input ? cpt_given : cpt_for(fs::path(input), cpt_given);
+    torva::CheckResult c;
+    if (json_input) {
+        torva_cli::check_json_input(input, cpt, c);
+    } else {
+        c = torva::check_input(input, cpt, cpt_format, cpt_test);
+    }
     std::cout << c.summary;
-    if (cpt.empty()) std::cout << "  (no CPT data file: the CPT table is empty)\n";
+    if (cpt.empty() && !json_input) std::cout << "  (no CPT data file: the CPT table is empty)\n";
     for (const auto& w : c.warnings) std::cerr << "torva: warning: " << w.message << "\n";
     for (const auto& p : c.problems) {
         std::cerr << "torva: " << p.message << "\n";
@@ -225,7 +249,7 @@ int main(int argc, char** argv) {
 
     RunArgs ra;
     CLI::App* run = app.add_subcommand("run", "Run one analysis of an input data file (no names.dat needed)");
-    run->add_option("input", ra.input, "Input data file (JOB.in)")->required();
+    run->add_option("input", ra.input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
     run->add_option("--cpt", ra.cpt,
                     "CPT data file: the engine's table or a GEF, AGS4 or CSV sounding (default: JOB.cpt beside the "
                     "input when present, else none)");
@@ -236,17 +260,34 @@ int main(int argc, char** argv) {
     run->add_option("--csv", ra.csv, "Write one CSV file per result table into this directory");
     run->add_option("--json", ra.json, "Write every result into this JSON file");
     run->add_option("--html", ra.html, "Write the HTML report with charts into this file (also for a run that stops)");
+    run->add_option("--xlsx", ra.xlsx,
+                    "Write the results as an Excel workbook: summary, input, one sheet per method, "
+                    "load-settlement, load distribution, t-z curves");
+    run->add_flag("--summary", ra.summary,
+                  "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
+                  "--design-load the resistance, utilisation and the penetration reaching the required capacity");
+    run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)")
+        ->check(CLI::NonNegativeNumber);
+    run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)")
+        ->check(CLI::PositiveNumber);
+    auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
+                               "Safety factor F: allowable resistance = capacity / F")
+                   ->check(CLI::PositiveNumber);
+    auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
+                               "Resistance factor phi: design resistance = phi x capacity")
+                   ->check(CLI::PositiveNumber);
+    sf->excludes(rf);
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
-    html->add_option("input", ha.input, "Input data file (JOB.in)")->required();
+    html->add_option("input", ha.input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
     html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
     html->add_option("--cpt-format", ha.cpt_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
     html->add_option("--test", ha.cpt_test, "The test to read from an AGS4 file holding several");
 
     std::string check_input, check_cpt, check_format, check_test;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");
-    check->add_option("input", check_input, "Input data file (JOB.in)")->required();
+    check->add_option("input", check_input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
     check->add_option("--cpt", check_cpt,
                       "CPT data file: the engine's table or a GEF, AGS4 or CSV sounding (default: JOB.cpt beside the "
                       "input when present)");
@@ -265,6 +306,22 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"SI", "English"}));
     import->add_option("--format", ia.format, "Read the source as: auto (default), gef, ags4, csv");
 
+    std::string conv_input, conv_cpt, conv_to, conv_output;
+    CLI::App* convert = app.add_subcommand("convert", "Write an input as JSON, or a JSON input as an input data file");
+    convert->add_option("input", conv_input, "Input data file (JOB.in, with JOB.cpt beside it when present) or JSON input")
+        ->required();
+    convert->add_option("--to", conv_to, "json or in")->required()->check(CLI::IsMember({"json", "in"}));
+    convert->add_option("--output,-o", conv_output,
+                        "Output file (default: the input's name with .json or .in; - for standard output)");
+    convert->add_option("--cpt", conv_cpt, "CPT data file, the engine's table (replaces the input's CPT table)");
+
+    torva_cli::StudyArgs sa;
+    CLI::App* study = app.add_subcommand("study", "Run a grid or Monte Carlo study of one pile (see docs/studies.md)");
+    study->add_option("study", sa.study, "Study file (STUDY.json)")->required();
+    study->add_option("--jobs,-j", sa.jobs, "Cases run at once (default: every core)")->check(CLI::Range(1, 4096));
+    study->add_flag("--keep-files", sa.keep_files, "Also write each case's report and plot data file");
+    study->add_option("--output,-o", sa.output, "Prefix of the output files (default: from the study file)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -277,6 +334,8 @@ int main(int argc, char** argv) {
         if (*run) return do_run(ra);
         if (*check) return do_check(check_input, check_cpt, check_format, check_test);
         if (*import) return do_cpt_import(ia);
+        if (*study) return torva_cli::do_study(sa);
+        if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();
             return do_run(ha);

@@ -28,7 +28,7 @@ ParallelCompile("TORVA_BUILD_JOBS", default=0).install()
 
 ext = Pybind11Extension(
     "torva._core",
-    ["src/core.cpp", *ENGINE_SOURCES],
+    ["src/core.cpp", "src/input_bindings.cpp", *ENGINE_SOURCES],
     include_dirs=[str(ROOT / "src"), str(ROOT / "include")],
     define_macros=[("TORVA_VERSION", f'"{VERSION}"'), ("TORVA_BUILDING_ENGINE", None)],
     # The same floating-point rules as the CMake build: results must not

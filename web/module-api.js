@@ -54,4 +54,19 @@ Module['analyse'] = function (input, cpt, inputName, cptName, cptTest) {
     blocks.forEach(function (p) { _free(p); });
   }
 };
+// Module.setDesign({ at: [penetrations], designLoad, safetyFactor, resistanceFactor })
+// sets what the design summary of the following runs' results holds (the
+// same inputs as torva run --at, --design-load, --safety-factor,
+// --resistance-factor); missing or 0 leaves a part out.
+Module['setDesign'] = function (d) {
+  d = d || {};
+  var at = (d.at || []).filter(function (z) { return typeof z === 'number' && isFinite(z) && z >= 0; });
+  var p = at.length ? _malloc(8 * at.length) : 0;
+  try {
+    for (var i = 0; i < at.length; i++) HEAPF64[(p >> 3) + i] = at[i];
+    _torva_web_set_design(+d.designLoad || 0, +d.safetyFactor || 0, +d.resistanceFactor || 0, p, at.length);
+  } finally {
+    if (p) _free(p);
+  }
+};
 Module['version'] = function () { return UTF8ToString(_torva_web_version()); };

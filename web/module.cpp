@@ -20,9 +20,24 @@ constexpr const char* OUT_OF_MEMORY_TEXT =
 // The outputs of the last run: report, plot data file, results JSON.
 std::array<std::string, 3> outputs;
 
+// What the design summary of the next run's results document is asked for.
+torva::DesignOptions design;
+
 }  // namespace
 
 extern "C" {
+
+// The design summary's inputs for the runs that follow (0: left out): design
+// load, safety factor, resistance factor and `count` penetrations at `at`.
+EMSCRIPTEN_KEEPALIVE void torva_web_set_design(double design_load, double safety_factor, double resistance_factor,
+                                               const double* at, int count) {
+    design = {};
+    design.design_load = design_load > 0 ? design_load : 0;
+    design.safety_factor = safety_factor > 0 ? safety_factor : 0;
+    design.resistance_factor = resistance_factor > 0 ? resistance_factor : 0;
+    for (int i = 0; at && i < count; ++i)
+        if (at[i] >= 0) design.at.push_back(at[i]);
+}
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
 // The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding;
@@ -39,6 +54,7 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
             cpt_test ? cpt_test : "", cpt_size >= 0);
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
+        run.results.design = design;
         outputs[2] = torva::results_json(run.results);
         return run.results.result_code;
     } catch (const std::bad_alloc&) {

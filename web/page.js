@@ -103,23 +103,23 @@
     var files = {};
     var lines = ['method,method_name,' + [col('penetration', 'penetration'), col('depth', 'depth'),
       col('skin_friction', 'skin_friction'), col('end_bearing_or_self_weight', 'end_bearing'), col('ultimate', 'ultimate'),
-      col('unit_side_friction', 'unit_side_friction')].join(',') + ',plug,' + col('plug_length', 'plug_length')];
+      col('unit_side_friction', 'unit_side_friction')].join(',') + ',plug_state,' + col('plug_length', 'plug_length')];
     (doc.methods || []).forEach(function (m) {
       m.rows.forEach(function (r) {
         lines.push([m.key, '"' + m.name + '"', num(r.penetration), num(r.depth), num(r.skin_friction), num(r.end_bearing),
-                    num(r.ultimate), num(r.unit_side_friction), r.plug ? 1 : 0, num(r.plug_length)].join(','));
+                    num(r.ultimate), num(r.unit_side_friction), r.plug_state || '', num(r.plug_length)].join(','));
       });
     });
     files['capacity.csv'] = lines;
     // The pile driven to each row's penetration; empty cells where it has no value.
     lines = ['method,method_name,' + [col('penetration', 'penetration'), col('driven_skin_friction', 'driven_skin_friction'),
       col('driven_end_bearing_or_self_weight', 'driven_end_bearing'), col('driven_ultimate', 'driven_ultimate')].join(',') +
-      ',driven_plug,' + col('driven_plug_length', 'driven_plug_length') + ',note'];
+      ',driven_plug_state,' + col('driven_plug_length', 'driven_plug_length') + ',note'];
     (doc.methods || []).forEach(function (m) {
       (m.driven_capacity || []).forEach(function (d, i) {
         if (i >= m.rows.length) return;
         var values = d.driven_ultimate === null ? ['', '', '', '', '']
-          : [num(d.driven_skin_friction), num(d.driven_end_bearing), num(d.driven_ultimate), d.driven_plug ? 1 : 0,
+          : [num(d.driven_skin_friction), num(d.driven_end_bearing), num(d.driven_ultimate), d.driven_plug_state || '',
              num(d.driven_plug_length)];
         lines.push([m.key, '"' + m.name + '"', num(m.rows[i].penetration)].concat(values,
                    ['"' + String(d.note || '').replace(/"/g, "'") + '"']).join(','));
@@ -201,6 +201,15 @@
   // the results document after the page shows them.
   function run(input, cpt, inputName, cptName) {
     var outputs;
+    // The design summary's inputs, as torva run --design-load, --safety-factor,
+    // --resistance-factor and --at take them.
+    var numberOf = function (id) { var v = parseFloat($(id).value); return isFinite(v) && v > 0 ? v : 0; };
+    if (engine.setDesign)
+      engine.setDesign({
+        designLoad: numberOf('design-load'), safetyFactor: numberOf('safety-factor'),
+        resistanceFactor: numberOf('resistance-factor'),
+        at: $('design-at').value.split(/[,;\s]+/).map(parseFloat).filter(function (z) { return isFinite(z) && z >= 0; })
+      });
     try {
       outputs = engine.analyse(input, cpt || null, inputName, cptName || inputName.replace(/\.[^.]*$/, '') + '.cpt',
                                $('cpt-test').value.trim());
@@ -433,6 +442,25 @@
       r.charts = state.lastRun.summary.charts.length;
       if (r.result_code !== 0) r.problems.push('the new input stops: ' + state.lastRun.doc.stop_message);
       else r.problems = r.problems.concat(checkCharts(state.lastRun.summary));
+    }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
+    // The design check takes the command's inputs: Q = 300 with F = 2.5 needs
+    // 750; the summary holds the tip and the penetration asked for.
+    chain = chain.then(function () {
+      var r = { name: 'design check inputs', problems: [] };
+      results.push(r);
+      $('design-load').value = '300';
+      $('safety-factor').value = '2.5';
+      $('design-at').value = '10';
+      state.lastRun = null;
+      $('form-run').click();
+      var ds = state.lastRun.doc.design_summary || {};
+      if (ds.basis !== 'allowable' || ds.required !== 750) r.problems.push('design summary ' + ds.basis + ' ' + ds.required);
+      (ds.methods || []).forEach(function (m) {
+        if (m.points.length !== 2 || m.points[1].penetration !== 10) r.problems.push(m.key + ': points ' + JSON.stringify(m.points));
+      });
+      if (!(ds.methods || []).length) r.problems.push('no method in the design summary');
+      if (!$('torva-summary-reach')) r.problems.push('the page shows no penetration reaching the required capacity');
+      ['design-load', 'safety-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     chain.then(function () { finish(results); });
   }

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,16 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
                           std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
                           bool cpt_is_a_file = false);
 
+// The same analysis for its results only: no report or plot line is
+// formatted. With `driven_capacity` the results equal those of
+// run_analysis_text bit for bit; without it they are the same but for the
+// driven capacity (MethodResult::driven empty), which analyses a shortened
+// pile for every printed row and takes many times the run itself. A stop
+// comes back in stop_message.
+Results run_analysis_results(std::string_view input_text, std::string_view cpt_text,
+                             std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                             bool driven_capacity = false);
+
 // One problem found in an input: where and what.
 struct Problem {
     std::string file;    // input data file or CPT data file
@@ -107,6 +118,10 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 // The same with a CPT data file of any accepted format (see AnalysisFiles).
 CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
                         const std::string& cpt_test);
+// The same from the texts of the files (no CPT text: no CPT data file; a CPT
+// text is the engine's table).
+CheckResult check_input_text(std::string_view input_text, std::optional<std::string_view> cpt_text,
+                             std::string_view input_name, std::string_view cpt_name);
 
 // The results as one JSON document (UTF-8, numbers in full precision):
 //   { "format": "torva-results", "format_version": 1, "engine_version": "...",
@@ -114,11 +129,15 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "title": "...", "designer": "...", "job_number": "...",
 //     "unit_system": "English" | "SI", "tension": false, "load_transfer_method": 4,
 //     "units": { <field name>: <unit>, ... }   one entry for every numeric field below,
-//     "methods": [ { "slot", "key", "name", "tension", "battered", "plug_column",
+//     "factored": false,   true when some LRFD factor differs from 1: "ultimate" then holds factored resistances
+//     "methods": [ { "slot", "key", "name", "display_name", "tension", "battered", "plug_column",
+//                    "factored", "capacity_label" ("ultimate capacity" | "factored resistance"),
 //                    "rows": [ { "penetration", "depth", "skin_friction", "end_bearing", "ultimate",
-//                                "unit_side_friction", "plug", "plug_length" } ],   the final pile's rows
+//                                "unit_side_friction", "plug_state", "plug_length",
+//                                "end_bearing_unfactored", "ultimate_unfactored" (null where not kept) } ],
+//                                the final pile's rows
 //                    "driven_capacity": [ { "penetration", "driven_skin_friction", "driven_end_bearing",
-//                                "driven_ultimate", "driven_plug", "driven_plug_length", "note" } ],
+//                                "driven_ultimate", "driven_plug_state", "driven_plug_length", "note" } ],
 //                                one per row: the pile driven to that penetration (null: no value, see note)
 //                    "driven_largest_difference": fraction, "driven_reason": "..." (empty: within 0.5 %) } ],
 //     "load_settlement": [ { "top_load", "top_movement", "tip_load", "tip_movement" } ],
@@ -126,10 +145,20 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
 //     "tip_curve": [ { "tip_load", "tip_movement" } ],
 //     "tz_curves":  [ { "number", "depth", "listed", "points": [ { "load_transfer", "movement" } ] } ],
 //     "tz_listing": [ same as tz_curves ],
-//     "notes": [ "..." ],
+//     "notes": [ "..." ],   every note and warning of the run, one readable line each
+//     "warnings": [ { "text", "method", "depth_from", "depth_to", "count", "note" } ]
+//                   the warnings among the notes: the line as printed, the method key
+//                   (empty: the whole run), the depths concerned (null: none), firings
 //     "pile": { "type", "type_name", "end_condition", "circular", "outside_diameter", "inside_diameter",
 //               "perimeter", "tip_area", "total_length", "stickup", "embedded_length", "batter",
 //               "diameter_unit", "area_unit" },
+//     "design_summary": { "options": { "at", "design_load", "safety_factor", "resistance_factor" },
+//                         "basis": "allowable" | "design" | "", "required",
+//                         "methods": [ { "key", "display_name", "factored", "required_penetration",
+//                                        "points": [ { "penetration", "inside", "skin_friction", "end_bearing",
+//                                                      "ultimate", "plug_state", "resistance", "utilisation" } ] } ],
+//                         "spread": [ { "penetration", "count", "min", "max", "mean", "min_method", "max_method" } ] }
+//                       (see torva/design.h; numbers in the units above, null where there is none),
 //     "load_type": "compression" | "tension",
 //     "soil_layers": [ { "top", "bottom", "type_code", "type" } ], "water_table",
 //     "cpt": { "source", "test", "depth": [...], "cone_resistance": [...], "sleeve_friction": [...],

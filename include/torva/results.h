@@ -21,16 +21,39 @@ struct Units {
     std::string load_transfer;   // load transfer of the t-z curves
 };
 
+// A warning of the run, gathered over every place its rule fired: the report
+// (or the console) prints it once per firing, the results once per rule and
+// method, with the depths it concerns.
+struct RunWarning {
+    std::string text;        // the line as the report or the console prints it
+    std::string method;      // key of the method it concerns; empty: the run as a whole
+    double depth_from = -1;  // shallowest depth concerned (length unit); negative: no depth
+    double depth_to = -1;    // deepest depth concerned
+    int count = 0;           // how many times the rule fired
+    std::string note;        // the readable note, as it goes into `Results::notes`
+};
+
 // One printed row of a capacity table.
 struct CapacityRow {
     double penetration = 0;         // pile length below ground
     double depth = 0;               // vertical depth below ground (equals penetration unless battered)
     double skin_friction = 0;       // total skin friction
     double end_bearing = 0;         // end bearing (compression) or self weight (tension)
-    double ultimate = 0;            // ultimate capacity
+    double ultimate = 0;            // ultimate capacity; a factored resistance when `MethodResult::factored`
     double unit_side_friction = 0;  // unit side friction at the tip (the plot row's last column)
-    bool plug = false;              // end bearing controlled by the friction of the soil plug
+    // State of the soil plug of an open-ended pipe: "plugged" (the plug moves
+    // with the pile, full tip bearing) or "coring" (the soil plug is pushed
+    // up: annulus bearing plus plug friction, the report's asterisk). Empty
+    // for a pile without a soil plug (closed-ended or solid section).
+    std::string plug_state;
     double plug_length = 0;         // plug length (0 when the table has no plug column)
+    // Before the LRFD factors, where the run keeps them (NaN otherwise): the
+    // end bearing before the bearing factor, and the ultimate capacity before
+    // both factors when every side factor is 1 (the skin friction is then
+    // unfactored itself).
+    double end_bearing_unfactored = 0;
+    double ultimate_unfactored = 0;
+    bool coring() const { return plug_state == "coring"; }
 };
 
 // The capacity of the pile driven to one printed row's penetration: the last
@@ -44,7 +67,7 @@ struct DrivenRow {
     double skin_friction = 0;       // total skin friction of the driven pile
     double end_bearing = 0;         // its end bearing (compression) or self weight (tension)
     double ultimate = 0;            // its ultimate capacity
-    bool plug = false;              // its end bearing is controlled by the friction of the soil plug
+    std::string plug_state;         // "plugged", "coring" or empty, as CapacityRow::plug_state
     double plug_length = 0;         // its plug length (0 when the table has no plug column)
     std::string note;               // why there is no value; empty otherwise
 };
@@ -54,9 +77,13 @@ struct MethodResult {
     int slot = 0;            // position among the method switches, 1..9
     std::string key;         // fhwa, usace, lambda, api, user, ngi, icp, fugro, uwa
     std::string name;        // the table's title
+    std::string display_name;  // the method as engineers write it (FHWA, ICP-05, ...)
     bool tension = false;    // end_bearing holds the self weight
     bool battered = false;   // the table prints a depth column
     bool plug_column = false;  // the table prints plug length and plug flag
+    // Some LRFD factor of the soil profile (side or bearing) differs from 1:
+    // the table holds factored resistances, not ultimate capacities.
+    bool factored = false;
     std::vector<CapacityRow> rows;
     // The driven pile's capacity, one entry per row of `rows` (same penetration).
     std::vector<DrivenRow> driven;
@@ -141,6 +168,21 @@ struct CptProfile {
     std::vector<double> table_depth, table_qc;  // the CPT table the analysis used
 };
 
+// What the summary is asked for. Zero (or empty) leaves a part out.
+struct DesignOptions {
+    std::vector<double> at;         // penetrations besides the tip (length unit)
+    double design_load = 0;         // Q, force unit
+    double safety_factor = 0;       // F: allowable resistance = capacity / F
+    double resistance_factor = 0;   // phi: design resistance = phi x capacity
+};
+
+// A soil data point as given in the input data file: its depth and soil
+// columns 1 to 19 (index 0 is column 1), in the units of the input.
+struct SoilDataPoint {
+    double depth = 0;
+    std::vector<double> columns;
+};
+
 // Everything one analysis produced.
 struct Results {
     int32_t result_code = 1;    // 0 ran to its end, 1 stopped on input that cannot be analysed
@@ -159,12 +201,17 @@ struct Results {
     std::vector<SettlementRow> load_settlement;      // 13 rows
     std::vector<LoadDistribution> load_distribution; // one per row of the load-settlement curve
     std::vector<TzCurve> tz_listing;                 // the t-z listing at the requested depths
-    std::vector<std::string> notes;                  // notes of the run (e.g. an unsettled iteration)
+    std::vector<std::string> notes;                  // notes and warnings of the run, one readable line each
+    std::vector<RunWarning> warnings;                // the warnings among the notes, with method and depth
     // Summary of the input, as read (filled once the input data file is read).
     PileSummary pile;
     std::string load_type;                           // "compression" or "tension"; empty until read
     std::vector<SoilLayer> soil_layers;              // from the ground surface down
+    std::vector<SoilDataPoint> soil_points;              // the soil data points as given
     double water_table = -1;                         // depth of the water table; negative: none found
+    // What the design summary of the results document is asked for (set by
+    // the caller before writing the JSON or HTML; empty: the tip only).
+    DesignOptions design;
     CptProfile cpt;                                  // the cone penetration data read
 };
 

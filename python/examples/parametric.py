@@ -4,6 +4,8 @@ The square precast pile of examples/concrete_square_si is analysed for total
 lengths from 20 to 40 m in 1 m steps, every length on its own thread: the
 engine runs without the interpreter lock, so the analyses use every core.
 The capacity at the tip of each method is plotted against the pile length.
+The input is edited as an object (torva.Input); `torva study` and
+torva.study() run such studies from a study file (docs/studies.md).
 
     /usr/bin/python3 python/examples/parametric.py [--output FIGURE.png]
 """
@@ -24,44 +26,25 @@ HERE = Path(__file__).resolve().parent
 BASE = HERE.parent.parent / "examples" / "concrete_square_si" / "job.in"
 LENGTHS = [float(x) for x in range(20, 41)]
 
-# Records of the input data file, counted from 0 (one line each up to the
-# soil data points).
-UNITS_AND_COUNTS, PILE, PROFILE = 3, 4, 8
-TOTAL_LENGTH = 5  # item of the pile record (counted from 0): total length including stickup
 
 
-def deeper_profile(text, depth):
-    """The base input with its soil profile extended down to `depth`: the last
-    soil data point is repeated there, so the longest pile still has two
-    diameters of soil below its tip."""
-    lines = text.splitlines()
-    counts = lines[UNITS_AND_COUNTS].split()
-    nsoil = int(counts[2])
-    first = PROFILE + 1
-    last_a, last_b = lines[first + 2 * (nsoil - 1)], lines[first + 2 * (nsoil - 1) + 1]
-    deepest = last_a.split()
-    deepest[0] = f"{depth:.1f}"
-    counts[2] = str(nsoil + 1)
-    lines[UNITS_AND_COUNTS] = " ".join(counts)
-    profile = lines[PROFILE].split()
-    profile[0] = f"{depth:.1f}"
-    lines[PROFILE] = " ".join(profile)
-    end = first + 2 * nsoil
-    lines[end:end] = [" ".join(deepest), last_b]
-    return "\n".join(lines) + "\n"
+def deeper_profile(inp, depth):
+    """The input with its soil profile extended down to `depth`: the last soil
+    data point is repeated there, so the longest pile still has two diameters
+    of soil below its tip."""
+    import pandas as pd
+    soil = inp.soil_points
+    deepest = soil.iloc[[-1]].copy()
+    deepest["SOIL_Z"] = depth
+    inp.soil_points = pd.concat([soil, deepest], ignore_index=True)
+    inp.PROFILE_DEPTH = depth
+    return inp
 
 
-def with_length(text, length):
-    """The input with the pile's total length set to `length` (m)."""
-    lines = text.splitlines()
-    items = lines[PILE].split()
-    items[TOTAL_LENGTH] = f"{length:.1f}"
-    lines[PILE] = " ".join(items)
-    return "\n".join(lines) + "\n"
-
-
-def capacity_at_tip(text, length):
-    r = torva.run_text(with_length(text, length), input_name=f"length_{length:g}m.in")
+def capacity_at_tip(base, length):
+    inp = base.copy()
+    inp.TL = length  # total length including the stickup, m
+    r = inp.run()
     return {m.name: (m.penetration[-1], m.ultimate[-1]) for m in r.methods.values()}, r.units
 
 
@@ -70,7 +53,7 @@ def main():
     parser.add_argument("--output", type=Path, default=HERE / "parametric.png", help="figure file")
     args = parser.parse_args()
 
-    profile = deeper_profile(BASE.read_text(), 45.0)
+    profile = deeper_profile(torva.Input(BASE), 45.0)
     start = time.perf_counter()
     with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         runs = list(pool.map(lambda length: capacity_at_tip(profile, length), LENGTHS))

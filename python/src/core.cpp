@@ -82,6 +82,7 @@ py::dict to_python(const torva::TextRun& run) {
         md["slot"] = m.slot;
         md["key"] = text(m.key);
         md["name"] = text(m.name);
+        md["display_name"] = text(m.display_name);
         md["tension"] = m.tension;
         md["battered"] = m.battered;
         md["plug_column"] = m.plug_column;
@@ -91,15 +92,23 @@ py::dict to_python(const torva::TextRun& run) {
         md["end_bearing"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing; });
         md["ultimate"] = column<double>(m.rows, [](const Row& x) { return x.ultimate; });
         md["unit_side_friction"] = column<double>(m.rows, [](const Row& x) { return x.unit_side_friction; });
-        md["plug"] = column<bool>(m.rows, [](const Row& x) { return x.plug; });
+        py::list states;
+        for (const auto& x : m.rows) states.append(text(x.plug_state));
+        md["plug_state"] = py::module_::import("numpy").attr("array")(states, "U7");
+        md["coring"] = column<bool>(m.rows, [](const Row& x) { return x.coring(); });
         md["plug_length"] = column<double>(m.rows, [](const Row& x) { return x.plug_length; });
+        md["end_bearing_unfactored"] = column<double>(m.rows, [](const Row& x) { return x.end_bearing_unfactored; });
+        md["ultimate_unfactored"] = column<double>(m.rows, [](const Row& x) { return x.ultimate_unfactored; });
+        md["factored"] = m.factored;
         // The pile driven to each row's penetration; NaN where it has no value.
         using D = torva::DrivenRow;
         const double nan = std::numeric_limits<double>::quiet_NaN();
         md["driven_skin_friction"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.skin_friction : nan; });
         md["driven_end_bearing"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.end_bearing : nan; });
         md["driven_ultimate"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.ultimate : nan; });
-        md["driven_plug"] = column<bool>(m.driven, [](const D& x) { return x.has_value && x.plug; });
+        py::list driven_states;
+        for (const D& x : m.driven) driven_states.append(text(x.plug_state));
+        md["driven_plug_state"] = py::module_::import("numpy").attr("array")(driven_states, "U7");
         md["driven_plug_length"] = column<double>(m.driven, [nan](const D& x) { return x.has_value ? x.plug_length : nan; });
         py::list notes;
         for (const D& x : m.driven) notes.append(x.note);
@@ -135,6 +144,18 @@ py::dict to_python(const torva::TextRun& run) {
     py::list notes;
     for (const auto& n : r.notes) notes.append(text(n));
     d["notes"] = notes;
+    py::list warnings;
+    for (const auto& w : r.warnings) {
+        py::dict x;
+        x["text"] = text(w.text);
+        x["method"] = text(w.method);
+        x["depth_from"] = w.depth_from >= 0 ? py::object(py::float_(w.depth_from)) : py::object(py::none());
+        x["depth_to"] = w.depth_to >= 0 ? py::object(py::float_(w.depth_to)) : py::object(py::none());
+        x["count"] = w.count;
+        x["note"] = text(w.note);
+        warnings.append(x);
+    }
+    d["warnings"] = warnings;
     d["report"] = text(run.report);
     d["plot"] = text(run.plot);
     return d;
@@ -224,6 +245,8 @@ std::pair<std::string, std::string> write_outputs(const std::vector<std::string>
 
 }  // namespace
 
+void register_inputs(py::module_& m);  // input_bindings.cpp
+
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
@@ -235,4 +258,5 @@ PYBIND11_MODULE(_core, m) {
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
     m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("version", [] { return std::string(torva::version()); });
+    register_inputs(m);
 }

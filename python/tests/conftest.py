@@ -5,6 +5,9 @@ import pytest
 
 ROOT = Path(__file__).resolve().parents[2]
 CASES = sorted([*(ROOT / "examples").glob("*/job.in"), *(ROOT / "tests" / "golden").glob("*/job.in")])
+# Cases of the outputs' own tests (warnings, LRFD factors) besides the examples and references.
+OUTPUT_CASES = CASES + sorted((ROOT / "tests" / "report" / "cases").glob("*/job.in"))
+OUTPUT_CASE_IDS = [f"{p.parent.parent.name}/{p.parent.name}" for p in OUTPUT_CASES]
 CASE_IDS = [f"{p.parent.parent.name}/{p.parent.name}" for p in CASES]
 
 

@@ -11,7 +11,7 @@ import numpy as np
 import pytest
 
 import torva
-from conftest import CASE_IDS, CASES
+from conftest import CASE_IDS, CASES, OUTPUT_CASE_IDS, OUTPUT_CASES, ROOT
 
 DATE_LINE = re.compile(r"^\s*Date:.*$", re.M)
 
@@ -40,12 +40,17 @@ def assert_matches_json(r, d):
         for col in ("penetration", "depth", "skin_friction", "end_bearing", "ultimate",
                     "unit_side_friction", "plug_length"):
             assert same(getattr(t, col), [row[col] for row in m["rows"]]), (m["key"], col)
-        assert t.plug.dtype == bool and t.plug.tolist() == [row["plug"] for row in m["rows"]]
+        assert t.plug_state.tolist() == [row["plug_state"] for row in m["rows"]]
+        assert t.coring.dtype == bool and t.coring.tolist() == [row["plug_state"] == "coring" for row in m["rows"]]
+        assert t.display_name == m["display_name"]
+        assert t.factored == m["factored"]
+        for col in ("end_bearing_unfactored", "ultimate_unfactored"):
+            assert same(getattr(t, col), [float("nan") if row[col] is None else row[col] for row in m["rows"]]), col
         # The driven series beside the table's: NaN where the JSON holds null.
         for col in ("skin_friction", "end_bearing", "ultimate", "plug_length"):
             want = [math.nan if row["driven_" + col] is None else row["driven_" + col] for row in m["driven_capacity"]]
             assert same(getattr(t, "driven_" + col), want), (m["key"], col)
-        assert t.driven_plug.tolist() == [bool(row["driven_plug"]) for row in m["driven_capacity"]]
+        assert t.driven_plug_state.tolist() == [row["driven_plug_state"] or "" for row in m["driven_capacity"]]
         assert t.driven_note == [row["note"] for row in m["driven_capacity"]]
         assert math.isnan(t.driven_ultimate[0]) and t.driven_note[0]
         assert (t.driven_largest_difference, t.driven_reason) == (m["driven_largest_difference"], m["driven_reason"])
@@ -68,9 +73,10 @@ def assert_matches_json(r, d):
             assert same(mine.load, [p["load_transfer"] for p in theirs["points"]])
             assert same(mine.movement, [p["movement"] for p in theirs["points"]])
     assert r.notes == d["notes"]
+    assert r.warnings == d["warnings"]
 
 
-@pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
+@pytest.mark.parametrize("job", OUTPUT_CASES, ids=OUTPUT_CASE_IDS)
 def test_results_equal_the_command(job, command, tmp_path, monkeypatch):
     work = tmp_path / "case"
     shutil.copytree(job.parent, work)
@@ -124,3 +130,26 @@ def test_cpt_file_beside_the_input_is_used_and_can_be_replaced(tmp_path):
     for key, t in beside.methods.items():
         cone_based = key in ("ngi", "icp", "fugro", "uwa")
         assert same(without.methods[key].ultimate, t.ultimate) != cone_based, key
+
+
+@pytest.mark.parametrize("options", [
+    ["--at", "50"],
+    ["--at", "50", "--at", "120", "--design-load", "300", "--safety-factor", "2.5"],
+    ["--design-load", "300", "--resistance-factor", "0.45"],
+], ids=["at", "safety-factor", "resistance-factor"])
+def test_design_summary_equals_the_command(options, command, tmp_path, monkeypatch):
+    job = ROOT / "examples" / "steel_pipe_english"
+    work = tmp_path / "case"
+    shutil.copytree(job, work)
+    proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--summary", *options], cwd=work,
+                          capture_output=True, text=True, timeout=120)
+    assert proc.returncode == 0, proc.stderr
+    assert "Design summary" in proc.stderr
+    want = json.loads((work / "job.json").read_text(encoding="utf-8"))["design_summary"]
+    kw = {"at": [float(v) for k, v in zip(options, options[1:]) if k == "--at"]}
+    for flag, name in (("--design-load", "design_load"), ("--safety-factor", "safety_factor"),
+                       ("--resistance-factor", "resistance_factor")):
+        if flag in options:
+            kw[name] = float(options[options.index(flag) + 1])
+    got = torva.run(str(work / "job.in")).design_summary(**kw)
+    assert got == want

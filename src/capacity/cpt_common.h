@@ -6,6 +6,7 @@
 
 #include "capacity/capacity.h"
 #include "model/grid.h"
+#include "capacity/methods.h"
 #include "model/state.h"
 
 namespace torva {
@@ -44,8 +45,9 @@ double CPT_TIP_DISTANCE(const AnalysisState& st, int i);
 // ICP-05 unit side resistance of cohesive segment i (clay and silt): fills
 // FS_SEG(1..2, i), raises SIGV(2, i) to 1e-10 and writes the plasticity-index
 // error and the h/R warning to the report. Shared by ICP-05, Fugro-04 and
-// UWA-05.
-void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i);
+// UWA-05. `method` (the calling method's index, 0: none) names the method in
+// the run's warnings.
+void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method = 0);
 
 // The unit side resistance of a sand segment at its two nodes (top, bottom).
 struct NodePair {
@@ -61,7 +63,7 @@ template <class SandRule>
 void CPT_SIDE_LOOP(AnalysisState& st, Node AnalysisState::*fs, int slot, SandRule sand) {
     for (int i = 1; i <= st.NSEG; ++i) {
         if (!CPT_IS_SAND(st, i)) {
-            ICP_COHESIVE_SIDE_RESISTANCE(st, i);
+            ICP_COHESIVE_SIDE_RESISTANCE(st, i, SLOT_ROW(slot)->method);
         } else {
             const NodePair f = sand(i);
             st.FS_SEG(1, i) = f.top;

@@ -8,6 +8,7 @@
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 #include "model/output.h"
+#include "results/recorder.h"
 
 namespace torva {
 
@@ -28,20 +29,26 @@ double interface_angle_from_pi(double pi) {
 
 }  // namespace
 
-void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i) {
+void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method) {
     // Equivalent radius of the pile, in the diameter unit.
     const double r_star = std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4);
     const double h = CPT_TIP_DISTANCE(st, i);
 
     const double sig_b = std::max(st.SIGV(2, i), static_cast<double>(TOL_1E10));
     st.SIGV(2, i) = sig_b;
-    if (st.PI(i) < 0) WRITE_REPORT(st, "1X, \"ERROR - NO DATA FOUND FOR PLASTIC INDEX.\"");
+    if (st.PI(i) < 0) {
+        WRITE_REPORT(st, "1X, \"ERROR - NO DATA FOUND FOR PLASTIC INDEX.\"");
+        RUN_WARNING(st, "ERROR - NO DATA FOUND FOR PLASTIC INDEX.", method, CPT_SEGMENT_TOP(st, i));
+    }
     const double delta = interface_angle_from_pi(st.PI(i));
 
     double h_r = h / r_star;
     if (h_r < 8) {
         // A segment at or below the tip is not near it: no warning.
-        if (h > 0) WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
+        if (h > 0) {
+            WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
+            RUN_WARNING(st, "WARNING - h/R SHOULD BE GREATER THAN 8.", method, CPT_SEGMENT_TOP(st, i));
+        }
         h_r = 8;
     }
     // NBLOW holds the yield stress ratio for clay in these methods.

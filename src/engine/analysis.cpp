@@ -91,11 +91,15 @@ private:
 class TextChannels : public RunChannels {
 public:
     TextChannels(std::string_view input, std::string_view cpt, const std::string& format = "",
-                 const std::string& test = "", bool cpt_is_a_file = false)
+                 const std::string& test = "", bool cpt_is_a_file = false, bool text = true, bool driven = true)
         : input_(input),
           cpt_(cpt.empty() && !cpt_is_a_file ? std::string_view(EMPTY_CPT_TABLE) : cpt),
           no_cpt_(cpt.empty() && !cpt_is_a_file),
-          conversion_(format, test) {}
+          conversion_(format, test),
+          text_(text),
+          driven_(driven) {}
+    bool text_wanted() const override { return text_; }
+    bool driven_wanted() const override { return driven_; }
     std::istream* cpt_table(AnalysisState& st, std::istream* opened) override {
         return no_cpt_ ? opened : conversion_.table(st, opened);
     }
@@ -113,6 +117,7 @@ private:
     bool no_cpt_;
     CptConversion conversion_;
     std::ostringstream report_, plot_;
+    bool text_, driven_;
 };
 
 // A fresh state for one API run: its own console and error streams, no
@@ -140,6 +145,10 @@ void out_of_memory(Results& r) {
     r.result_code = 1;
     if (r.stop_message.empty()) r.stop_message = OUT_OF_MEMORY;
 }
+
+TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                 bool cpt_is_a_file, bool text, bool driven);
 
 // One run of named files; `write_outputs` false keeps the report and plot
 // data in memory only.
@@ -205,6 +214,21 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
                           std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
                           bool cpt_is_a_file) {
+    return run_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, cpt_is_a_file, true, true);
+}
+
+Results run_analysis_results(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                             std::string_view cpt_name, bool driven_capacity) {
+    return run_text(input_text, cpt_text, input_name, cpt_name, "", "", false, false, driven_capacity).results;
+}
+
+namespace {
+
+// One run of texts; `text` false formats no report or plot line, `driven`
+// false leaves the driven capacity out.
+TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
+                 bool cpt_is_a_file, bool text, bool driven) {
     TextRun out;
     try {
         ApiRun run(out.results, {});
@@ -214,7 +238,7 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
         st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
         st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
         st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, cpt_is_a_file);
+        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, cpt_is_a_file, text, driven);
         RUN_ANALYSIS(st, ch);
         out.report = ch.report();
         out.plot = ch.plot();
@@ -227,5 +251,7 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
     }
     return out;
 }
+
+}  // namespace
 
 }  // namespace torva

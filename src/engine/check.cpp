@@ -8,6 +8,7 @@
 
 #include "capacity/methods.h"
 #include "cpt/source.h"
+#include "engine/plausibility.h"
 #include "model/complete.h"
 #include "model/constants.h"
 #include "model/freeformat.h"
@@ -154,12 +155,11 @@ void cpt_reach(const AnalysisState& st, CheckResult& out, std::ostringstream& s,
 
 }  // namespace
 
-CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
-    return check_input(input_path, cpt_path, "", "");
-}
-
-CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
-                        const std::string& cpt_test) {
+// The check of an input; `text_input` and `text_cpt` give the texts of the
+// files instead of reading them (null: read the named files).
+static CheckResult check_streams(std::istream* text_input, std::istream* text_cpt, const std::string& input_path,
+                                 const std::string& cpt_path, const std::string& cpt_format,
+                                 const std::string& cpt_test) {
     CheckResult out;
     try {
         auto st = std::make_unique<AnalysisState>();
@@ -178,14 +178,20 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         const std::string cpt_label = "CPT data file " + cpt_path;
 
         bool input_ok = false;
-        std::ifstream input;
-        if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
+        std::ifstream input_file;
+        std::istream* input = text_input;
+        if (input) {
+            // the text was given
+        } else if (const std::string folder = FOLDER_PROBLEM(input_path, "the input data file"); !folder.empty()) {
             out.problems.push_back({in_label, "", "", folder});
-        } else if (input.open(input_path), !input) {
+        } else if (input_file.open(input_path), !input_file) {
             out.problems.push_back({in_label, "", "", "cannot open the input data file '" + input_path + "'"});
         } else {
+            input = &input_file;
+        }
+        if (input) {
             try {
-                READ_INPUT_FILE(*st, input, in_label);
+                READ_INPUT_FILE(*st, *input, in_label);
                 input_ok = true;
             } catch (const RunStop& stop) {
                 out.problems.push_back(problem_from(stop, in_label));
@@ -195,20 +201,28 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
         bool cpt_ok = true;
         std::string cpt_note;
         if (!cpt_path.empty()) {
-            std::ifstream cpt;
+            std::ifstream cpt_file;
+            std::istream* cpt_in = text_cpt;
             cpt::Format format = cpt::Format::automatic;
             std::string text, error;
-            if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
+            if (cpt_in) {
+                // the text was given
+            } else if (const std::string folder = FOLDER_PROBLEM(cpt_path, "the CPT data file"); !folder.empty()) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", folder});
-            } else if (cpt.open(cpt_path, std::ios::binary), !cpt) {
+            } else if (cpt_file.open(cpt_path, std::ios::binary), !cpt_file) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "cannot open the CPT data file '" + cpt_path + "'"});
+            } else {
+                cpt_in = &cpt_file;
+            }
+            if (!cpt_in) {
+                // refused above
             } else if (!cpt::parse_format(cpt_format, format)) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", "the CPT data file format '" + cpt_format +
                                                                "' is not one of auto, table, gef, ags4, csv"});
-            } else if (!cpt::read_all(cpt, text, error, cpt_path)) {
+            } else if (!cpt::read_all(*cpt_in, text, error, cpt_path)) {
                 cpt_ok = false;
                 out.problems.push_back({cpt_label, "", "", error});
             } else {
@@ -243,6 +257,7 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
             if (!cpt_note.empty()) s << "  " << cpt_note << "\n";
             cpt_reach(*st, out, s, cpt_label);
             out.summary = s.str();
+            for (Problem& w : PLAUSIBILITY_WARNINGS(*st, in_label, cpt_label)) out.warnings.push_back(std::move(w));
             // The run's own refusals, all of them; rows of a CPT data file that
             // could not be read are not judged (NCPT is 0 then).
             for (const RunStop& stop : INPUT_REFUSALS(*st, in_label, cpt_label))
@@ -264,6 +279,22 @@ CheckResult check_input(const std::string& input_path, const std::string& cpt_pa
     }
     out.ok = out.problems.empty();
     return out;
+}
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path) {
+    return check_input(input_path, cpt_path, "", "");
+}
+
+CheckResult check_input(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
+                        const std::string& cpt_test) {
+    return check_streams(nullptr, nullptr, input_path, cpt_path, cpt_format, cpt_test);
+}
+
+CheckResult check_input_text(std::string_view input_text, std::optional<std::string_view> cpt_text,
+                             std::string_view input_name, std::string_view cpt_name) {
+    std::istringstream input{std::string(input_text)}, cpt{cpt_text ? std::string(*cpt_text) : std::string()};
+    return check_streams(&input, &cpt, std::string(input_name), cpt_text ? std::string(cpt_name) : std::string(), "",
+                         "");
 }
 
 }  // namespace torva

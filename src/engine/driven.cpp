@@ -61,10 +61,10 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
     d.skin_friction = (s.*row->skin)(n);
     d.end_bearing = (s.*row->tip)(n);
     d.ultimate = (s.*row->ult)(n);
-    if (m->plug_column && row->plug) {
-        d.plug = s.PLUG_FLAG(n, row->method) == 2;
-        d.plug_length = (s.*row->plug)(n);
-    }
+    // The plug state as the table's rows give it: an open pipe, a method with plug behaviour.
+    if (s.ID >= 1e-10f && s.CLOSED_END != 1 && row->plug)
+        d.plug_state = s.PLUG_FLAG(n, row->method) == 2 ? "coring" : "plugged";
+    if (m->plug_column && row->plug) d.plug_length = (s.*row->plug)(n);
     m->driven[c->row] = d;
 }
 
@@ -132,7 +132,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     for (MethodResult& m : r.methods)
         for (std::size_t i = 1; i < m.rows.size(); ++i) {
             const CapacityRow& t = m.rows[i];
-            m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug, t.plug_length, ""};
+            m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug_state, t.plug_length, ""};
         }
     if (last_pass == 0) points.resize(1);  // nothing left to analyse
 
@@ -146,7 +146,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     std::map<std::string, std::vector<double>> refused;  // reason -> penetrations
     auto no_value = [&](std::size_t i, double penetration, const std::string& reason) {
         for (MethodResult& m : r.methods)
-            if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, false, 0, reason};
+            if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, "", 0, reason};
         refused[reason].push_back(penetration);
     };
     for (std::size_t i = 1; i < points.size(); ++i) {

@@ -13,6 +13,7 @@
 #include "cpt/source.h"
 #include "engine/control.h"
 #include "engine/driven.h"
+#include "engine/plausibility.h"
 #include "engine/summary.h"
 #include "model/complete.h"
 #include "model/freeformat.h"
@@ -241,14 +242,15 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.USER_DONE = 0;
 
         ch.check_output_names();
-        st.REPORT = ch.open_report();
-        if (!st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
+        const bool text = ch.text_wanted();
+        st.REPORT = text ? ch.open_report() : nullptr;
+        if (text && !st.REPORT) throw RunStop{"cannot open the report file '" + st.REPORT_FILE + "'"};
         WRITE_REPORT_HEADER(st);
 
         std::istream* input = ch.open_input();
         if (!input) throw RunStop{"cannot open the input data file '" + st.INPUT_FILE + "'"};
-        st.PLOT = ch.open_plot();
-        if (!st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
+        st.PLOT = text ? ch.open_plot() : nullptr;
+        if (text && !st.PLOT) throw RunStop{"cannot open the plot data file '" + st.PLOT_FILE + "'"};
         std::istream* cpt = ch.open_cpt();
         if (!cpt) throw RunStop{"cannot open the CPT data file '" + st.CPT_FILE + "'"};
 
@@ -266,6 +268,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         flush_read_notes(st);
         ch.close_inputs();
         CHECK_INPUT(st, "input data file " + st.INPUT_FILE, "CPT data file " + st.CPT_FILE);
+        for (const Problem& w : PLAUSIBILITY_WARNINGS(st, "input data file " + st.INPUT_FILE,
+                                                      "CPT data file " + st.CPT_FILE))
+            RUN_WARNING(st, w.message, 0, -1);
 
         COMPLETE_INPUT(st);
         DEPTH_CHECKS(st);
@@ -274,7 +279,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        if (st.RESULTS) input_state = std::make_unique<AnalysisState>(st);
+        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
         st.PASS = 2;

@@ -30,6 +30,12 @@ int32_t MAIN_RUN(AnalysisState& st);
 class RunChannels {
 public:
     virtual ~RunChannels() = default;
+    // False: the run computes its results only; no report or plot line is
+    // formatted and the open functions of the outputs are not called.
+    virtual bool text_wanted() const { return true; }
+    // False: no driven capacity beside the captured tables (it analyses a
+    // shortened pile for every printed row, many times the run itself).
+    virtual bool driven_wanted() const { return true; }
     virtual std::ostream* open_report() = 0;
     virtual std::ostream* open_plot() = 0;
     virtual std::istream* open_input() = 0;

@@ -72,6 +72,34 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
         r.soil_layers.push_back({top, bottom, code, soil_type(code)});
     }
     r.water_table = st.WATER_TABLE < 99999 ? st.WATER_TABLE : -1;
+
+    // The soil data points as the file gives them: the reader converts some
+    // columns (English stresses to ksf, SI movements to m, a sand's blow
+    // count into column 10), which is undone here.
+    r.soil_points.clear();
+    const bool en = st.NUNIT == 1;
+    for (int i = 1; i <= n; ++i) {
+        const bool sand = st.SOIL(i, 1) == 1.0;
+        SoilDataPoint pt;
+        pt.depth = st.SOIL_Z(i);
+        for (int k = 1; k <= 19; ++k) {
+            double v = st.SOIL(i, k);
+            switch (k) {
+                case 6: v = st.FMAX_SET(i) == 1 ? 0.0 : en ? v * 1000 : v; break;
+                case 7: v = st.QMAX_SET(i) == 1 ? 0.0 : en ? v * 1000 : v; break;
+                case 8: v = en ? v * 1000 : v; break;
+                case 9: v = sand ? st.SOIL(i, 10) : en ? v * 1000 : v; break;
+                case 10: v = sand ? 0.0 : v; break;
+                case 11: v = st.SOIL_PI_RAW(i); break;
+                case 12: v = st.SOIL_QC_RAW(i); break;
+                case 17:
+                case 18: v = st.NUNIT == 2 ? v * 1000 : v; break;
+                default: break;
+            }
+            pt.columns.push_back(v);
+        }
+        r.soil_points.push_back(std::move(pt));
+    }
 }
 
 }  // namespace torva

@@ -11,6 +11,7 @@
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
+#include "results/recorder.h"
 
 namespace torva {
 
@@ -69,6 +70,11 @@ void DEPTH_CHECKS(AnalysisState& st) {
                       "\"PLEASE NOTE THAT SOIL SHOULD EXTEND AT LEAST THE \", /, 10X, "
                       "\" PILE LENGTH PLUS TWO PILE DIAMETERS\"",
                       {d, st.LBL_LEN});
+        // The run goes on: the deepest data point holds below it.
+        RUN_WARNING(st,
+                    "no soil information was provided at the depth of the embedded length plus two pile diameters; "
+                    "the soil data should extend at least that deep",
+                    0, d);
     }
     if (d > st.PROFILE_DEPTH) {
         WRITE_REPORT(st,

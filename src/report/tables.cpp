@@ -99,7 +99,11 @@ void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
     // Any LOAD_TYPE other than 1 is compression, as everywhere else in the run.
     const bool tension = st.LOAD_TYPE == 1;
     const bool battered = st.BATTER != 0.0;
-    const bool plug = !tension && st.ID >= TOL_1E10 && st.CLOSED_END != 1 && st.PLUG_OPTION == 0 && t.plug != nullptr;
+    // A method with plug behaviour on an open-ended pipe decides the plug
+    // state at every row, whatever the plug option; the report prints the
+    // plug column only when the program computes the plug in compression.
+    const bool open_pile = st.ID >= TOL_1E10 && st.CLOSED_END != 1 && t.plug != nullptr;
+    const bool plug = !tension && open_pile && st.PLUG_OPTION == 0;
     const std::string& L = st.LBL_LEN;
     const std::string& F = st.LBL_FORCE;
     if (tension) {
@@ -120,8 +124,17 @@ void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
     }
 
     const MethodRow* row = SLOT_ROW(slot);
+    // LRFD factors other than 1 anywhere in the profile make the table's
+    // capacities factored resistances.
+    bool side_factored = false, tip_factored = false;
+    for (int j = 1; j <= st.NSEG; ++j) {
+        side_factored = side_factored || st.LRFD_F(j) != 1.0;
+        tip_factored = tip_factored || st.LRFD_Q(j) != 1.0;
+    }
     MethodResult* captured =
         st.RESULTS ? &CAPTURE_TABLE(st, slot, row ? row->key : "unknown", t.title, tension, battered, plug) : nullptr;
+
+    if (captured) captured->factored = side_factored || tip_factored;
 
     FOR_PRINTED_POINTS(st, [&](int i) {
         const double len = st.ZOUT(i);
@@ -151,9 +164,15 @@ void WRITE_METHOD_TABLE(const AnalysisState& st, int slot) {
             WRITE_REPORT(st, R_P, {len, skin, tip, ult});
         }
         WRITE_PLOT(st, PLOT_ROW, {len, skin, tip, ult, (*t.fifth)(i)});
-        if (captured)
+        if (captured) {
+            const double nan = std::nan("");
+            const double tip_plain = st.TIP_UNFACTORED(i, slot);
+            // Flag 2: the plug is pushed up (coring), 1: it moves with the pile.
+            const char* state = open_pile ? (st.PLUG_FLAG(i, t.method) == 2 ? "coring" : "plugged") : "";
             captured->rows.push_back({len, battered ? len * std::cos(st.BATTER) : len, skin, tip, ult, (*t.fifth)(i),
-                                      plug && st.PLUG_FLAG(i, t.method) == 2, plug ? (*t.plug)(i) : 0.0});
+                                      state, plug ? (*t.plug)(i) : 0.0, tip_plain,
+                                      side_factored ? nan : skin + tip_plain});
+        }
     });
 }
 

@@ -2,6 +2,9 @@
 
 #include <iostream>
 
+#include "capacity/methods.h"
+#include "text/layout.h"
+
 namespace torva {
 
 namespace {
@@ -36,6 +39,7 @@ MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, 
     m.slot = slot;
     m.key = key;
     m.name = bare_title(title);
+    m.display_name = METHOD_DISPLAY_NAME(key);
     m.tension = tension;
     m.battered = battered;
     m.plug_column = plug;
@@ -52,11 +56,70 @@ void CAPTURE_STOP(AnalysisState& st, const RunStop& stop) {
     r.stop_item = stop.item;
 }
 
-void CAPTURE_RESULT_CODE(AnalysisState& st, int result) { st.RESULTS->result_code = result; }
+void CAPTURE_RESULT_CODE(AnalysisState& st, int result) {
+    st.RESULTS->result_code = result;
+    FINISH_WARNINGS(st);
+}
 
 void RUN_NOTE(AnalysisState& st, const std::string& note) {
     (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << note << std::endl;
     if (st.RESULTS) st.RESULTS->notes.push_back(note);
+}
+
+}  // namespace torva
+
+namespace torva {
+
+std::string METHOD_DISPLAY_NAME(const std::string& key) {
+    static const std::pair<const char*, const char*> NAMES[] = {
+        {"fhwa", "FHWA"},     {"usace", "USACE"},   {"lambda", "Revised Lambda"},
+        {"api", "API RP-2A"}, {"user", "user values"}, {"ngi", "NGI-05"},
+        {"icp", "ICP-05"},    {"fugro", "Fugro-04"},  {"uwa", "UWA-05"}};
+    for (const auto& [k, name] : NAMES)
+        if (key == k) return name;
+    return key;
+}
+
+void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double depth) {
+    if (!st.RESULTS) return;
+    const MethodRow* row = method > 0 ? METHOD_ROW(method) : nullptr;
+    const std::string key = row ? row->key : "";
+    auto& list = st.RESULTS->warnings;
+    RunWarning* w = nullptr;
+    for (RunWarning& x : list)
+        if (x.text == text && x.method == key) w = &x;
+    if (!w) {
+        list.push_back({text, key, depth, depth, 0, {}});
+        w = &list.back();
+    }
+    ++w->count;
+    if (depth >= 0) {
+        if (w->depth_from < 0 || depth < w->depth_from) w->depth_from = depth;
+        if (depth > w->depth_to) w->depth_to = depth;
+    }
+}
+
+void FINISH_WARNINGS(AnalysisState& st) {
+    Results& r = *st.RESULTS;
+    auto depth = [&](double z) {
+        const std::string f = format_F(z, 12, 2);
+        return f.substr(f.find_first_not_of(' '));
+    };
+    for (RunWarning& w : r.warnings) {
+        if (!w.note.empty()) continue;
+        std::string where;
+        if (!w.method.empty()) where = METHOD_DISPLAY_NAME(w.method);
+        if (w.depth_from >= 0) {
+            if (!where.empty()) where += ", ";
+            where += w.depth_to > w.depth_from ? "depths " + depth(w.depth_from) + " to " + depth(w.depth_to)
+                                               : "depth " + depth(w.depth_from);
+            where += " " + r.units.length;
+        }
+        if (w.count > 1) where += (where.empty() ? "" : ", ") + std::to_string(w.count) + " times";
+        w.note = "warning: " + (where.empty() ? "" : where + ": ") + w.text;
+        (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << w.note << std::endl;
+        r.notes.push_back(w.note);
+    }
 }
 
 }  // namespace torva

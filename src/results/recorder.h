@@ -26,4 +26,16 @@ void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
 // A note of the run: to the error stream, and to the results when captured.
 void RUN_NOTE(AnalysisState& st, const std::string& note);
 
+// One firing of a warning rule: `text` as printed, the method index it
+// concerns (0: the run as a whole) and the depth (negative: none). Firings
+// of one rule for one method are gathered into one warning of the results.
+void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double depth);
+
+// The gathered warnings become notes of the run, on the error stream too.
+void FINISH_WARNINGS(AnalysisState& st);
+
+// The method of a results key as engineers write it ("ICP-05"); the key
+// itself for an unknown one.
+std::string METHOD_DISPLAY_NAME(const std::string& key);
+
 }  // namespace torva

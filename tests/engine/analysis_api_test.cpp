@@ -249,7 +249,12 @@ TEST(CheckInput, TheExamplesCanBeAnalysed) {
         const torva::CheckResult c = torva::check_input((d / "job.in").string(), (d / "job.cpt").string());
         EXPECT_TRUE(c.ok) << ex << (c.problems.empty() ? "" : c.problems[0].message);
         EXPECT_NE(c.summary.find("Soil data points"), std::string::npos);
-        EXPECT_TRUE(c.warnings.empty()) << c.warnings[0].message;
+        // The SI example gives soil column 12 at depths its CPT table also
+        // covers: told once per such point, and nothing else.
+        for (const auto& w : c.warnings)
+            EXPECT_TRUE(std::string(ex) == "concrete_square_si" &&
+                        w.message.find("soil column 12 is used, the CPT table is not") != std::string::npos)
+                << w.message;
     }
 }
 

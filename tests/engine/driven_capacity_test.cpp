@@ -156,7 +156,7 @@ TEST_P(DrivenCapacity, EveryRowIsTheLastRowOfThePileCutToItsPenetration) {
             EXPECT_PRED2(close, d.end_bearing, last.end_bearing);
             EXPECT_PRED2(close, d.ultimate, last.ultimate);
             EXPECT_PRED2(close, d.plug_length, last.plug_length);
-            EXPECT_EQ(d.plug, last.plug);
+            EXPECT_EQ(d.plug_state, last.plug_state);
             ++compared;
         }
     }
@@ -186,7 +186,7 @@ TEST(DrivenCapacity, LengthIndependentMethodsOnAStraightPileEqualTheirTables) {
                 EXPECT_EQ(m.driven[i].skin_friction, m.rows[i].skin_friction);
                 EXPECT_EQ(m.driven[i].end_bearing, m.rows[i].end_bearing);
                 EXPECT_EQ(m.driven[i].ultimate, m.rows[i].ultimate);
-                EXPECT_EQ(m.driven[i].plug, m.rows[i].plug);
+                EXPECT_EQ(m.driven[i].plug_state, m.rows[i].plug_state);
                 EXPECT_EQ(m.driven[i].plug_length, m.rows[i].plug_length);
                 ++compared;
             }

@@ -200,7 +200,7 @@ TEST_P(UnitSystemsRun, SiRunMatchesTheEnglishRun) {
             }
             expect_same(y.ultimate, x.ultimate, force, top * force, at + " ultimate", tip_tol);
             if (!reads_pressure_at_tip(a.key)) {
-                EXPECT_EQ(y.plug, x.plug) << at;
+                EXPECT_EQ(y.plug_state, x.plug_state) << at;
             }
             expect_same(y.plug_length, x.plug_length, len, 1, at + " plug length");
         }

@@ -11,12 +11,14 @@ thread pool runs many analyses at once on every core.
 import os
 
 from . import _core, cpt
+from ._input import CheckResult, Input
 from .cpt import frame_to_csv_text as _frame_to_csv_text
 from ._result import (CapacityTable, Curve, InputError, LoadDistribution, LoadSettlement, Result,
                       TzCurve)
+from .study import study
 
 __all__ = ["run", "run_text", "cpt", "Result", "InputError", "CapacityTable", "LoadSettlement",
-           "LoadDistribution", "Curve", "TzCurve", "version", "__version__"]
+           "LoadDistribution", "Curve", "TzCurve", "Input", "CheckResult", "study", "version", "__version__"]
 
 
 def version():

@@ -31,6 +31,17 @@ def _depth_down(ax):
     ax.xaxis.tick_top()
 
 
+def _movement(result):
+    """(factor, unit) of movements as people read them: mm where the results hold m."""
+    u = result.units["movement"]
+    return (1000.0, "mm") if u == "m" else (1.0, u)
+
+
+def _depth_text(v):
+    """A t-z depth as the report prints it: four significant digits."""
+    return f"{float(f'{v:.4g}'):g}"
+
+
 def _title(result, what):
     name = textwrap.fill(" ".join(result.title.split()), 60)
     return f"{what}\n{name}" if name else what
@@ -38,16 +49,17 @@ def _title(result, what):
 
 def capacity(result, ax=None):
     u = result.units
-    what = "Ultimate capacity in tension" if result.tension else "Ultimate capacity"
+    kind = "Factored resistance" if result.factored else "Ultimate capacity"
+    what = f"{kind} in tension" if result.tension else kind
     fig, ax = _axes(ax, _title(result, what))
     # The pile driven to each depth is the main curve; the table's rows (the
     # final pile's distribution) follow thin and dashed where they differ.
     for m in result.methods.values():
-        line, = ax.plot(m.driven_ultimate, m.penetration, marker=".", label=f"{m.name}, driven to each depth")
+        line, = ax.plot(m.driven_ultimate, m.penetration, marker=".", label=f"{m.display_name}, driven to each depth")
         if m.driven_reason:
             ax.plot(m.ultimate, m.penetration, linestyle="--", linewidth=0.8, color=line.get_color(),
-                    label=f"{m.name}, final pile's distribution")
-    ax.set_xlabel(f"Ultimate capacity ({u['force']})")
+                    label=f"{m.display_name}, final pile's distribution")
+    ax.set_xlabel(f"{kind} ({u['force']})")
     ax.set_ylabel(f"Penetration ({u['length']})")
     _depth_down(ax)
     if result.methods:
@@ -58,11 +70,12 @@ def capacity(result, ax=None):
 def settlement(result, ax=None):
     u = result.units
     ls = result.load_settlement
+    f, mu = _movement(result)
     fig, ax = _axes(ax, _title(result, "Load-settlement curve"))
-    ax.plot(ls.top_load, ls.top_movement, marker="o", label="pile head")
-    ax.plot(ls.top_load, ls.tip_movement, marker="s", label="pile tip")
+    ax.plot(ls.top_load, ls.top_movement * f, marker="o", label="pile head")
+    ax.plot(ls.top_load, ls.tip_movement * f, marker="s", label="pile tip")
     ax.set_xlabel(f"Load at the pile head ({u['force']})")
-    ax.set_ylabel(f"Movement ({u['movement']})")
+    ax.set_ylabel(f"Movement ({mu})")
     ax.invert_yaxis()
     ax.legend(loc="lower left", fontsize="small")
     return fig
@@ -72,9 +85,10 @@ def load_distribution(result, ax=None):
     u = result.units
     fig, ax = _axes(ax, _title(result, "Load distribution along the pile"))
     n = max(len(result.load_distribution) - 1, 1)
+    f, mu = _movement(result)
     for i, d in enumerate(result.load_distribution):
         ax.plot(d.load, d.distance, color=plt.cm.viridis(i / n),
-                label=f"tip movement {d.tip_movement:g} {u['movement']}")
+                label=f"tip movement {d.tip_movement * f:.4g} {mu}")
     ax.set_xlabel(f"Axial load ({u['force']})")
     ax.set_ylabel(f"Distance from the pile head ({u['length']})")
     _depth_down(ax)
@@ -89,19 +103,20 @@ def tz(result, ax=None):
         fig, (ax_tz, ax_tip) = plt.subplots(1, 2, figsize=(11, 5.5), layout="constrained")
     else:
         fig, ax_tz, ax_tip = ax.figure, ax, None
+    f, mu = _movement(result)
     ax_tz.set_title(_title(result, "t-z curves"), fontsize="medium")
     ax_tz.grid(True, alpha=0.3)
     for c in result.tz_curves:
         if c.listed and len(c.load):
-            ax_tz.plot(c.movement, c.load, marker=".", label=f"depth {c.depth:.2f} {u['length']}")
-    ax_tz.set_xlabel(f"Pile movement ({u['movement']})")
+            ax_tz.plot(c.movement * f, c.load, marker=".", label=f"depth {_depth_text(c.depth)} {u['length']}")
+    ax_tz.set_xlabel(f"Pile movement ({mu})")
     ax_tz.set_ylabel(f"Load transfer ({u['load_transfer']})")
     if ax_tz.lines:
         ax_tz.legend(fontsize="x-small", ncol=2)
     if ax_tip is not None:
         ax_tip.set_title("Tip (q-w) curve", fontsize="medium")
         ax_tip.grid(True, alpha=0.3)
-        ax_tip.plot(result.tip_curve.movement, result.tip_curve.load, marker="o", color="C3")
-        ax_tip.set_xlabel(f"Tip movement ({u['movement']})")
+        ax_tip.plot(result.tip_curve.movement * f, result.tip_curve.load, marker="o", color="C3")
+        ax_tip.set_xlabel(f"Tip movement ({mu})")
         ax_tip.set_ylabel(f"Tip load ({u['force']})")
     return fig

@@ -27,9 +27,17 @@ class CapacityTable:
     """The capacity table of one method, one entry per printed row.
 
     Under tension `end_bearing` holds the pile's self weight (`self_weight`
-    names it so). `plug` is True where the end bearing is controlled by the
-    friction of the soil plug; `plug_length` is 0 when the table has no plug
-    column.
+    names it so). `plug_state` is "plugged" where the soil plug of an
+    open-ended pipe moves with the pile, "coring" where it is pushed up (the
+    end bearing is the annulus bearing plus the plug friction, the report's
+    asterisk) and "" for a pile without a plug; `coring` is the same as a
+    boolean. `plug_length` is 0 when the table has no plug column.
+
+    `factored` is True when some LRFD factor of the profile differs from 1:
+    `ultimate` then holds factored resistances. `end_bearing_unfactored` is
+    the end bearing before the bearing factor; `ultimate_unfactored` the
+    capacity before both factors where the run keeps it (every side factor 1),
+    NaN otherwise.
 
     The `driven_` arrays, beside the table's, hold the capacity of the pile
     driven to each row's penetration (the same analysis with the pile cut to
@@ -40,6 +48,7 @@ class CapacityTable:
     slot: int
     key: str
     name: str
+    display_name: str
     tension: bool
     battered: bool
     plug_column: bool
@@ -49,16 +58,25 @@ class CapacityTable:
     end_bearing: np.ndarray
     ultimate: np.ndarray
     unit_side_friction: np.ndarray
-    plug: np.ndarray
+    plug_state: np.ndarray
+    coring: np.ndarray
     plug_length: np.ndarray
     driven_skin_friction: np.ndarray
     driven_end_bearing: np.ndarray
     driven_ultimate: np.ndarray
-    driven_plug: np.ndarray
+    driven_plug_state: np.ndarray
     driven_plug_length: np.ndarray
     driven_note: list
     driven_largest_difference: float
     driven_reason: str
+    end_bearing_unfactored: np.ndarray
+    ultimate_unfactored: np.ndarray
+    factored: bool
+
+    @property
+    def capacity_label(self):
+        """"factored resistance" or "ultimate capacity": what `ultimate` holds."""
+        return "factored resistance" if self.factored else "ultimate capacity"
 
     @property
     def self_weight(self):
@@ -129,12 +147,17 @@ class Result:
         self.tension = raw["tension"]
         self.load_transfer_method = raw["load_transfer_method"]
         self.methods = {m["key"]: CapacityTable(**m) for m in raw["methods"]}
+        # Some LRFD factor differs from 1: the capacities are factored resistances.
+        self.factored = any(m.factored for m in self.methods.values())
         self.load_settlement = LoadSettlement(**raw["load_settlement"])
         self.load_distribution = [LoadDistribution(**d) for d in raw["load_distribution"]]
         self.tip_curve = Curve(**raw["tip_curve"])
         self.tz_curves = _tz(raw["tz_curves"])
         self.tz_listing = _tz(raw["tz_listing"])
         self.notes = list(raw["notes"])
+        # The warnings among the notes: text as printed, method key ("" for
+        # the whole run), depth_from/depth_to (None: no depth), count, note.
+        self.warnings = [dict(w) for w in raw["warnings"]]
         # Cone penetration data: the sounding as read (when a GEF, AGS4 or CSV
         # file was converted) and the CPT table the analysis used, as arrays.
         self.cpt = dict(raw.get("cpt", {}))
@@ -150,8 +173,42 @@ class Result:
         return self.result_code == 0
 
     def capacity_at_tip(self):
-        """{method name: ultimate capacity at the deepest printed penetration}."""
+        """{method name: ultimate capacity (factored resistance when
+        `factored`) at the deepest printed penetration}."""
         return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
+
+    def design_summary(self, at=(), design_load=None, safety_factor=None, resistance_factor=None):
+        """The design summary as a dict, the same as the JSON "design_summary"
+        of `torva run --json --at ... --design-load Q --safety-factor F`
+        (or `--resistance-factor phi`): per method the capacity at the tip and
+        at each penetration in `at` (skin friction, end bearing, ultimate or
+        factored capacity, plug state), the spread between the methods, and
+        with a design load the allowable (capacity / F) or design (phi x
+        capacity) resistance, its utilisation and the shallowest penetration
+        where the capacity reaches Q x F (or Q / phi). None where there is no
+        value."""
+        from . import _design
+        return _design.summary(self, at, design_load, safety_factor, resistance_factor)
+
+    def to_excel(self, path, at=(), design_load=None, safety_factor=None, resistance_factor=None):
+        """Writes the results as an Excel workbook with openpyxl (Debian:
+        python3-openpyxl): Summary (the run, its notes and the design summary
+        for the options given), Input, one sheet per method, Load-settlement,
+        Load distribution and t-z curves; units in the header rows, numbers as
+        numbers. The same sheets as `torva run --xlsx`. The file goes through
+        the engine's output guard as write_report's do (ValueError when it
+        names an input of the analysis or names.dat, OSError when it cannot
+        be written)."""
+        from . import _core, _excel
+        content = _excel.workbook_bytes(self, self.design_summary(at, design_load, safety_factor, resistance_factor))
+        inputs = []
+        for what, p in zip(("the input data file", "the CPT data file"), self._inputs):
+            inputs += [what, p]
+        outcome, message = _core.write_outputs(inputs, [("workbook", os.fspath(path), content)])
+        if outcome == "refused":
+            raise ValueError(message)
+        if outcome:
+            raise OSError(message)
 
     def write_report(self, report_path=None, plot_path=None):
         """Writes the report and/or the plot data file to the paths given,
@@ -185,11 +242,12 @@ class Result:
         cap = [pd.DataFrame({"method": m.key, "name": m.name, "penetration": m.penetration,
                              "depth": m.depth, "skin_friction": m.skin_friction,
                              "end_bearing": m.end_bearing, "ultimate": m.ultimate,
-                             "unit_side_friction": m.unit_side_friction, "plug": m.plug,
+                             "unit_side_friction": m.unit_side_friction,
+                             "plug_state": m.plug_state, "coring": m.coring,
                              "plug_length": m.plug_length,
                              "driven_skin_friction": m.driven_skin_friction,
                              "driven_end_bearing": m.driven_end_bearing,
-                             "driven_ultimate": m.driven_ultimate, "driven_plug": m.driven_plug,
+                             "driven_ultimate": m.driven_ultimate, "driven_plug_state": m.driven_plug_state,
                              "driven_plug_length": m.driven_plug_length})
                for m in self.methods.values()]
         dist = [pd.DataFrame({"tip_movement_case": d.tip_movement, "distance": d.distance,

@@ -15,7 +15,7 @@
   // One colour per method slot (1..9), the same in every chart.
   var METHOD_COLOURS = ['#1f77b4', '#d62728', '#2ca02c', '#9467bd', '#000000',
                         '#e377c2', '#17becf', '#bcbd22', '#ff7f0e'];
-  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP 2A', 'user-specified unit values',
+  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP-2A', 'user values',
                       'NGI-05', 'ICP-05', 'Fugro-04', 'UWA-05'];
   var SOIL_COLOURS = { sand: '#e6c86e', clay: '#9c7b5b', silt: '#b5b5a0', unknown: '#d0d0d0' };
   var SOIL_NAMES = { sand: 'Sand', clay: 'Clay', silt: 'Silt', unknown: 'Unknown' };
@@ -45,7 +45,29 @@
 
   function withUnit(v, u) { return u ? fmt(v) + ' ' + u : fmt(v); }
 
+  // What the capacity columns hold: factored resistances when some LRFD
+  // factor of the profile differs from 1, ultimate capacities otherwise.
+  function isFactored(doc) {
+    return !!doc.factored || (doc.methods || []).some(function (m) { return m.factored; });
+  }
+  function capacityWord(doc) { return isFactored(doc) ? 'Factored resistance' : 'Ultimate capacity'; }
+  function capacityShort(doc) { return isFactored(doc) ? 'Factored' : 'Ultimate'; }
+
   function axisTitle(name, u) { return u ? name + ' (' + u + ')' : name; }
+
+  // Movements as people read them: millimetres where the results hold metres.
+  function movementUnit(doc, field) {
+    var u = unit(doc, field);
+    return u === 'm' ? { u: 'mm', f: 1000 } : { u: u, f: 1 };
+  }
+
+  // A depth of the t-z listing as the report prints it: four significant digits.
+  function reportDepth(v) {
+    return typeof v === 'number' && isFinite(v) && v !== 0 ? String(parseFloat(v.toPrecision(4))) : fmt(v);
+  }
+
+  // The method as engineers write it.
+  function methodName(m) { return m.display_name || METHOD_NAMES[m.slot - 1] || trim(m.name) || m.key; }
 
   function methodColour(slot) { return METHOD_COLOURS[((slot || 1) - 1) % METHOD_COLOURS.length]; }
 
@@ -122,6 +144,8 @@
           x: {
             type: 'linear',
             position: def.xTop ? 'top' : 'bottom',
+            min: def.x.min,
+            max: def.x.max,
             title: { display: true, text: def.x.title },
             ticks: { display: true, maxTicksLimit: 9 },
             grid: { color: '#e4e4e4' }
@@ -150,6 +174,10 @@
       kind: def.kind,
       series: datasets.length,
       points: datasets.map(function (d) { return d.data.length; }),
+      labels: datasets.map(function (d) { return d.label; }),
+      x: chart.scales && chart.scales.x ? { title: ((chart.options.scales.x || {}).title || {}).text || '',
+                                              min: chart.scales.x.min, max: chart.scales.x.max } : null,
+      y: chart.scales && chart.scales.y ? { title: ((chart.options.scales.y || {}).title || {}).text || '' } : null,
       drawn: canvas.width > 0 && canvas.height > 0
     });
     return chart;
@@ -279,6 +307,84 @@
     }, series);
   };
 
+  // Soil properties of the data points against depth, with the water table
+  // drawn across: unit weight, friction angle, undrained strength, and the
+  // cone resistance of soil column 12 when there is no CPT table.
+  Renderer.prototype.soilPropertyCharts = function (section, bottom) {
+    var doc = this.doc;
+    var pts = doc.soil_points || [];
+    if (!pts.length) return;
+    var cols = doc.soil_columns || [];
+    var lu = unit(doc, 'depth') || unit(doc, 'penetration');
+    var wt = typeof doc.water_table === 'number' && doc.water_table >= 0 ? doc.water_table : null;
+    var charts = [
+      { id: 'profile-gamma', column: 3, title: 'Effective unit weight' },
+      { id: 'profile-phi', column: 4, title: 'Friction angle' },
+      { id: 'profile-su', column: 8, title: 'Undrained shear strength' }
+    ];
+    var hasQc = pts.some(function (p) { return p.columns[11] > 0; });
+    if (!cptData(doc) && hasQc) charts.push({ id: 'profile-qc', column: 12, title: 'Cone resistance (soil column 12)' });
+    var row = el('div', 'torva-row torva-profiles');
+    section.appendChild(el('h3', null, 'Soil properties against depth' + (wt !== null ? '; water table at ' + withUnit(wt, lu) : '')));
+    section.appendChild(row);
+    var self = this;
+    charts.forEach(function (c) {
+      var u = (cols[c.column - 1] || {}).unit || '';
+      var values = pts.map(function (p) { return p.columns[c.column - 1]; });
+      var hi = Math.max.apply(null, values.concat([0]));
+      var series = [{ label: c.title, colour: '#6d4c41', points: pts.map(function (p, i) { return { x: values[i], y: p.depth }; }) }];
+      if (wt !== null)
+        series.push({ label: 'Water table', colour: '#1e88e5', dash: [5, 3], pointRadius: 0, width: 1.5,
+                      points: [{ x: 0, y: wt }, { x: hi > 0 ? hi : 1, y: wt }] });
+      var canvas = self.chartBox(row, c.title + ' against depth', 'narrow');
+      self.lineChart(canvas, {
+        id: c.id, kind: 'soil-property', xTop: true,
+        x: { title: axisTitle(c.title, u), min: 0 },
+        y: { title: axisTitle('Depth', lu), reverse: true, min: 0, max: bottom },
+        tooltip: function (p) { return withUnit(p.x, u) + ' at ' + withUnit(p.y, lu); }
+      }, series);
+    });
+  };
+
+  // The input as tables: pile and options, and the soil data points with the
+  // unit of each column.
+  Renderer.prototype.inputTables = function () {
+    var doc = this.doc;
+    var pts = doc.soil_points || [];
+    if (!doc.pile || !doc.pile.type) return;
+    var s = this.section('input', 'Input');
+    var lu = unit(doc, 'penetration');
+    var p = doc.pile;
+    var rows = [
+      ['Pile type', p.type_name], ['End condition', p.end_condition || '\u2014'],
+      ['Outside diameter', p.circular !== false ? withUnit(p.outside_diameter, p.diameter_unit) : '\u2014'],
+      ['Inside diameter', p.circular !== false ? withUnit(p.inside_diameter, p.diameter_unit) : '\u2014'],
+      ['Perimeter', p.circular === false ? withUnit(p.perimeter, p.diameter_unit) : '\u2014'],
+      ['Tip area', p.circular === false ? withUnit(p.tip_area, p.area_unit) : '\u2014'],
+      ['Total length', withUnit(p.total_length, lu)], ['Stickup', withUnit(p.stickup, lu)],
+      ['Embedded length', withUnit(p.embedded_length, lu)], ['Batter', withUnit(p.batter, 'deg')],
+      ['Load type', doc.load_type || ''], ['Unit system', doc.unit_system || ''],
+      ['Load-transfer method', loadTransferName(doc)],
+      ['Capacities', isFactored(doc) ? 'factored resistances (LRFD factors applied)' : 'ultimate capacities'],
+      ['Water table', typeof doc.water_table === 'number' && doc.water_table >= 0 ? withUnit(doc.water_table, lu) : 'none found']
+    ];
+    s.appendChild(el('h3', null, 'Pile and options'));
+    var t1 = table('torva-table torva-input-pile', ['Item', 'Value'], rows);
+    t1.id = 'torva-input-pile';
+    s.appendChild(t1);
+    if (!pts.length) return;
+    var cols = doc.soil_columns || [];
+    s.appendChild(el('h3', null, 'Soil data points'));
+    var head = [axisTitle('Depth', lu)].concat(cols.map(function (c) {
+      return c.column + ' ' + c.name + (c.unit ? ' (' + c.unit + ')' : '');
+    }));
+    var wrap = el('div', 'torva-table-wrap');
+    var t2 = table('torva-table torva-input-soil', head, pts.map(function (q) { return [q.depth].concat(q.columns); }));
+    t2.id = 'torva-input-soil';
+    wrap.appendChild(t2);
+    s.appendChild(wrap);
+  };
+
   Renderer.prototype.cptDetailCharts = function (section, bottom) {
     var doc = this.doc, c = cptData(doc);
     if (!c || !(c.sleeve_friction || []).length) return;
@@ -328,12 +434,14 @@
     section.appendChild(row);
     this.soilProfile(row, bottom);
     this.coneChart(row, bottom);
+    this.soilPropertyCharts(section, bottom);
     this.cptDetailCharts(section, bottom);
     if (!methods.length) {
       section.appendChild(el('p', 'torva-empty', 'No capacity table: the run stopped before the capacity analysis.'));
       return;
     }
-    var caption = 'Ultimate capacity against penetration, all methods: of the pile driven to each depth';
+    var caption = capacityWord(doc) + ' against penetration, all methods: of the pile driven to each depth';
+    if (isFactored(doc)) caption += ' (LRFD factors of the soil profile applied)';
     if (methods.some(parted))
       caption += ', and in thin dashed lines the final pile\'s distribution (its table) where the two differ';
     if (methods.some(function (m) { return m.battered; }))
@@ -344,7 +452,7 @@
     // follow as a thin dashed line of the same colour.
     var series = [];
     methods.forEach(function (m) {
-      var name = trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key;
+      var name = methodName(m);
       series.push({
         label: name + ', driven to each depth',
         colour: methodColour(m.slot),
@@ -360,70 +468,109 @@
     });
     this.lineChart(canvas, {
       id: 'capacity-all', kind: 'capacity-all', xTop: true,
-      x: { title: axisTitle('Ultimate capacity', fu) },
+      x: { title: axisTitle(capacityWord(doc), fu) },
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) { return withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu); }
     }, series);
 
     methods.filter(parted).forEach(function (m) {
-      section.appendChild(el('p', 'torva-note', (trim(m.name) || m.key) + ': ' + m.driven_reason));
+      section.appendChild(el('p', 'torva-note', methodName(m) + ': ' + m.driven_reason));
     });
 
     var grid = el('div', 'torva-grid');
     section.appendChild(el('h3', null, 'Capacity by method'));
     section.appendChild(grid);
     var self = this;
-    methods.forEach(function (m, index) { self.methodChart(grid, m, index, bottom); });
+    // One capacity scale for every method's chart, so they compare at a glance.
+    var lo = 0, hi = 0;
+    methods.forEach(function (m) {
+      (m.rows || []).forEach(function (r) {
+        [r.skin_friction, r.end_bearing, r.ultimate].forEach(function (v) {
+          if (typeof v === 'number' && isFinite(v)) { lo = Math.min(lo, v); hi = Math.max(hi, v); }
+        });
+      });
+      (m.driven_capacity || []).forEach(function (d) {
+        [d.driven_skin_friction, d.driven_end_bearing, d.driven_ultimate].forEach(function (v) {
+          if (typeof v === 'number' && isFinite(v)) { lo = Math.min(lo, v); hi = Math.max(hi, v); }
+        });
+      });
+    });
+    var scale = hi > lo ? { min: lo, max: hi } : {};
+    methods.forEach(function (m, index) { self.methodChart(grid, m, index, bottom, scale); });
   };
 
-  Renderer.prototype.methodChart = function (parent, m, index, bottom) {
+  Renderer.prototype.methodChart = function (parent, m, index, bottom, scale) {
     var doc = this.doc;
     var fu = unit(doc, 'ultimate'), pu = unit(doc, 'penetration'), lu = unit(doc, 'plug_length');
-    var name = trim(m.name) || METHOD_NAMES[m.slot - 1] || m.key;
+    var name = methodName(m);
     var colour = methodColour(m.slot);
     var rows = m.rows || [];
     var baseLabel = m.tension ? 'Self weight' : 'End bearing';
-    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ultimate capacity of the pile ' +
-      'driven to each depth';
-    if (m.plug_column) caption += '; plugged and unplugged end bearing of the open pipe shown apart';
+    // Open-ended pipes: each row's plug state, whatever the plug option.
+    var hasPlug = rows.some(function (r) { return !!r.plug_state; });
+    var caption = name + ': skin friction, ' + baseLabel.toLowerCase() + ' and ' + capacityWord(doc).toLowerCase() +
+      ' of the pile driven to each depth';
+    if (m.factored) caption += ' (factored)';
+    if (hasPlug) caption += '; end bearing with the soil plug moving with the pile (plugged) and pushed up (coring) shown apart';
     if (parted(m)) caption += '. The thin dashed line is the final pile\'s distribution (its table). ' + m.driven_reason;
     var canvas = this.chartBox(parent, caption, 'medium');
     function pts(field) { return drivenPoints(m, field); }
     var series = [
       { label: 'Skin friction', colour: '#2a9d8f', points: pts('skin_friction'), dash: [6, 3] },
-      { label: 'Ultimate, driven to each depth', colour: colour, points: pts('ultimate'), width: 2.5 }
+      { label: capacityShort(doc) + ', driven to each depth', colour: colour, points: pts('ultimate'), width: 2.5 }
     ];
     if (parted(m))
-      series.push({ label: 'Ultimate, final pile\'s distribution', colour: colour, width: 1, dash: [5, 4],
+      series.push({ label: capacityShort(doc) + ', final pile\'s distribution', colour: colour, width: 1, dash: [5, 4],
                     pointRadius: 0, points: rows.map(function (r) { return { x: r.ultimate, y: r.penetration, row: r }; }) });
-    if (m.plug_column) {
+    if (hasPlug) {
       // A row belongs to a state's line when it or the row above has that
-      // state, so the two lines meet where the state changes.
+      // state, so the two lines meet where the state changes. The states and
+      // end bearing are the driven pile's, as the main curve.
       var driven = m.driven_capacity || [];
-      var plugOf = function (i) { return driven[i] ? driven[i].driven_plug : null; };
-      var state = function (plugged) {
+      var stateOf = function (i) { return driven[i] ? driven[i].driven_plug_state : null; };
+      var state = function (name) {
         return rows.map(function (r, i) {
-          var on = plugOf(i) === plugged || (i > 0 && plugOf(i - 1) === plugged);
+          var on = stateOf(i) === name || (i > 0 && stateOf(i - 1) === name);
           var v = driven[i] ? driven[i].driven_end_bearing : null;
           return { x: on && v !== null ? v : null, y: r.penetration, row: r, driven: driven[i] };
         });
       };
       series.splice(1, 0,
-        { label: baseLabel + ', plugged', colour: '#8d5524', points: state(true), pointStyle: 'rect', pointRadius: 3 },
-        { label: baseLabel + ', unplugged', colour: '#9e9e9e', points: state(false), pointStyle: 'triangle',
-          pointRadius: 3, dash: [2, 2] });
+        { label: baseLabel + ', plugged', colour: '#8d5524', points: state('plugged'), pointStyle: 'rect', pointRadius: 3 },
+        { label: baseLabel + ', coring (plug pushed up)', colour: '#9e9e9e', points: state('coring'),
+          pointStyle: 'triangle', pointRadius: 3, dash: [2, 2] });
     } else {
       series.splice(1, 0, { label: baseLabel, colour: '#8d5524', points: pts('end_bearing') });
     }
+    // The numbers under the chart: folded on screen, printed open.
+    var head = [axisTitle('Penetration', pu), axisTitle('Skin friction', fu), axisTitle(baseLabel, fu),
+                axisTitle(capacityShort(doc), fu)];
+    if (hasPlug) head.push('Plug state');
+    if (m.plug_column) head.push(axisTitle('Plug length', lu));
+    var details = el('details', 'torva-numbers');
+    details.appendChild(el('summary', null, name + ': table of numbers (' + rows.length + ' rows)'));
+    var numbers = table('torva-table torva-method-table', head, rows.map(function (r) {
+      var line = [r.penetration, r.skin_friction, r.end_bearing, r.ultimate];
+      if (hasPlug) line.push(r.plug_state || '\u2014');
+      if (m.plug_column) line.push(r.plug_length);
+      return line;
+    }));
+    numbers.insertBefore(el('caption', null, 'Numbers of ' + name), numbers.firstChild);
+    details.appendChild(numbers);
+    canvas.parentNode.parentNode.appendChild(details);
     this.lineChart(canvas, {
       id: 'method-' + (m.key || index), kind: 'method', xTop: true,
-      x: { title: axisTitle('Capacity', fu) },
+      x: { title: axisTitle('Capacity', fu), min: (scale || {}).min, max: (scale || {}).max },
       y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: bottom },
       tooltip: function (p) {
         var text = withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu);
         var d = p.driven;
-        if (m.plug_column && d && d.driven_plug !== null)
-          text += d.driven_plug ? ' (plugged, plug length ' + withUnit(d.driven_plug_length, lu) + ')' : ' (unplugged)';
+        var st = d && d.driven_plug_state ? d.driven_plug_state : (p.row && !d ? p.row.plug_state : '');
+        if (st) {
+          text += ' (' + (st === 'coring' ? 'coring: plug pushed up' : 'plugged');
+          if (m.plug_column && d && d.driven_plug_length !== null) text += ', plug length ' + withUnit(d.driven_plug_length, lu);
+          text += ')';
+        }
         return text;
       }
     }, series);
@@ -436,7 +583,7 @@
       section.appendChild(el('p', 'torva-empty', 'No load-settlement curve in this run.'));
       return;
     }
-    var fu = unit(doc, 'top_load'), mu = unit(doc, 'top_movement');
+    var fu = unit(doc, 'top_load'), mv = movementUnit(doc, 'top_movement'), mu = mv.u;
     var canvas = this.chartBox(section, 'Load-settlement curve: load against movement at the pile top and at the tip');
     this.lineChart(canvas, {
       id: 'load-settlement', kind: 'load-settlement', xTop: true,
@@ -444,9 +591,9 @@
       y: { title: axisTitle('Movement', mu), reverse: true, min: 0 },
       tooltip: function (p) { return withUnit(p.x, fu) + ', movement ' + withUnit(p.y, mu); }
     }, [
-      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement }; }) },
+      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement * mv.f }; }) },
       { label: 'Pile tip', colour: '#e63946', dash: [6, 3],
-        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement }; }) }
+        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement * mv.f }; }) }
     ]);
   };
 
@@ -457,17 +604,17 @@
       section.appendChild(el('p', 'torva-empty', 'No load distribution in this run.'));
       return;
     }
-    var fu = unit(doc, 'axial_load'), du = unit(doc, 'distance'), mu = unit(doc, 'tip_movement');
+    var fu = unit(doc, 'axial_load'), du = unit(doc, 'distance'), mv = movementUnit(doc, 'tip_movement'), mu = mv.u;
     var canvas = this.chartBox(section, 'Axial load along the pile for each assumed tip movement');
     var n = curves.length;
     var series = curves.map(function (c, i) {
       var hue = Math.round(220 - 200 * (n > 1 ? i / (n - 1) : 0));
       return {
-        label: 'Tip ' + withUnit(c.tip_movement, mu),
+        label: 'Tip ' + withUnit(c.tip_movement * mv.f, mu),
         colour: 'hsl(' + hue + ', 70%, 42%)',
         pointRadius: 0,
         width: 1.5,
-        points: c.segments.map(function (s) { return { x: s.axial_load, y: s.distance, movement: s.movement }; })
+        points: c.segments.map(function (s) { return { x: s.axial_load, y: s.distance, movement: s.movement * mv.f }; })
       };
     });
     this.lineChart(canvas, {
@@ -482,7 +629,7 @@
 
   Renderer.prototype.curveSet = function (section, curves, idPrefix, heading) {
     var doc = this.doc;
-    var tu = unit(doc, 'load_transfer'), mu = unit(doc, 'movement'), du = unit(doc, 'depth');
+    var tu = unit(doc, 'load_transfer'), mv = movementUnit(doc, 'movement'), mu = mv.u, du = unit(doc, 'depth');
     var listed = curves.filter(function (c) { return c.listed && c.points && c.points.length; });
     var skipped = curves.filter(function (c) { return !(c.listed && c.points && c.points.length); });
     if (!curves.length) return;
@@ -491,21 +638,21 @@
     section.appendChild(grid);
     var self = this;
     listed.forEach(function (c) {
-      var canvas = self.chartBox(grid, 't-z curve ' + c.number + ' at depth ' + withUnit(c.depth, du), 'small');
+      var canvas = self.chartBox(grid, 't-z curve ' + c.number + ' at depth ' + reportDepth(c.depth) + ' ' + du, 'small');
       self.lineChart(canvas, {
         id: idPrefix + '-' + c.number, kind: idPrefix,
         x: { title: axisTitle('Pile movement', mu) },
         y: { title: axisTitle('Load transfer', tu), min: 0 },
         tooltip: function (p) { return withUnit(p.y, tu) + ' at ' + withUnit(p.x, mu); }
       }, [{
-        label: 'Curve ' + c.number + ', ' + withUnit(c.depth, du),
+        label: 'Curve ' + c.number + ', ' + reportDepth(c.depth) + ' ' + du,
         colour: '#264653',
-        points: c.points.map(function (p) { return { x: p.movement, y: p.load_transfer }; })
+        points: c.points.map(function (p) { return { x: p.movement * mv.f, y: p.load_transfer }; })
       }]);
     });
     if (skipped.length) {
       section.appendChild(el('p', 'torva-note', 'No curve generated at ' + skipped.map(function (c) {
-        return withUnit(c.depth, du);
+        return reportDepth(c.depth) + ' ' + du;
       }).join(', ') + ': depth outside the soil profile.'));
     }
   };
@@ -514,7 +661,7 @@
     var doc = this.doc;
     var points = doc.tip_curve || [];
     if (!points.length) return;
-    var fu = unit(doc, 'tip_load'), mu = unit(doc, 'tip_movement');
+    var fu = unit(doc, 'tip_load'), mv = movementUnit(doc, 'tip_movement'), mu = mv.u;
     section.appendChild(el('h3', null, 'Tip load against tip movement (q-w curve)'));
     var canvas = this.chartBox(section, 'Tip resistance curve (q-w): tip load against tip movement', 'medium');
     this.lineChart(canvas, {
@@ -524,7 +671,7 @@
       tooltip: function (p) { return withUnit(p.y, fu) + ' at ' + withUnit(p.x, mu); }
     }, [{
       label: 'q-w curve', colour: '#6a4c93',
-      points: points.map(function (p) { return { x: p.tip_movement, y: p.tip_load }; })
+      points: points.map(function (p) { return { x: p.tip_movement * mv.f, y: p.tip_load }; })
     }]);
   };
 
@@ -567,7 +714,7 @@
     var slot = doc.load_transfer_method;
     if (!slot) return '';
     var m = (doc.methods || []).filter(function (x) { return x.slot === slot; })[0];
-    return m ? trim(m.name) : (METHOD_NAMES[slot - 1] || String(slot));
+    return m ? methodName(m) : (METHOD_NAMES[slot - 1] || String(slot));
   }
 
   Renderer.prototype.head = function (reportText) {
@@ -592,6 +739,8 @@
     }
     addRow(dl, 'Load type', doc.load_type || (doc.tension ? 'tension' : 'compression'));
     addRow(dl, 'Load-transfer method', loadTransferName(doc));
+    if (isFactored(doc))
+      addRow(dl, 'Capacities', 'factored resistances: the LRFD factors of the soil profile (side, end bearing) are applied');
     addRow(dl, 'Engine version', doc.engine_version);
     header.appendChild(dl);
     this.container.appendChild(header);
@@ -624,6 +773,78 @@
     if (doc.result_code === 0 && !notes.length) s.appendChild(el('p', 'torva-note', 'None.'));
   };
 
+  // A table of text cells; the first row is the heading. Numbers are shown as
+  // given (cells hold text), each cell keeps the JSON value in data-value.
+  function table(className, head, rows) {
+    var t = el('table', className);
+    var tr = el('tr');
+    head.forEach(function (h) { tr.appendChild(el('th', null, h)); });
+    var thead = el('thead');
+    thead.appendChild(tr);
+    t.appendChild(thead);
+    var tbody = el('tbody');
+    rows.forEach(function (r) {
+      var row = el('tr');
+      r.forEach(function (c) {
+        var td = el('td', typeof c === 'number' || c === null ? 'torva-num' : null,
+                    typeof c === 'number' ? fmt(c) : c === null ? '\u2014' : c);
+        if (typeof c === 'number') td.setAttribute('data-value', String(c));
+        row.appendChild(td);
+      });
+      tbody.appendChild(row);
+    });
+    t.appendChild(tbody);
+    return t;
+  }
+
+  // The design summary: per method at the tip and the penetrations asked
+  // for, the spread, and the check of a design load.
+  Renderer.prototype.designSummary = function () {
+    var doc = this.doc;
+    var ds = doc.design_summary;
+    if (!ds || !(ds.methods || []).length || doc.result_code !== 0) return;
+    var s = this.section('summary', 'Design summary');
+    var fu = unit(doc, 'ultimate'), lu = unit(doc, 'penetration');
+    var cap = capacityWord(doc);
+    var basis = ds.basis;
+    var opts = ds.options || {};
+    if (basis) {
+      s.appendChild(el('p', 'torva-note', 'Design load ' + withUnit(opts.design_load, fu) + ', ' +
+        (basis === 'design' ? 'resistance factor ' + fmt(opts.resistance_factor) + ': design resistance = factor \u00d7 capacity'
+                            : 'safety factor ' + fmt(opts.safety_factor || 1) + ': allowable resistance = capacity / factor') +
+        '; required capacity ' + withUnit(ds.required, fu) + '.'));
+    }
+    var npoints = ds.methods[0].points.length;
+    for (var k = 0; k < npoints; k++) {
+      var z = ds.methods[0].points[k].penetration;
+      s.appendChild(el('h3', null, (k === 0 ? 'At the tip, penetration ' : 'At penetration ') + withUnit(z, lu)));
+      var head = ['Method', axisTitle('Skin friction', fu), axisTitle('End bearing', fu), axisTitle(cap, fu), 'Plug state'];
+      if (basis) head.push(axisTitle(basis === 'design' ? 'Design resistance' : 'Allowable resistance', fu), 'Utilisation');
+      var rows = ds.methods.map(function (m) {
+        var p = m.points[k];
+        var row = [m.display_name, p.skin_friction, p.end_bearing, p.ultimate,
+                   p.inside ? (p.plug_state || '\u2014') : 'outside the table'];
+        if (basis) row.push(p.resistance, p.utilisation);
+        return row;
+      });
+      var t = table('torva-table torva-summary-table', head, rows);
+      t.id = 'torva-summary-' + k;
+      s.appendChild(t);
+      var sp = (ds.spread || [])[k];
+      if (sp && sp.count > 1)
+        s.appendChild(el('p', 'torva-note', 'Spread between the methods: ' + withUnit(sp.min, fu) + ' (' + sp.min_method +
+          ') to ' + withUnit(sp.max, fu) + ' (' + sp.max_method + '), mean ' + withUnit(sp.mean, fu) + '.'));
+    }
+    if (basis) {
+      s.appendChild(el('h3', null, 'Shallowest penetration reaching the required capacity'));
+      var t2 = table('torva-table', ['Method', axisTitle('Penetration', lu)], ds.methods.map(function (m) {
+        return [m.display_name, m.required_penetration];
+      }));
+      t2.id = 'torva-summary-reach';
+      s.appendChild(t2);
+    }
+  };
+
   Renderer.prototype.reportText = function (text) {
     var s = this.section('report', 'Text report');
     var details = el('details', 'torva-report');
@@ -643,6 +864,8 @@
       this.container.appendChild(banner);
     }
     var hasResults = (doc.methods || []).length || (doc.soil_layers || []).length;
+    this.designSummary();
+    this.inputTables();
     if (hasResults) this.capacityCharts(this.section('capacity', 'Capacity against penetration'));
     if ((doc.load_settlement || []).length) {
       this.settlementChart(this.section('settlement', 'Load-settlement curve'));
@@ -673,10 +896,44 @@
     }
   }
 
+  // A CSS string literal of any text.
+  function cssString(text) {
+    return '"' + String(text).replace(/[\\"]/g, '\\$&').replace(/[\n\r\f]/g, ' ') + '"';
+  }
+
+  // The printed pages: a running header with the title, job number and date
+  // of the analysis, and the page number with the page count at the foot.
+  function printHeader(doc, reportText) {
+    var parts = [trim(doc.title) || 'Pile analysis'];
+    if (trim(doc.job_number)) parts.push('Job ' + trim(doc.job_number));
+    var date = doc.date || reportDate(reportText);
+    if (date) parts.push(date);
+    var style = document.createElement('style');
+    style.id = 'torva-print-header';
+    style.textContent = '@media print { @page { ' +
+      '@top-left { content: ' + cssString(parts.join('  \u00b7  ')) + '; font: 8pt sans-serif; color: #444; } ' +
+      '@bottom-right { content: "Page " counter(page) " of " counter(pages); font: 8pt sans-serif; color: #444; } } }';
+    document.head.appendChild(style);
+  }
+
+  // Folded tables of numbers print open.
+  function openForPrint() {
+    function open() {
+      Array.prototype.forEach.call(document.querySelectorAll('details.torva-numbers'), function (d) { d.open = true; });
+    }
+    global.addEventListener('beforeprint', open);
+    if (global.matchMedia) {
+      var mq = global.matchMedia('print');
+      if (mq.addEventListener) mq.addEventListener('change', function (e) { if (e.matches) open(); });
+    }
+  }
+
   function render(container, doc, reportText) {
     var r = new Renderer(container, doc || {});
     if (doc && doc.title) document.title = trim(doc.title) + ' \u2013 pile analysis';
     r.run(reportText);
+    printHeader(doc || {}, reportText);
+    openForPrint();
     watchPrint(r.charts);
     var out = document.getElementById('torva-render-summary');
     if (out) out.textContent = JSON.stringify(r.summary);

@@ -1,0 +1,215 @@
+// Studies: a grid equals separate single runs of hand-edited inputs, a Monte
+// Carlo sample is the same with 1 and 8 threads and when replayed case by
+// case, draws follow their distributions, and a refused case is a row.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../../apps/study_pool.h"
+#include "test_util.h"
+#include "torva/analysis.h"
+#include "torva/study.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string raw_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+const fs::path STEEL = fs::path(TORVA_EXAMPLES_DIR) / "steel_pipe_english";
+const fs::path CONCRETE = fs::path(TORVA_EXAMPLES_DIR) / "concrete_square_si";
+
+torva::Study study(const fs::path& dir, const std::string& json) {
+    torva::Study s;
+    std::string err;
+    EXPECT_TRUE(torva::read_study(json, dir.string(), "test.json", s, err)) << err;
+    return s;
+}
+
+std::vector<torva::StudyRow> run_all(const torva::Study& s, int jobs) {
+    std::vector<torva::StudyRow> rows(static_cast<std::size_t>(torva::case_count(s)));
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> done{0};
+    torva_cli::run_cases(torva::case_count(s), jobs, stop, done, [&](int64_t i) {
+        rows[static_cast<std::size_t>(i)] = torva::run_case(s, torva::make_case(s, i));
+    });
+    EXPECT_EQ(done.load(), torva::case_count(s));
+    return rows;
+}
+
+// Every cell of a row as text, numbers in full precision.
+std::string cells_text(const torva::Study& s, const torva::StudyRow& r) {
+    std::ostringstream o;
+    o.precision(17);
+    for (const torva::Cell& c : torva::study_cells(s, r)) o << (c.is_text ? c.text : "") << c.number << '|';
+    return o.str();
+}
+
+}  // namespace
+
+// Lengths and diameters of the English pile: each row equals a run of the
+// input data file edited by hand (record 5), at the tip and, driven to 30 ft
+// (in the clay, where the FHWA adhesion depends on the length), at 30 ft.
+TEST(Study, GridRowsEqualSeparateSingleRuns) {
+    const torva::Study s = study(STEEL, R"({"kind": "grid", "base": "job.in", "penetrations": [30], "driven_capacity": true,
+        "parameters": [{"item": "TL", "values": [80, 95]}, {"item": "OD", "values": [24, 30]}, {"item": "wall", "values": [1]}]})");
+    ASSERT_EQ(torva::case_count(s), 4);
+    const auto rows = run_all(s, 3);
+    const std::string in = raw_file(STEEL / "job.in");
+    const std::string record5 = "0.0 0.0 30.0 28.0 29000000.0 95.0 0.0";
+    ASSERT_NE(in.find(record5), std::string::npos);
+    const struct {
+        const char* record;
+        double tl, od;
+    } cases[] = {{"0.0 0.0 24.0 22.0 29000000.0 80.0 0.0", 80, 24},
+                 {"0.0 0.0 30.0 28.0 29000000.0 80.0 0.0", 80, 30},
+                 {"0.0 0.0 24.0 22.0 29000000.0 95.0 0.0", 95, 24},
+                 {"0.0 0.0 30.0 28.0 29000000.0 95.0 0.0", 95, 30}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(cases[k].record);
+        std::string text = in;
+        text.replace(text.find(record5), record5.size(), cases[k].record);
+        const auto single = torva::run_analysis_text(text, "1 0\n", "job.in", "job.cpt").results;
+        ASSERT_EQ(single.result_code, 0);
+        const torva::StudyRow& r = rows[k];
+        EXPECT_EQ(r.values, (std::vector<double>{cases[k].tl, cases[k].od, 1}));
+        EXPECT_EQ(r.result_code, 0);
+        ASSERT_EQ(single.methods.size(), 4u);
+        for (const auto& m : single.methods) {
+            EXPECT_EQ(torva::capacity_at_tip(r, m.slot), m.rows.back().ultimate) << m.key;
+            double at30 = std::nan("");
+            for (std::size_t i = 0; i < m.rows.size(); ++i)
+                if (m.rows[i].penetration == 30 && m.driven[i].has_value) at30 = m.driven[i].ultimate;
+            ASSERT_FALSE(std::isnan(at30));
+            EXPECT_EQ(torva::capacity_at(r, m.slot, 30), at30) << m.key;
+        }
+    }
+}
+
+// The same seed gives the same rows on 1 and on 8 threads, and any case made
+// alone equals its row; another seed gives other numbers.
+TEST(Study, MonteCarloReproducibleFromSeedAndIndex) {
+    const std::string json = R"({"kind": "monte_carlo", "base": "job.in", "samples": 24, "seed": 99, "penetrations": [18],
+        "parameters": [{"soil_column": "su", "from_depth": 0, "to_depth": 12, "distribution": "lognormal", "mean": 1, "cov": 0.3},
+                       {"item": "TL", "distribution": "uniform", "lower": 18, "upper": 22}]})";
+    const torva::Study s = study(CONCRETE, json);
+    const auto one = run_all(s, 1), eight = run_all(s, 8);
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(one[i].result_code, 0);
+        EXPECT_EQ(cells_text(s, one[i]), cells_text(s, eight[i])) << i;
+    }
+    const torva::StudyRow alone = torva::run_case(s, torva::make_case(s, 17));
+    EXPECT_EQ(cells_text(s, alone), cells_text(s, one[17]));
+    // The factor scales each point's own strength within the range only.
+    const torva::StudyCase c = torva::make_case(s, 5);
+    EXPECT_EQ(c.input.soil_points[1].SOIL[7], 35.0 * c.values[0]);
+    EXPECT_EQ(c.input.soil_points[7].SOIL[7], 150.0);
+    torva::Study other = study(CONCRETE, json);
+    other.seed = 100;
+    EXPECT_NE(torva::make_case(other, 5).values, c.values);
+}
+
+// Draws against worked values of their distributions: 20000 draws of a fixed
+// seed, fractiles within a few standard errors.
+TEST(Study, DrawsFollowTheirDistributions) {
+    struct Case {
+        const char* parameter;
+        double p05, p50, p95, lo, hi;
+    };
+    // lognormal mean 1, cov 0.25: sigma^2 = ln(1.0625), median = 1/sqrt(1.0625) = 0.970143,
+    //   5 % = median * exp(-1.644854 sigma) = 0.647065, 95 % = 1.454533;
+    // normal 10, 2: 6.710292, 10, 13.289708;   triangular 0, 1, 3: 5 % = sqrt(0.05*3*1) = 0.387298,
+    //   median = 3 - sqrt(0.5*3*2) = 1.267949, 95 % = 3 - sqrt(0.05*3*2) = 2.452277;
+    // normal 0, 1 truncated to [-1, 2]: F(-1) = 0.158655, F(2) = 0.977250,
+    //   5 % = Phi^-1(0.199585) = -0.843105, median = Phi^-1(0.567953) = 0.171164, 95 % = 1.524597.
+    const Case cases[] = {
+        {R"("distribution": "lognormal", "mean": 1, "cov": 0.25)", 0.647065, 0.970143, 1.454533, 0, 1e9},
+        {R"("distribution": "normal", "mean": 10, "sd": 2)", 6.710292, 10, 13.289708, -1e9, 1e9},
+        {R"("distribution": "triangular", "lower": 0, "mode": 1, "upper": 3)", 0.387298, 1.267949, 2.452277, 0, 3},
+        {R"("distribution": "uniform", "lower": 2, "upper": 4)", 2.1, 3, 3.9, 2, 4},
+        {R"("distribution": "normal", "mean": 0, "sd": 1, "truncate": [-1, 2])", -0.843105, 0.171164, 1.524597, -1, 2}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.parameter);
+        const torva::Study s = study(CONCRETE, std::string(R"({"kind": "monte_carlo", "base": "job.in", "samples": 20000,
+            "seed": 3, "parameters": [{"item": "TL", )") + k.parameter + "}]}");
+        std::vector<double> v;
+        for (int64_t i = 0; i < 20000; ++i) v.push_back(torva::make_case(s, i).values[0]);
+        const double spread = k.p95 - k.p05;
+        EXPECT_NEAR(torva::fractile(v, 0.05), k.p05, 0.02 * spread);
+        EXPECT_NEAR(torva::fractile(v, 0.50), k.p50, 0.02 * spread);
+        EXPECT_NEAR(torva::fractile(v, 0.95), k.p95, 0.02 * spread);
+        EXPECT_GE(*std::min_element(v.begin(), v.end()), k.lo);
+        EXPECT_LE(*std::max_element(v.begin(), v.end()), k.hi);
+    }
+}
+
+// A case the engine refuses, and one whose value the input refuses, are rows
+// with their messages; the cases around them run.
+TEST(Study, RefusedCaseIsARowWithItsMessage) {
+    const torva::Study s = study(STEEL, R"({"kind": "grid", "base": "job.in",
+        "parameters": [{"item": "PSL", "values": [0, 120, 0.5]}, {"item": "PILE_TYPE", "values": [1, 2.5]}]})");
+    const auto rows = run_all(s, 2);
+    ASSERT_EQ(rows.size(), 6u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool refused_value = i % 2 == 1, refused_run = i / 2 == 1;
+        EXPECT_EQ(rows[i].result_code, refused_value || refused_run ? 1 : 0);
+        if (refused_value) {
+            EXPECT_NE(rows[i].message.find("PILE_TYPE takes a whole number"), std::string::npos) << rows[i].message;
+        } else if (refused_run) {
+            EXPECT_NE(rows[i].message.find("record 5, item TL"), std::string::npos) << rows[i].message;
+            EXPECT_TRUE(std::isnan(torva::capacity_at_tip(rows[i], 1)));
+        } else {
+            EXPECT_TRUE(rows[i].message.empty());
+            EXPECT_GT(torva::capacity_at_tip(rows[i], 1), 0);
+        }
+    }
+}
+
+// Study files that cannot be run are refused naming the item.
+TEST(Study, BadStudyFilesNameTheItem) {
+    const struct {
+        const char* json;
+        const char* says;
+    } cases[] = {
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TLL", "values": [1]}]})", "no input item named 'TLL'"},
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 5, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "normal", "mean": 1, "sd": 0}]})", "parameters[0]: the standard deviation"},
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 5, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "normal", "mean": 0, "sd": 1, "truncate": [40, 50]}]})", "no probability"},
+        {R"({"kind": "grid", "base": "missing.in", "parameters": [{"item": "TL", "values": [1]}]})", "base: input data file"},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"soil_column": 20, "from_depth": 0, "to_depth": 1, "values": [1]}]})", "\"soil_column\" must be"},
+        {R"({"kind": "grid", "base": "job.in", "samples": 4, "parameter": []})", "unknown item \"parameter\""}};
+    for (const auto& c : cases) {
+        torva::Study s;
+        std::string err;
+        EXPECT_FALSE(torva::read_study(c.json, STEEL.string(), "s.json", s, err)) << c.json;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("study file s.json: ", 0), 0u) << err;
+    }
+}
+
+// A JSON input as the base (carrying its CPT table) gives the rows of the
+// input data file it came from.
+TEST(Study, JsonBaseGivesTheSameRows) {
+    const std::string params = R"("kind": "monte_carlo", "samples": 6, "seed": 5,
+        "parameters": [{"soil_column": "phi", "from_depth": 12, "to_depth": 22, "distribution": "normal", "mean": 1, "sd": 0.05}]})";
+    const torva::Study from_in = study(CONCRETE, R"({"base": "job.in", )" + params);
+    ASSERT_TRUE(from_in.base.cpt.has_value());
+    torva_test::TempDir dir;
+    torva_test::write_file(dir.path() / "base.json", torva::input_to_json(from_in.base));
+    const torva::Study from_json = study(dir.path(), R"({"base": "base.json", )" + params);
+    ASSERT_EQ(torva::case_count(from_json), 6);
+    EXPECT_EQ(from_json.base.cpt->rows.size(), from_in.base.cpt->rows.size());
+    const auto a = run_all(from_in, 2), b = run_all(from_json, 2);
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(cells_text(from_in, a[i]), cells_text(from_json, b[i])) << i;
+}
