@@ -5,15 +5,15 @@
 namespace torva {
 
 void WRITE_REPORT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.REPORT, layout, values);
+    WRITE(st.REPORT, layout, values, st.LAYOUTS);
 }
 
 void WRITE_PLOT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.PLOT, layout, values);
+    WRITE(st.PLOT, layout, values, st.LAYOUTS);
 }
 
 void WRITE_CONSOLE(const AnalysisState& st, Layout layout, std::initializer_list<Val> values) {
-    WRITE(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values);
+    WRITE(st.CONSOLE ? st.CONSOLE : &std::cout, layout, values, st.LAYOUTS);
     (st.CONSOLE ? *st.CONSOLE : std::cout).flush();
 }
 

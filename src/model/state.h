@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/arrays.h"
+#include "text/layout.h"
 
 namespace torva {
 
@@ -182,6 +183,9 @@ struct AnalysisState {
     // left over on a line, a record going on over lines, rows beyond a count):
     // the reading rules take them, the run's notes and the input check warn.
     std::vector<ReadNote> READ_NOTES;
+    // Each layout the run writes, compiled at its first write: the writer's
+    // scratch, filled also through a const state.
+    mutable LayoutCache LAYOUTS;
 };
 
 // A stop of the run on input that cannot be analysed: carries the one-line

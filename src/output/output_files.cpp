@@ -241,8 +241,18 @@ bool writable(const fs::path& target) {
 // one, never a mix or neither.
 bool replace_file(const std::string& from, const std::string& to, std::string& why) {
 #ifdef _WIN32
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    why = std::system_category().message(static_cast<int>(GetLastError()));
+    // While another program replaces or reads the same file, Windows refuses
+    // the replace for a moment (access denied, sharing violation): two runs
+    // finishing together on one report must both get their turn, so the
+    // replace is tried again for up to about two seconds before it fails.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        error = GetLastError();
+        if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) break;
+        Sleep(10);
+    }
+    why = std::system_category().message(static_cast<int>(error));
     return false;
 #else
     if (std::rename(from.c_str(), to.c_str()) == 0) return true;

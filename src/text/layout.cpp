@@ -273,18 +273,29 @@ struct TextHash {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
 
-// The compiled layouts of this thread, by their text. The layouts come from
-// the program's own texts, a few hundred at most; should a layout ever carry
-// changing data, the cache starts over instead of growing without end.
-const Compiled& compiled(std::string_view text) {
-    thread_local std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> cache;
-    auto it = cache.find(text);
-    if (it == cache.end()) {
-        if (cache.size() >= 4096) cache.clear();
-        it = cache.emplace(std::string(text), compile(text)).first;
+}  // namespace
+
+// The layouts come from the program's own texts, a few hundred at most; should
+// a layout ever carry changing data, the cache starts over instead of growing
+// without end.
+struct LayoutCache::Impl {
+    std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> compiled;
+    std::string line;
+
+    const Compiled& get(std::string_view text) {
+        auto it = compiled.find(text);
+        if (it == compiled.end()) {
+            if (compiled.size() >= 4096) compiled.clear();
+            it = compiled.emplace(std::string(text), compile(text)).first;
+        }
+        return it->second;
     }
-    return it->second;
-}
+};
+
+LayoutCache::LayoutCache() = default;
+LayoutCache::~LayoutCache() = default;
+
+namespace {
 
 double as_real(const Val& v) {
     if (v.kind == Val::REAL) return v.r;
@@ -336,11 +347,11 @@ void emit(std::string& out, const Compiled& c, std::string_view text, const Val*
     out += '\n';
 }
 
+// One write without a cache: the layout is compiled for this write alone.
 void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count) {
     if (!os) return;
-    thread_local std::string line;
-    line.clear();
-    emit(line, compiled(layout.text()), layout.text(), vals, count);
+    std::string line;
+    emit(line, compile(layout.text()), layout.text(), vals, count);
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
@@ -348,7 +359,7 @@ void write(std::ostream* os, Layout layout, const Val* vals, std::size_t count) 
 
 std::string format_layout(Layout layout, const std::vector<Val>& values) {
     std::string out;
-    emit(out, compiled(layout.text()), layout.text(), values.data(), values.size());
+    emit(out, compile(layout.text()), layout.text(), values.data(), values.size());
     return out;
 }
 
@@ -358,6 +369,15 @@ void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values) {
 
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values) {
     write(os, layout, values.begin(), values.size());
+}
+
+void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache) {
+    if (!os) return;
+    if (!cache.impl_) cache.impl_ = std::make_unique<LayoutCache::Impl>();
+    std::string& line = cache.impl_->line;
+    line.clear();
+    emit(line, cache.impl_->get(layout.text()), layout.text(), values.begin(), values.size());
+    os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -155,8 +156,9 @@ constexpr bool check(std::string_view s) {
 
 // A layout as a write takes it. A string literal is checked when the code is
 // compiled: a malformed literal does not build. Any other text (a layout put
-// together at run time) is checked when it is first written. Either way a
-// layout is parsed once and its compiled form kept for the later writes.
+// together at run time) is checked when it is first written. A write through
+// a LayoutCache parses a layout once and keeps its compiled form for the later
+// writes through the same cache; any other write parses it for itself.
 class Layout {
 public:
     template <std::size_t N>
@@ -186,6 +188,29 @@ std::string format_A(const std::string& s, int w);
 // One write to a stream; nothing happens when the stream is null.
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values = {});
 void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values);
+
+// The compiled layouts of one analysis, by their text, and the line buffer its
+// writes reuse. Each analysis owns one; nothing is kept per thread: the
+// Windows toolchain frees a thread's emulated thread-local storage before it
+// runs the destructors of the thread-local objects in it, so a per-thread
+// cache corrupted the heap of a host whose thread ran an analysis and ended.
+class LayoutCache {
+public:
+    LayoutCache();
+    ~LayoutCache();
+    // The compiled forms depend on the layout texts alone: a copy of a state
+    // starts with no compiled layouts, and an assigned one keeps its own.
+    LayoutCache(const LayoutCache&) : LayoutCache() {}
+    LayoutCache& operator=(const LayoutCache&) { return *this; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;  // made at the first write
+    friend void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
+};
+
+// One write to a stream through the layouts kept in cache.
+void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
 
 // A free-format (list) record of integers, as a list write produces it:
 // every value right-aligned in 12 columns.

@@ -63,7 +63,9 @@ torva::Results run_in(const fs::path& dir) {
 // (a stop message names the input file).
 std::string json_in(const fs::path& dir) {
     std::string text = torva::results_json(run_in(dir));
-    const std::string name = dir.string();
+    // The folder as the JSON text spells it: a Windows path's backslashes doubled.
+    const std::string quoted = nlohmann::json(dir.string()).dump();
+    const std::string name = quoted.substr(1, quoted.size() - 2);
     for (auto p = text.find(name); p != std::string::npos; p = text.find(name, p)) text.replace(p, name.size(), "");
     return text;
 }
