@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "model/segment_index.h"
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 
 namespace torva {
 
-void NGI_SIDE_RESISTANCE(AnalysisState& st) {
+void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const bool open = OPEN_ENDED(st);
@@ -104,7 +105,7 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
             st.FS_NGI(2, i) = std::max(f_min, r);
         }
     }
-    SIDE_RESISTANCE_INTEGRATION(st, 6, false, false);
+    SIDE_RESISTANCE_INTEGRATION(st, row.slot, false, false);
 }
 
 }  // namespace torva

@@ -198,7 +198,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
             const MethodRow& user = user_row();
-            user.side(st);
+            user.side(st, user);
             if (st.LOAD_TYPE == 1) assemble(st, user.method);
             for (int j = 1; j <= st.NOUT; ++j) {
                 st.TIP_UNFACTORED(j, user.slot) = st.TIP_GENERAL(j);
@@ -214,7 +214,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
 
         for (const MethodRow& row : METHODS()) {
             if (row.group != MethodGroup::FIRST || !wanted(row)) continue;
-            row.side(st);
+            row.side(st, row);
             assemble(st, row.method);
             restore_zout(st);
         }
@@ -234,7 +234,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
     for (const MethodRow& row : METHODS()) {
         if (row.group != MethodGroup::SECOND && !(row.group == MethodGroup::CPT && st.CPT_METHODS == 1)) continue;
         if (!wanted(row)) continue;
-        row.side(st);
+        row.side(st, row);
         assemble(st, row.method);
         post_assembly(st);
         if (st.METHOD_ON(row.slot) == 1) table(row.slot);
