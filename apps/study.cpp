@@ -199,7 +199,10 @@ int do_study(const StudyArgs& a) {
     std::string csv;
     const std::vector<std::string> columns = torva::study_columns(s);
     const std::size_t message_column = s.parameters.size() + 2;  // case, parameters, result_code, message
-    for (std::size_t c = 0; c < columns.size(); ++c) csv += (c ? "," : "") + csv_text(columns[c]);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c) csv += ',';
+        csv += csv_text(columns[c]);
+    }
     csv += "\n";
 #ifdef TORVA_HAVE_XLSX
     // The workbook writer writes to a file of its own: a private temporary one,

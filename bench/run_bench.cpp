@@ -80,12 +80,15 @@ void run_max_size(benchmark::State& state) {
 }
 
 // The largest analysis through the results API: the same run with its tables
-// captured and the driven capacity of every method beside them.
+// captured and the driven capacity of every method beside them, and (the
+// argument 0) with the driven capacity turned off, for the cost of the series
+// side by side in one run.
 void run_max_size_results(benchmark::State& state) {
     const fs::path dir = make_temp_dir();
     write_max_size_inputs(dir);
-    const torva::AnalysisFiles files{(dir / "job.in").string(), (dir / "job.cpt").string(),
-                                     (dir / "job.out").string(), (dir / "job.plt").string(), "", ""};
+    torva::AnalysisFiles files{(dir / "job.in").string(), (dir / "job.cpt").string(),
+                               (dir / "job.out").string(), (dir / "job.plt").string(), "", ""};
+    files.driven_capacity = state.range(0) != 0;
     std::ostringstream console, errors;
     for (auto _ : state) {
         console.str("");
@@ -102,4 +105,4 @@ void run_max_size_results(benchmark::State& state) {
 BENCHMARK_CAPTURE(run_example, steel_pipe_english, "steel_pipe_english")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run_example, concrete_square_si, "concrete_square_si")->Unit(benchmark::kMillisecond);
 BENCHMARK(run_max_size)->Unit(benchmark::kMillisecond);
-BENCHMARK(run_max_size_results)->Unit(benchmark::kMillisecond);
+BENCHMARK(run_max_size_results)->ArgName("driven")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

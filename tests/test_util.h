@@ -5,6 +5,8 @@
 #include <unistd.h>
 #endif
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +45,21 @@ inline std::string read_file(const std::filesystem::path& p) {
 }
 
 // The lines of a text, without their line ends.
+#ifdef TORVA_GOLDEN_DIR
+// A file of a reference analysis in tests/golden.
+inline std::string golden(const std::string& name, const char* file = "job.in") {
+    return read_file(std::string(TORVA_GOLDEN_DIR) + "/" + name + "/" + file);
+}
+#endif
+
+// `text` with the first `from` replaced by `to`; a test that names text the
+// file does not hold fails.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

@@ -29,6 +29,11 @@
   function atLeast(min, text) { return function (v) { return num(v) >= min ? '' : text; }; }
   function above(min, text) { return function (v) { return num(v) > min ? '' : text; }; }
 
+  // The method names by switch slot, as the engine's method rows name them (a
+  // test holds the two together).
+  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP-2A', 'user-specified', 'NGI-05', 'ICP-05',
+                      'Fugro-04', 'UWA-05'];
+
   var FIELDS = [
     { key: 'TITLE', record: 1, label: 'Title', type: 'text', group: 'Titles' },
     { key: 'DESIGNER', record: 2, label: 'Designer', type: 'text', group: 'Titles' },
@@ -61,15 +66,12 @@
       check: oneOf([1, 2, 3, 4, 5, 6, 7], 'must be 1 to 7') },
     { key: 'TAPER_ANGLE', record: 7, label: 'Taper angle', type: 'real', unit: DEG, group: 'Pile' },
     { key: 'LT_METHOD', record: 7, label: 'Method for the load-settlement analysis', type: 'int', group: 'Methods',
-      choices: [['1', '1 FHWA'], ['2', '2 USACE'], ['3', '3 Revised Lambda'], ['4', '4 API RP-2A'],
-                ['5', '5 user unit values'], ['6', '6 NGI-05'], ['7', '7 ICP-05'], ['8', '8 Fugro-04'], ['9', '9 UWA-05']] },
+      choices: METHOD_NAMES.map(function (name, i) { return [String(i + 1), (i + 1) + ' ' + name]; }) },
     { key: 'CPT_METHODS', record: 7, label: 'Compute the CPT-based methods', type: 'int', group: 'Methods', flag: true,
       check: oneOf([0, 1], 'must be 0 or 1') },
     { key: 'LRFD_SWITCH', record: 7, label: 'LRFD-factored load transfer', type: 'int', group: 'Methods', flag: true,
       check: oneOf([0, 1], 'must be 0 or 1') }
   ];
-  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP-2A', 'User unit values', 'NGI-05', 'ICP-05',
-                      'Fugro-04', 'UWA-05'];
   METHOD_NAMES.forEach(function (name, i) {
     FIELDS.push({ key: 'METHOD_ON' + (i + 1), record: 8, label: name, type: 'int', group: 'Method switches', flag: true,
                   check: oneOf([0, 1], 'must be 0 (off) or 1 (on)') });

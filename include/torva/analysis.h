@@ -33,6 +33,12 @@ struct AnalysisFiles {
     std::string plot;
     std::string cpt_format;
     std::string cpt_test;
+    // The capacity of the pile driven to each printed penetration, beside
+    // each method's table. A caller that needs the tables only (a study of
+    // many piles reading their tip capacities, say) turns it off: the run
+    // then takes about the time of the analysis alone, each method's driven
+    // rows are left empty and a note of the run says so.
+    bool driven_capacity = true;
 };
 
 // Where the run's console text goes. Null: it is collected and dropped.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "model/constants.h"
 
 namespace torva {
@@ -24,7 +25,7 @@ double sand_friction_limit(double delta) {
 
 }  // namespace
 
-void API_SIDE_RESISTANCE(AnalysisState& st) {
+void API_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     // English codes are compared exactly, SI codes with a small tolerance.
     const double sand_tol = st.NUNIT == 1 ? 0.0 : static_cast<double>(TOL_1E6);
     for (int i = 1; i <= st.NSEG; ++i) {
@@ -49,7 +50,7 @@ void API_SIDE_RESISTANCE(AnalysisState& st) {
             st.FS_SEG(2, i) = alpha * st.SU(i);
         }
     }
-    SIDE_RESISTANCE_INTEGRATION(st, 4, true, true);
+    SIDE_RESISTANCE_INTEGRATION(st, row.slot, true, true);
 }
 
 }  // namespace torva

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "model/segment_index.h"
 #include "capacity/end_bearing.h"
 #include "capacity/methods.h"
 #include "model/constants.h"
@@ -56,7 +57,7 @@ private:
 // Annulus tip force at the nodes.
 void annulus_force(AnalysisState& st, const MethodRow& row) {
     Node& QANN = st.WORK.QANN;
-    const int nseg = st.NSEG;
+    const int nseg = SWEPT_SEGMENTS(st);
     const int nu = st.NUNIT;
     // Annulus tip force at the nodes. With an open tip the CPT-based methods
     // put the steel annulus on the cone resistance of the segment below the node.
@@ -84,29 +85,36 @@ void annulus_force(AnalysisState& st, const MethodRow& row) {
 void plug_inside_friction(AnalysisState& st, const MethodRow& row) {
     Node& FIN = st.WORK.FIN;
     Node& QIN = st.WORK.QIN;
-    const int nseg = st.NSEG;
+    const int nseg = SWEPT_SEGMENTS(st);
     const int nu = st.NUNIT;
     // Inside friction of the soil plug, accumulated from the surface.
     const Node* fs = row.inside_friction ? &(st.*row.inside_friction) : nullptr;
     const double cdiam = nu < 2 ? 12.0 : 1000.0;
     QIN(1, 1) = 0;
     for (int j = 1; j <= nseg; ++j) {
+        // A method with its own unit friction takes it for the plug; the
+        // built-in rule is worked out only for the others.
         if (st.STYPE(j) - 1 <= TOL_1E6) {
-            const double delta = (st.PHI(j) - 5) / DEGREES_PER_RADIAN;
-            const double t = st.KLAT(j) * std::tan(delta);
-            FIN(1, j) = std::min(st.FMAX(j), st.SIGV(1, j) * t);
-            FIN(2, j) = std::min(st.FMAX(j), st.SIGV(2, j) * t);
             if (fs) {
                 FIN(1, j) = (*fs)(1, j);
                 FIN(2, j) = (*fs)(2, j);
+            } else {
+                const double delta = (st.PHI(j) - 5) / DEGREES_PER_RADIAN;
+                const double t = st.KLAT(j) * std::tan(delta);
+                FIN(1, j) = std::min(st.FMAX(j), st.SIGV(1, j) * t);
+                FIN(2, j) = std::min(st.FMAX(j), st.SIGV(2, j) * t);
             }
         } else {
             st.SIGV(2, j) = std::max(static_cast<double>(TOL_1E10), st.SIGV(2, j));
-            const double psi = std::max(static_cast<double>(TOL_1E10), st.SU(j) / st.SIGV(2, j));
-            double alpha = psi <= 1 ? 0.5f / std::sqrt(psi) : 0.5f / std::pow(psi, 0.25f);
-            alpha = std::min(1.0, alpha);
-            double f = alpha * st.SUR(j);
-            if (fs) f = (*fs)(1, j);
+            double f;
+            if (fs) {
+                f = (*fs)(1, j);
+            } else {
+                const double psi = std::max(static_cast<double>(TOL_1E10), st.SU(j) / st.SIGV(2, j));
+                double alpha = psi <= 1 ? 0.5f / std::sqrt(psi) : 0.5f / std::pow(psi, 0.25f);
+                alpha = std::min(1.0, alpha);
+                f = alpha * st.SUR(j);
+            }
             FIN(1, j) = FIN(2, j) = f;
         }
         QIN(2, j) = QIN(1, j) + (FIN(1, j) + FIN(2, j)) * (st.ZBOT(j) - st.ZTOP(j)) * (1.570795f * st.ENH_ID) / cdiam;
@@ -160,7 +168,7 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
     Vec& QPLUG_INT = st.WORK.QPLUG_INT;
     const Vec& ZPT = st.WORK.ZPT;
     Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
-    const int nseg = st.NSEG;
+    const int nseg = SWEPT_SEGMENTS(st);
     const int nu = st.NUNIT;
     const int nout = st.NOUT;
     // Plugged tip resistance averaged over 1.5 diameters above and below the
@@ -316,7 +324,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
 
 void ASSEMBLE_CAPACITY(AnalysisState& st) {
     const MethodRow& row = *METHOD_ROW(st.METHOD);
-    for (int j = 1; j <= st.NSEG; ++j) st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
     UNIT_END_BEARING(st);
     annulus_force(st, row);
     plug_inside_friction(st, row);

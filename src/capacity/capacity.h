@@ -6,6 +6,8 @@
 
 namespace torva {
 
+struct MethodRow;
+
 // Assembly of tip resistance, plug behaviour and self weight for METHOD.
 void ASSEMBLE_CAPACITY(AnalysisState& st);
 
@@ -16,16 +18,16 @@ void UNIT_END_BEARING(AnalysisState& st);
 double INTERPOLATE_CPT(const AnalysisState& st, double z);
 
 // Side resistance of the methods (unit values on the segments, integration
-// to the output points, per-method records).
-void FHWA_SIDE_RESISTANCE(AnalysisState& st);
-void USACE_SIDE_RESISTANCE(AnalysisState& st);
-void LAMBDA_SIDE_RESISTANCE(AnalysisState& st);
-void USER_SIDE_RESISTANCE(AnalysisState& st);
-void API_SIDE_RESISTANCE(AnalysisState& st);
-void NGI_SIDE_RESISTANCE(AnalysisState& st);
-void ICP_SIDE_RESISTANCE(AnalysisState& st);
-void FUGRO_SIDE_RESISTANCE(AnalysisState& st);
-void UWA_SIDE_RESISTANCE(AnalysisState& st);
+// to the output points, per-method records), each given its method's row.
+void FHWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void USACE_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void LAMBDA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void USER_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void API_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void ICP_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void FUGRO_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
+void UWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row);
 
 // Shared integration of FS_SEG into FS_PT, FS_TZ, DQS, QS, QS_F and the
 // record slot `slot` (switch order). `limits` applies FMAX limits (API only),

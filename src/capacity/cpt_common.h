@@ -7,6 +7,7 @@
 #include "capacity/capacity.h"
 #include "model/grid.h"
 #include "capacity/methods.h"
+#include "model/segment_index.h"
 #include "model/state.h"
 
 namespace torva {
@@ -61,7 +62,7 @@ struct NodePair {
 // integrated into the method's record slot.
 template <class SandRule>
 void CPT_SIDE_LOOP(AnalysisState& st, Node AnalysisState::*fs, int slot, SandRule sand) {
-    for (int i = 1; i <= st.NSEG; ++i) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
         if (!CPT_IS_SAND(st, i)) {
             ICP_COHESIVE_SIDE_RESISTANCE(st, i, SLOT_ROW(slot)->method);
         } else {

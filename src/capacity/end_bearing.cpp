@@ -82,7 +82,16 @@ bool SEGMENT_QC_FROM_CONE(const AnalysisState& st, int j) { return st.QC(j) >= T
 
 double SEGMENT_QC(const AnalysisState& st, int j, double per_blow) {
     if (st.QC(j) >= TOL_1E5) return st.QC(j);
-    if (st.NCPT > 0) return INTERPOLATE_CPT(st, SEGMENT_TOP(st, j));
+    if (st.NCPT > 0) {
+        const double z = SEGMENT_TOP(st, j);
+        if (j < 1 || j > MAX_SEG + 2) return INTERPOLATE_CPT(st, z);
+        AnalysisState::ConeAtTops& at = st.CONE_AT_TOPS;
+        if (at.z[j - 1] != z) {
+            at.qc[j - 1] = INTERPOLATE_CPT(st, z);
+            at.z[j - 1] = z;
+        }
+        return at.qc[j - 1];
+    }
     return per_blow * st.NBLOW(j);
 }
 
@@ -335,7 +344,7 @@ void UNIT_END_BEARING(AnalysisState& st) {
     const MethodRow* row = METHOD_ROW(st.METHOD);
     const SandTipRule rule = row ? row->sand_tip : SandTipRule::NONE;
     b.cone_clay_tip = row && row->cone_clay_tip;
-    for (int j = 1; j <= st.NSEG; ++j) {
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) {
         if (!(st.STYPE(j) - 1 <= TOL_1E6)) {
             cohesive(b, j);
             continue;

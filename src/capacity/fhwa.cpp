@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "capacity/skin_step.h"
 #include "model/constants.h"
 #include "model/grid.h"
@@ -250,13 +251,13 @@ void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
 
 // Cohesionless segment j: interface friction and lateral pressure from the
 // displaced volume per foot of pile.
-void sand_segment(AnalysisState& st, const FhwaPile& p, int j) {
+void sand_segment(AnalysisState& st, const MethodRow& row, const FhwaPile& p, int j) {
     Node& FO = st.WORK.FO;
     const double steel = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / p.area_div;
     double V = st.TIP_AREA > TOL_1E6 ? st.TIP_AREA : steel;
-    if (st.PLUG_FLAG(j, 1) == 1)
+    if (st.PLUG_FLAG(j, row.method) == 1)
         V = QUARTER_PI_7 * (st.OD * st.OD) / p.area_div;
-    else if (st.PLUG_FLAG(j, 1) == 2)
+    else if (st.PLUG_FLAG(j, row.method) == 2)
         V = steel;
     if (st.ENH_LEN > 0.001f && st.ENH_ID < TOL_1E5) {
         if (st.TAPER_ANGLE > 0) {
@@ -302,7 +303,7 @@ void sand_segment(AnalysisState& st, const FhwaPile& p, int j) {
 
 // Unit friction at the output points, then the skin friction step by step
 // along the pile (per pile length DZ).
-void skin_friction(AnalysisState& st, const FhwaPile& p) {
+void skin_friction(AnalysisState& st, const MethodRow& row, const FhwaPile& p) {
     const Node& FO = st.WORK.FO;
     const int nout = OUTPUT_POINTS(st);
     st.ZOUT(1) = 0.0;
@@ -327,16 +328,16 @@ void skin_friction(AnalysisState& st, const FhwaPile& p) {
         S = S + dF;
         st.SKIN_FHWA(i + 1) = st.SKIN_FHWA(i) + dF * st.LRFD_F(SEGMENT_AT(st, i + 1));
         if (st.LRFD_SWITCH == 0)
-            st.QS_REC(i + 1, 1) = S;
+            st.QS_REC(i + 1, row.slot) = S;
         else if (st.LRFD_SWITCH == 1)
-            st.QS_REC(i + 1, 1) = st.SKIN_FHWA(i + 1);
+            st.QS_REC(i + 1, row.slot) = st.SKIN_FHWA(i + 1);
     }
 }
 
 }  // namespace
 
-void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
-    st.METHOD = 1;
+void FHWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+    st.METHOD = row.method;
     // English units when NUNIT = 1; every other value is worked in SI.
     const bool english = ENGLISH(st);
     const FhwaPile p{english, english ? st.OD / 12 : st.OD / 1000, english ? 144.0 : 1000000.0,
@@ -344,16 +345,16 @@ void FHWA_SIDE_RESISTANCE(AnalysisState& st) {
 
     // Unit friction at the segment nodes, outside (FO) and inside the plug.
     ClayCarry clay;
-    for (int j = 1; j <= st.NSEG; ++j) {
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) {
         if (clay.icase <= 0) clay.icase = 10;
         if (st.STYPE(j) - 1 > 0) {
             clay_segment(st, p, j, clay);
         } else {
-            sand_segment(st, p, j);
+            sand_segment(st, row, p, j);
             clay.icase = 10;
         }
     }
-    skin_friction(st, p);
+    skin_friction(st, row, p);
 }
 
 }  // namespace torva

@@ -4,18 +4,19 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 
 namespace torva {
 
-void FUGRO_SIDE_RESISTANCE(AnalysisState& st) {
+void FUGRO_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     const double pa = CPT_PA(st);
     const double r = st.OD / 2;
     const double ratio = st.ENH_ID / st.OD;
     const double r_star = r * std::sqrt(1 - ratio * ratio);
 
-    CPT_SIDE_LOOP(st, &AnalysisState::FS_FUGRO, 8, [&](int i) {
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_FUGRO, row.slot, [&](int i) {
         NodePair out{};
         const double qc = CPT_SEGMENT_QC_STRESS(st, i);
         const double h = std::max(static_cast<double>(TOL_1E5), CPT_TIP_DISTANCE(st, i));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 #include "model/output.h"
@@ -63,7 +64,7 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method) {
     st.FS_SEG(2, i) = 0.8f * k_c * sig_b * tan_d;
 }
 
-void ICP_SIDE_RESISTANCE(AnalysisState& st) {
+void ICP_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const double r = st.OD / 2;
@@ -72,7 +73,7 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st) {
     const double d_r = english ? 0.0007874016f : 0.02f;
     const bool open = OPEN_ENDED(st);
 
-    CPT_SIDE_LOOP(st, &AnalysisState::FS_ICP, 7, [&](int i) {
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_ICP, row.slot, [&](int i) {
         NodePair out{};
         const double qc = CPT_SEGMENT_QC_STRESS(st, i);
         const double h = CPT_TIP_DISTANCE(st, i);

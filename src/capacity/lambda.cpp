@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/segment_index.h"
@@ -106,19 +107,19 @@ double lambda_at(const AnalysisState& st, bool english, double A, double z, doub
 }
 
 // LRFD factoring of the totals with the factor of the lower point of each step.
-void lrfd_factoring(AnalysisState& st, int nout) {
+void lrfd_factoring(AnalysisState& st, const MethodRow& row, int nout) {
     st.QS_F(1) = st.LRFD_F(SEGMENT_AT(st, 1)) * st.SKIN_LAMBDA(1);
     for (int i = 2; i <= nout; ++i)
         st.QS_F(i) = st.QS_F(i - 1) + (st.SKIN_LAMBDA(i) - st.SKIN_LAMBDA(i - 1)) * st.LRFD_F(SEGMENT_AT(st, i));
     for (int i = 1; i <= nout; ++i) st.SKIN_LAMBDA(i) = st.QS_F(i);
 
     if (st.LRFD_SWITCH == 1)
-        for (int i = 1; i <= nout; ++i) st.QS_REC(i, 3) = st.SKIN_LAMBDA(i);
+        for (int i = 1; i <= nout; ++i) st.QS_REC(i, row.slot) = st.SKIN_LAMBDA(i);
 }
 
 }  // namespace
 
-void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
+void LAMBDA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     // The friction limit at each output point, a working array of one call.
     Vec& FLIM = st.WORK.FLIM;
     // English units when NUNIT = 1; every other value is worked in SI.
@@ -174,13 +175,13 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
         if (!tension) {
             const double T = i == 1 ? st.DZ * P * f : st.SKIN_LAMBDA(i - 1) + st.DZ * P * f;
             st.SKIN_LAMBDA(i) = T;
-            st.QS_REC(i, 3) = T;
+            st.QS_REC(i, row.slot) = T;
             st.FS_OUT_LAMBDA(i) = f;
         } else {
             run_total = i == 1 ? st.DZ * P * f : run_total + st.DZ * P * f;
             f_prev = f;
             st.SKIN_LAMBDA(i) = tf * run_total;
-            st.QS_REC(i, 3) = st.SKIN_LAMBDA(i);
+            st.QS_REC(i, row.slot) = st.SKIN_LAMBDA(i);
             if (i == 1) {
                 st.FS_OUT_LAMBDA(1) = (st.SKIN_LAMBDA(1) / P) / st.DZ;
             } else {
@@ -191,7 +192,7 @@ void LAMBDA_SIDE_RESISTANCE(AnalysisState& st) {
         st.ZOUT(i + 1) = static_cast<float>(i) * st.DZV;
     }
 
-    lrfd_factoring(st, nout);
+    lrfd_factoring(st, row, nout);
 }
 
 }  // namespace torva

@@ -17,11 +17,17 @@ enum class MethodGroup { USER, FIRST, SECOND, CPT };
 // The rule of the unit end bearing in sand (the user method has none).
 enum class SandTipRule { NONE, FHWA, USACE, LAMBDA_API, NGI, ICP, FUGRO, UWA };
 
+struct MethodRow;
+
+// A side resistance routine: it takes its method's row for the method index,
+// the record slot and whatever else it needs to know about its method.
+using SideRoutine = void (*)(AnalysisState&, const MethodRow&);
+
 struct MethodRow {
     int method;  // method index: METHOD during its assembly, column of PLUG_FLAG
     int slot;    // switch slot: METHOD_ON, the records, LT_METHOD, table order
     MethodGroup group;
-    void (*side)(AnalysisState&);  // side resistance routine
+    SideRoutine side;  // side resistance routine
 
     // The capacity table: heading box (indent, width, title) and its columns.
     int box_indent, box_width;

@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
+#include "model/segment_index.h"
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 
 namespace torva {
 
-void NGI_SIDE_RESISTANCE(AnalysisState& st) {
+void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const bool open = OPEN_ENDED(st);
@@ -28,7 +30,7 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
     double f_min = 0.0;
     double dr = 0.0;
 
-    for (int i = 1; i <= st.NSEG; ++i) {
+    for (int i = 1; i <= SWEPT_SEGMENTS(st); ++i) {
         if (CPT_IS_SAND(st, i)) {
             double qc = CPT_SEGMENT_QC_STRESS(st, i);
             // Both ends use the depth ratio of the segment top.
@@ -103,7 +105,7 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st) {
             st.FS_NGI(2, i) = std::max(f_min, r);
         }
     }
-    SIDE_RESISTANCE_INTEGRATION(st, 6, false, false);
+    SIDE_RESISTANCE_INTEGRATION(st, row.slot, false, false);
 }
 
 }  // namespace torva

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "capacity/skin_step.h"
 #include "model/constants.h"
 #include "model/grid.h"
@@ -40,9 +41,16 @@ double adhesion_factor(int nunit, double su) {
     return 0.5f;
 }
 
+// Whether API, the one method of the second group, is switched on.
+bool api_on(const AnalysisState& st) {
+    for (const MethodRow& r : METHODS())
+        if (r.group == MethodGroup::SECOND) return st.METHOD_ON(r.slot) == 1;
+    return false;
+}
+
 }  // namespace
 
-void USACE_SIDE_RESISTANCE(AnalysisState& st) {
+void USACE_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     // Unit system 1 is English; every other code is taken as SI here.
     const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;
@@ -53,6 +61,8 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
     // Default lateral pressure coefficient: 0.6 in tension, 1.25 in compression.
     const double Kd = st.LOAD_TYPE == 1 ? 0.6f : 1.25f;
     const double sigv_limit = english ? 3.5f : 168.0f;
+    // With API on, the default coefficient replaces the given one everywhere.
+    const bool api = api_on(st);
 
     for (int j = 1; j <= st.NSEG; ++j) {
         const bool silt = st.STYPE(j) == 3.0;
@@ -62,7 +72,7 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
         if (silt || st.STYPE(j) - 1 <= TOL_1E6) {
             const double delta = interface_angle(st.PILE_TYPE, st.PHI(j));
             double K = st.KLAT(j);
-            if (st.METHOD_ON(4) == 1 || st.KLAT(j) == 0.0) K = Kd;
+            if (api || st.KLAT(j) == 0.0) K = Kd;
             const double t = std::tan(delta / DEGREES_PER_RADIAN);
             // A batter correction of the form f*cos(a) + SIGV_CRIT*tan(delta)*sin(a)
             // was foreseen for battered piles, but with the angle taken as 0 it
@@ -121,8 +131,8 @@ void USACE_SIDE_RESISTANCE(AnalysisState& st) {
         st.QS_F(i + 1) = st.QS_F(i) + st.DQS(i + 1) * st.LRFD_F(SEGMENT_AT(st, i + 1));
         // Record for the load transfer: unfactored or factored by the switch;
         // any other switch value leaves the record as it was.
-        if (st.LRFD_SWITCH == 0) st.QS_REC(i + 1, 2) = st.QS(i + 1);
-        if (st.LRFD_SWITCH == 1) st.QS_REC(i + 1, 2) = st.QS_F(i + 1);
+        if (st.LRFD_SWITCH == 0) st.QS_REC(i + 1, row.slot) = st.QS(i + 1);
+        if (st.LRFD_SWITCH == 1) st.QS_REC(i + 1, row.slot) = st.QS_F(i + 1);
     }
     // The printed skin friction carries the LRFD friction factors.
     for (int i = 2; i <= nout; ++i) st.QS(i) = st.QS_F(i);

@@ -10,7 +10,8 @@
 
 namespace torva {
 
-void USER_SIDE_RESISTANCE(AnalysisState& st) {
+// Its records are made at the hand-over, so the row is not needed here.
+void USER_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& /*row*/) {
     // Unit system 1 is English; every other code is taken as SI here.
     const bool english = ENGLISH(st);
     const double D = english ? st.OD / 12 : st.OD / 1000;

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "capacity/capacity.h"
+#include "capacity/methods.h"
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 
 namespace torva {
 
-void UWA_SIDE_RESISTANCE(AnalysisState& st) {
+void UWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const double d = st.OD;
@@ -24,7 +25,7 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st) {
     const double a_r_f = std::pow(a_r, 0.3f);
     const double d_r4 = english ? 0.0031496063f : 0.08f;
 
-    CPT_SIDE_LOOP(st, &AnalysisState::FS_UWA, 9, [&](int i) {
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_UWA, row.slot, [&](int i) {
         NodePair out{};
         const double qc = CPT_SEGMENT_QC_STRESS(st, i);
         const double h = std::max(static_cast<double>(TOL_1E5), CPT_TIP_DISTANCE(st, i));

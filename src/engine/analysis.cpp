@@ -53,7 +53,9 @@ public:
     ApiFileChannels(const AnalysisState& st, const AnalysisFiles& files, bool write_outputs)
         : FileChannels(st, write_outputs),
           no_cpt_(st.CPT_FILE.empty()),
-          conversion_(files.cpt_format, files.cpt_test) {}
+          conversion_(files.cpt_format, files.cpt_test),
+          driven_(files.driven_capacity) {}
+    bool driven_wanted() const override { return driven_; }
     std::istream* open_cpt() override {
         if (!no_cpt_) return FileChannels::open_cpt();
         empty_.str(EMPTY_CPT_TABLE);
@@ -67,6 +69,7 @@ private:
     bool no_cpt_;
     std::istringstream empty_;
     CptConversion conversion_;
+    bool driven_;
 };
 
 // Reads a text in place, without a copy: an input as large as memory allows

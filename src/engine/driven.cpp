@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "capacity/capacity.h"
 #include "capacity/methods.h"
 #include "engine/run.h"
 #include "model/grid.h"
@@ -66,6 +67,41 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
         d.plug_state = s.PLUG_FLAG(n, row->method) == 2 ? "coring" : "plugged";
     if (m->plug_column && row->plug) d.plug_length = (s.*row->plug)(n);
     m->driven[c->row] = d;
+}
+
+// Puts back into the state of the previous shortened pile what its passes
+// changed that the next one reads before writing it: the values carried
+// between the routines of a run, the counts and the snapped soil depths of the
+// segment count, the output grid (read one point below the tip) and the unit
+// friction of each method. The
+// profile is taken afresh by every pass, and every other array a pass reads
+// it has written before, for every segment or for the output points of its
+// own pile; the rows go down the pile, so each pile has all the points of the
+// one before. This spares copying the whole state (the load-settlement
+// analysis's tables with it) for every row.
+void start_again(AnalysisState& s, const AnalysisState& input) {
+    s.METHOD = input.METHOD;
+    s.PASS = input.PASS;
+    s.NPRINT = input.NPRINT;
+    s.NROWS = input.NROWS;
+    s.SOIL_Z = input.SOIL_Z;
+    s.NSEG = input.NSEG;
+    s.DZV = input.DZV;
+    s.NOUT = input.NOUT;
+    s.CRIT_DEPTH = input.CRIT_DEPTH;
+    s.PHI_LAST = input.PHI_LAST;
+    s.PHI_LAST_SET = input.PHI_LAST_SET;
+    s.FHWA_ALPHA = input.FHWA_ALPHA;
+    s.USER_DONE = input.USER_DONE;
+    s.WATER_TABLE = input.WATER_TABLE;
+    s.TENSION_FACTOR = input.TENSION_FACTOR;
+    s.ZOUT = input.ZOUT;
+    s.SEG_SWEEP = input.SEG_SWEEP;
+    // A method's unit friction is the inside friction of its plug: the first
+    // assemblies of a pass read it before the method's own routine writes it.
+    for (Node AnalysisState::*f : {&AnalysisState::FS_FHWA, &AnalysisState::FS_USACE, &AnalysisState::FS_NGI,
+                                   &AnalysisState::FS_ICP, &AnalysisState::FS_FUGRO, &AnalysisState::FS_UWA})
+        s.*f = input.*f;
 }
 
 // Why the driven pile's capacity is not the table's row, for one method.
@@ -120,13 +156,19 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     // (the second holds API RP-2A and the CPT-based methods, the first the
     // others).
     int last_pass = 0;
+    unsigned slots = 0;  // bit (1 << slot) of every method a shortened pile is analysed for
     for (const MethodResult& m : r.methods) {
         const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
         if (fixed && !(input.TAPER_ANGLE > 0)) continue;
         const MethodRow* row = SLOT_ROW(m.slot);
         const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
         last_pass = std::max(last_pass, second ? 2 : 1);
+        slots |= 1u << m.slot;
     }
+    // On a tapered pile every method is analysed, with the whole of each pass
+    // as the run has it; otherwise only the methods that need the shortened
+    // pile run (none of them reads what the others leave in the state).
+    const bool only = !(input.TAPER_ANGLE > 0);
     // The rows of the methods that need no shortened pile are their tables';
     // a shortened pile analysed anyway gives the same numbers.
     for (MethodResult& m : r.methods)
@@ -149,16 +191,56 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
             if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, "", 0, reason};
         refused[reason].push_back(penetration);
     };
+    // The prepared profile of each pass is the same for every shortened pile:
+    // it depends on the soil, the segment grid and the options, not on the
+    // pile's length. It is prepared once here, as each pass prepares it, with
+    // what the first assemblies of a pass add to it (default bearing factors,
+    // the floor of the stress at the segments' bottoms). Where the whole
+    // pile's segment count stops, every shortened pile stops there too and is
+    // taken through its own run.
+    std::unique_ptr<AnalysisState> profile[2];
+    if (last_pass > 0) {
+        try {
+            auto base = std::make_unique<AnalysisState>(input);
+            base->REPORT = nullptr;
+            base->PLOT = nullptr;
+            base->RESULTS = nullptr;
+            base->CONSOLE = &sink;
+            base->ERRORS = &sink;
+            SEGMENT_COUNT(*base);
+            for (int pass = 1; pass <= 2; ++pass) {
+                base->PASS = pass;
+                PREPARE_PROFILE(*base);
+                for (const MethodRow& row : METHODS())
+                    if (row.group == MethodGroup::FIRST) {
+                        base->METHOD = row.method;
+                        ASSEMBLE_CAPACITY(*base);
+                    }
+                profile[pass - 1] = std::make_unique<AnalysisState>(*base);
+            }
+        } catch (const std::exception&) {
+            profile[0].reset();
+            profile[1].reset();
+        } catch (const RunStop&) {
+            profile[0].reset();
+            profile[1].reset();
+        }
+    }
+
     for (std::size_t i = 1; i < points.size(); ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
         AnalysisState& s = *shortened;
-        s = input;
-        s.REPORT = nullptr;
-        s.PLOT = nullptr;
-        s.RESULTS = nullptr;
-        s.CONSOLE = &sink;
-        s.ERRORS = &sink;
+        if (i == 1) {
+            s = input;
+            s.REPORT = nullptr;
+            s.PLOT = nullptr;
+            s.RESULTS = nullptr;
+            s.CONSOLE = &sink;
+            s.ERRORS = &sink;
+        } else {
+            start_again(s, input);
+        }
         s.TL = input.PSL + penetration;
         s.L_EMB = s.TL - s.PSL;
         if (no_end_section) s.ENH_LEN = s.TL - 0.0000001f;
@@ -166,7 +248,27 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         RowCapture capture{&r, i};
         try {
             SEGMENT_COUNT(s);
-            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) RUN_PASS(s, take_last_row, &capture);
+            if (only && profile[1]) {
+                // The last output point reads the segments down to the bottom
+                // of its tip zone, one and a half diameters below the tip;
+                // those below are left out, with two to spare.
+                const double zone = s.NUNIT < 2 ? 1.5f * s.OD / 12 : 1.5f * s.OD / 1000;
+                const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
+                s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
+            }
+            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
+                if (profile[1]) {
+                    PassShortcut how;
+                    how.sink = take_last_row;
+                    how.context = &capture;
+                    how.profile = profile[s.PASS - 1].get();
+                    how.only = only;
+                    how.slots = slots;
+                    RUN_PASS(s, how);
+                } else {
+                    RUN_PASS(s, take_last_row, &capture);
+                }
+            }
         } catch (const RunStop& stop) {
             no_value(i, penetration, stop.message);
         } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <memory>
+#include <stdexcept>
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
@@ -166,16 +167,28 @@ void LOAD_TRANSFER_HANDOVER(AnalysisState& st) {
     }
 }
 
-void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+namespace {
+
+void run_pass(AnalysisState& st, const PassShortcut& how) {
+    const TableSink sink = how.sink;
     auto table = [&](int slot) {
         if (sink)
-            sink(context, st, slot);
+            how.sink(how.context, st, slot);
         else
             table_and_records(st, slot);
     };
-    PREPARE_PROFILE(st);
+    auto wanted = [&](const MethodRow& row) { return !how.only || (how.slots >> row.slot & 1u); };
+    if (how.profile)
+        TAKE_PROFILE(st, *how.profile);
+    else
+        PREPARE_PROFILE(st);
+    // The opening assemblies leave in the profile what the given one holds
+    // already. Of their other results only the plug states of a method's own
+    // assembly are read (by the FHWA rule of the displaced volume in sand)
+    // before they are written again, so with some methods only, a method of
+    // the first group that runs is assembled here first.
     for (const MethodRow& row : METHODS())
-        if (row.group == MethodGroup::FIRST) assemble(st, row.method);
+        if (row.group == MethodGroup::FIRST && (!how.only || (st.PASS == 1 && wanted(row)))) assemble(st, row.method);
     compute_nrows(st);
     restore_zout(st);
 
@@ -185,7 +198,7 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
         if (!st.USER_DONE && any_user_values(st)) {
             st.USER_DONE = 1;
             const MethodRow& user = user_row();
-            user.side(st);
+            user.side(st, user);
             if (st.LOAD_TYPE == 1) assemble(st, user.method);
             for (int j = 1; j <= st.NOUT; ++j) {
                 st.TIP_UNFACTORED(j, user.slot) = st.TIP_GENERAL(j);
@@ -200,24 +213,28 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
         }
 
         for (const MethodRow& row : METHODS()) {
-            if (row.group != MethodGroup::FIRST) continue;
-            row.side(st);
+            if (row.group != MethodGroup::FIRST || !wanted(row)) continue;
+            row.side(st, row);
             assemble(st, row.method);
             restore_zout(st);
         }
+        // Every side routine of the first group leaves the grid's next point
+        // below the tip in ZOUT, where the later methods read the segment top.
+        if (how.only && st.NOUT + 1 <= Vec::size) st.ZOUT(st.NOUT + 1) = static_cast<float>(st.NOUT) * st.DZV;
         first_group_tip_factoring(st);
         restore_zout(st);
         for (const MethodRow& row : METHODS())
-            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1) table(row.slot);
+            if (row.group == MethodGroup::FIRST && st.METHOD_ON(row.slot) == 1 && wanted(row)) table(row.slot);
         return;
     }
 
     // Pass 2: the first group is rebuilt from its unit values of pass 1.
-    first_group_tip_factoring(st);
+    if (!how.only) first_group_tip_factoring(st);
 
     for (const MethodRow& row : METHODS()) {
         if (row.group != MethodGroup::SECOND && !(row.group == MethodGroup::CPT && st.CPT_METHODS == 1)) continue;
-        row.side(st);
+        if (!wanted(row)) continue;
+        row.side(st, row);
         assemble(st, row.method);
         post_assembly(st);
         if (st.METHOD_ON(row.slot) == 1) table(row.slot);
@@ -227,6 +244,37 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
     LOAD_TRANSFER_HANDOVER(st);
     LOAD_SETTLEMENT_SECTION(st);
     if (st.NTZ > 0) TZ_LISTING(st);
+}
+
+}  // namespace
+
+void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
+    PassShortcut how;
+    how.sink = sink;
+    how.context = context;
+    run_pass(st, how);
+}
+
+void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut) {
+    if (!shortcut.sink || (shortcut.only && !shortcut.profile))
+        throw std::logic_error("a shortened pass needs a table sink, and a prepared profile to run some methods only");
+    run_pass(st, shortcut);
+}
+
+void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from) {
+    for (Vec AnalysisState::*v : {&AnalysisState::ZTOP, &AnalysisState::ZBOT, &AnalysisState::STYPE,
+                                  &AnalysisState::KLAT, &AnalysisState::GAMMA, &AnalysisState::PHI, &AnalysisState::NQ,
+                                  &AnalysisState::FMAX, &AnalysisState::QMAX, &AnalysisState::SU, &AnalysisState::SUR,
+                                  &AnalysisState::NBLOW, &AnalysisState::PI, &AnalysisState::QC, &AnalysisState::LRFD_F,
+                                  &AnalysisState::LRFD_Q, &AnalysisState::USER_F, &AnalysisState::USER_Q,
+                                  &AnalysisState::TZ_PARM17, &AnalysisState::TZ_P17B, &AnalysisState::SEG_LEN})
+        st.*v = from.*v;
+    st.SIGV = from.SIGV;
+    st.SIGV_CRIT = from.SIGV_CRIT;
+    st.CRIT_DEPTH = from.CRIT_DEPTH;
+    st.PHI_LAST = from.PHI_LAST;
+    st.PHI_LAST_SET = from.PHI_LAST_SET;
+    st.NOUT = OUTPUT_POINTS(st);
 }
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {

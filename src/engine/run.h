@@ -102,6 +102,28 @@ using TableSink = void (*)(void* context, AnalysisState& st, int slot);
 // and nothing is written, handed over or analysed for settlement.
 void RUN_PASS(AnalysisState& st, TableSink sink = nullptr, void* context = nullptr);
 
+// A capacities-only pass (a sink is required) of a pile that shares its
+// prepared profile with another analysis of the same input.
+struct PassShortcut {
+    TableSink sink = nullptr;
+    void* context = nullptr;
+    // The profile as this pass prepares it (and as the first assemblies of
+    // the pass leave it): copied in instead of preparing it again.
+    const AnalysisState* profile = nullptr;
+    // With `only` set, just the methods whose switch slot bit (1 << slot) is
+    // set are run, and of the first group's opening assemblies only theirs;
+    // the profile must then be given. The other methods' results are left
+    // undefined, and no method outside the set may be captured.
+    bool only = false;
+    unsigned slots = 0;
+};
+void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut);
+
+// Copies the prepared profile of `from` (segments, soil values, stresses and
+// the values the profile preparation carries) into `st`, with the output
+// points of `st`'s own embedded length.
+void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from);
+
 // The records of the selected method in switch slot `slot` that the hand-over
 // reads, made when its table is written: FS_REC at every output point; at the
 // printed points (FOR_PRINTED_POINTS) the general method's QS_REC and

@@ -160,6 +160,7 @@ void SET_LABELS(AnalysisState& st) {
 }
 
 void READ_CPT_FILE(AnalysisState& st, std::istream& in, const std::string& label) {
+    st.CONE_AT_TOPS.clear();
     FreeReader r(in, label);
     r.note_misalignment(&st.READ_NOTES);
     int32_t unused = 0;

@@ -14,6 +14,14 @@ namespace torva {
 // deepest points have no segment of their own.
 inline int SEGMENT_AT(const AnalysisState& st, int j) { return std::max(1, std::min(j, st.NSEG)); }
 
+// The segments the method routines and the assembly work out, from the top:
+// all of them, or, for a shortened pile of the driven capacity, those down to
+// just below the deepest depth its last output point reads (SEG_SWEEP). What
+// a segment's values are depends only on the segments above it.
+inline int SWEPT_SEGMENTS(const AnalysisState& st) {
+    return st.SEG_SWEEP > 0 && st.SEG_SWEEP < st.NSEG ? st.SEG_SWEEP : st.NSEG;
+}
+
 // Maximum unit side friction at output point j: that of its segment.
 inline double FRICTION_LIMIT_AT(const AnalysisState& st, int j) { return st.FMAX(SEGMENT_AT(st, j)); }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,8 +115,24 @@ struct AnalysisState {
     int32_t NCPT = 0;
     Arr1<double, MAX_CPT> CPT_Z, CPT_QC;
 
+    // Cone resistance interpolated from the CPT table at the top of each
+    // segment, kept with the depth it was taken at, so that a segment's
+    // value is looked up in the table once for all the methods (and all the
+    // shortened piles of the driven capacity) that read it at that depth.
+    // Not part of the analysis data: it only repeats what the table gives.
+    struct ConeAtTops {
+        double z[MAX_SEG + 2];
+        double qc[MAX_SEG + 2];
+        ConeAtTops() { clear(); }
+        void clear() {
+            for (double& v : z) v = std::numeric_limits<double>::quiet_NaN();  // equal to no depth
+        }
+    };
+    mutable ConeAtTops CONE_AT_TOPS;
+
     // ---- prepared profile (segments) -------------------------------------
     int32_t NSEG = 0;
+    int32_t SEG_SWEEP = 0;  // segments the capacity routines work out; 0 = all (see SWEPT_SEGMENTS)
     double DZV = 0;
     int32_t NOUT = 0;
     Vec ZTOP, ZBOT, STYPE;

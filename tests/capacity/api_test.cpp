@@ -4,6 +4,7 @@
 
 #include "capacity/capacity.h"
 #include "test_util.h"
+#include "run_side.h"
 
 using namespace torva;
 
@@ -58,7 +59,7 @@ TEST(ApiSideResistance, SandLimitAndDefaultLimitAtPhi30) {
             st->KLAT(i) = 1.0;
         }
         st->FMAX(4) = 9999.0;
-        API_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
         SCOPED_TRACE(c.nunit);
         EXPECT_DOUBLE_EQ(st->FS_SEG(1, 1), c.seg_limit);
         EXPECT_DOUBLE_EQ(st->FS_SEG(2, 7), c.seg_limit);
@@ -87,7 +88,7 @@ TEST(ApiSideResistance, SandFrictionBelowTheLimitAndLimitTable) {
             st->PHI(i) = c.phi;
             st->KLAT(i) = c.klat;
         }
-        API_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
         EXPECT_DOUBLE_EQ(st->FS_SEG(1, 2), c.expect) << c.phi;
     }
 }
@@ -112,7 +113,7 @@ TEST(ApiSideResistance, DefaultLimitOnlyForSandAndByFrictionAngle) {
             st->SU(i) = 1.0;
         }
         st->FMAX(2) = 9999.0;
-        API_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
         EXPECT_DOUBLE_EQ(st->FS_LIM(2), c.expect) << c.stype << " " << c.phi;
     }
 }
@@ -129,7 +130,7 @@ TEST(ApiSideResistance, ClayAdhesionFactor) {
         auto st = uniform_profile(3, 2.0, 2.0);
         set_stress(*st, 0.0, c.sig);  // the top stress is not used in clay
         for (int i = 1; i <= 3; ++i) st->SU(i) = c.su;
-        API_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
         EXPECT_NEAR(st->FS_SEG(1, 2), c.alpha * c.su, 1e-7 * c.alpha * c.su) << c.su;
         EXPECT_DOUBLE_EQ(st->FS_SEG(2, 2), st->FS_SEG(1, 2));
     }
@@ -139,7 +140,7 @@ TEST(ApiSideResistance, ClayWithZeroStressIsFloored) {
     auto st = uniform_profile(2, 1.0, 2.0);
     set_stress(*st, 0.0, 0.0);
     st->SU(1) = 1.0;
-    API_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
     EXPECT_DOUBLE_EQ(st->SIGV(2, 1), 1e-10f);
     // psi huge: alpha = 0.5 * psi^-0.25, tiny but finite
     EXPECT_TRUE(std::isfinite(st->FS_SEG(1, 1)));
@@ -162,7 +163,7 @@ TEST(ApiSideResistance, UniformClayByHand) {
     }
     st->ZFL = 2.0;
     st->QS_REC(1, 4) = -7.0;  // never written
-    API_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
 
     const double f = 0.5 * std::pow(2.0, -0.25) * 1.0;
     const double p = 3.14159f * 12.0 / 12;
@@ -190,7 +191,7 @@ TEST(ApiSideResistance, ZeroFrictionLengthBoundary) {
         set_stress(*st, 1.0, 1.0);
         for (int i = 1; i <= 6; ++i) st->SU(i) = 0.5;
         st->ZFL = c.zfl;
-        API_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
         EXPECT_EQ(st->FS_PT(3) == 0.0, c.zero_at_2ft) << c.zfl;
         EXPECT_GT(st->FS_PT(4), 0.0);
     }
@@ -209,7 +210,7 @@ TEST(ApiSideResistance, InterpolatesWithinSegmentsOnVerticalDepth) {
         st->SIGV(2, i) = 0.1 * i;
     }
     st->L_EMB = 5.0;  // 4 increments of 1.25
-    API_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
     const double beta = std::tan(25.0 / 57.2958f);
     for (int j = 1; j <= 5; ++j) {
         EXPECT_DOUBLE_EQ(st->ZOUT(j), j - 1.0);
@@ -229,7 +230,7 @@ TEST(ApiSideResistance, TensionFactorAndIncrementLimit) {
     st->FMAX(3) = 0.1;
     st->LOAD_TYPE = 1;
     st->TENSION_FACTOR = 0.7;
-    API_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
     const double p = 3.14159f * 12.0 / 12;
     EXPECT_DOUBLE_EQ(st->FS_SEG(1, 2), 0.3);            // segment values unscaled
     EXPECT_DOUBLE_EQ(st->FS_PT(2), 0.3 * 0.7);          // point values scaled
@@ -287,7 +288,7 @@ TEST(ApiSideResistance, SinglePointPile) {
     for (int i = 1; i <= 3; ++i) st->SU(i) = 0.4;  // alpha 1
     st->DQS(1) = st->QS(1) = 9.0;
     st->QS_REC(2, 4) = 9.0;
-    API_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::API_SIDE_RESISTANCE, *st);
     EXPECT_DOUBLE_EQ(st->FS_PT(1), 0.4);
     EXPECT_DOUBLE_EQ(st->FS_TZ(1), 0.4);
     EXPECT_EQ(st->DQS(1), 0.0);

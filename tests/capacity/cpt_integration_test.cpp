@@ -4,6 +4,7 @@
 
 #include "capacity/capacity.h"
 #include "cpt_fixture.h"
+#include "run_side.h"
 
 using namespace torva;
 using torva_test::cpt_pile;
@@ -15,7 +16,7 @@ using torva_test::make_clay;
 // the unfactored record in their own slot and the factored sum in QS.
 TEST(CptIntegration, EachMethodFillsItsOwnRecordSlot) {
     struct Case {
-        void (*routine)(AnalysisState&);
+        SideRoutine routine;
         int slot;
     };
     const Case cases[] = {{NGI_SIDE_RESISTANCE, 6}, {ICP_SIDE_RESISTANCE, 7}, {FUGRO_SIDE_RESISTANCE, 8},
@@ -26,7 +27,7 @@ TEST(CptIntegration, EachMethodFillsItsOwnRecordSlot) {
         for (int i = 5; i <= 7; ++i) make_clay(*st, i, 0.4, 0.2, 30, 1.5);
         for (int i = 1; i <= 15; ++i) st->LRFD_F(i) = 0.8;
         st->LRFD_SWITCH = 0;
-        c.routine(*st);
+        torva_test::run_side(c.routine, *st);
 
         // With DZ = DZV = segment thickness the point j >= 2 sits at the
         // bottom of segment j - 1.
@@ -58,7 +59,7 @@ TEST(CptIntegration, EachMethodFillsItsOwnRecordSlot) {
 // NGI-05 and ICP-05.
 TEST(CptIntegration, ZeroEffectiveStressInSandStaysFinite) {
     struct Case {
-        void (*routine)(AnalysisState&);
+        SideRoutine routine;
         int slot;
         bool zero_at_zero_stress;
     };
@@ -69,7 +70,7 @@ TEST(CptIntegration, ZeroEffectiveStressInSandStaysFinite) {
             auto st = cpt_pile(nunit, 40, 1.0, 30.0, 24, 22, 0.06);
             for (int i = 1; i <= 40; ++i) st->NBLOW(i) = 20;
             for (int i = 1; i <= 8; ++i) st->SIGV(1, i) = st->SIGV(2, i) = 0.0;
-            c.routine(*st);
+            torva_test::run_side(c.routine, *st);
             for (int k = 1; k <= 2; ++k) {
                 EXPECT_TRUE(std::isfinite(st->FS_SEG(k, 5))) << nunit << " slot " << c.slot;
                 if (c.zero_at_zero_stress) {

@@ -6,6 +6,7 @@
 
 #include "capacity/capacity.h"
 #include "test_util.h"
+#include "run_side.h"
 
 using namespace torva;
 
@@ -123,7 +124,7 @@ TEST(Fhwa, NoChartAtSurfaceOrInShortProfileUsesLastAlpha) {
     auto st = profile(2, 1.0, 1.0);
     make_clay(*st, 1.0, 0);
     st->FHWA_ALPHA = 0.3;
-    FHWA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
     EXPECT_DOUBLE_EQ(st->FS_FHWA(1, 1), 0.3);
     EXPECT_DOUBLE_EQ(st->FS_FHWA(2, 2), 0.3);
     EXPECT_EQ(st->METHOD, 1);
@@ -136,7 +137,7 @@ TEST(Fhwa, NoChartAtSurfaceOrInShortProfileUsesLastAlpha) {
         s3->SU(1) = su_above;
         s3->SOIL_Z(2) = 10;
         s3->FHWA_ALPHA = 0.0;
-        FHWA_SIDE_RESISTANCE(*s3);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *s3);
         EXPECT_DOUBLE_EQ(s3->FS_FHWA(1, 1), 0.0);
         const double alpha = su_above >= 0.8 ? 0.923 : 0.398;  // R = 2 < 10, su = 1
         EXPECT_NEAR(s3->FS_FHWA(1, 2), alpha, 1e-6) << su_above;
@@ -170,7 +171,7 @@ TEST(Fhwa, ColumnSeventeenSelectsAChartOnlyWhenItHoldsOneTwoOrThree) {
         st->SOIL_Z(2) = 10;
         for (int j = 2; j <= 3; ++j) st->TZ_P17B(j) = c.col17;
         st->FHWA_ALPHA = 0.0;
-        FHWA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
         for (int j = 2; j <= 3; ++j)
             EXPECT_NEAR(st->FS_FHWA(1, j) / su, c.alpha, 1e-6) << c.nunit << " " << c.col17 << " " << j;
     }
@@ -206,7 +207,7 @@ TEST(Fhwa, LayerThicknessCountedForEverySegmentNearTheLayerBottom) {
             st->SU(j) = su;
             st->SUR(j) = su;
         }
-        FHWA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
         // Sand above: chart 1 at su = 2 ksf gives 1.0 (R <= 10), 0.95 (R = 20),
         // 0.815 (R = 30), 0.68 (R >= 40).
         struct Case {
@@ -249,7 +250,7 @@ TEST(Fhwa, CohesionlessSegmentByDisplacedVolume) {
             st->PHI(j) = c.phi;
             st->PLUG_FLAG(j, 1) = c.plug_flag;
         }
-        FHWA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
         const double ratio = FHWA_DELTA_RATIO(c.V, c.type);
         const double want = 0.3 * FHWA_CORRECTION_FACTOR(ratio, c.phi) * std::sin(c.phi * ratio / 57.2958) * c.kd;
         EXPECT_NEAR(st->FS_FHWA(2, 3), want, 1e-6 * want) << c.type << " " << c.phi;
@@ -262,7 +263,7 @@ TEST(Fhwa, ZeroFrictionLengthStartsFromZeroFriction) {
     auto st = profile(20, 1.0, 10.0);
     make_clay(*st, 0.5, 1);  // chart 1 at 0.5 ksf: alpha 1, unit friction 0.5
     st->ZFL = 5.0;
-    FHWA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
     const double P = 3.14159f * 1.0;
     for (int i = 1; i <= 5; ++i) {
         EXPECT_EQ(st->FS_OUT_FHWA(i), 0.0) << i;
@@ -285,7 +286,7 @@ TEST(Fhwa, TensionFactorAppliedBeforeTheLimit) {
         st->LOAD_TYPE = 1;
         st->TENSION_FACTOR = 0.5;
         for (int j = 1; j <= 20; ++j) st->FMAX(j) = c.fmax;
-        FHWA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
         EXPECT_DOUBLE_EQ(st->FS_OUT_FHWA(1), 0.5);  // the head point is neither factored nor limited
         for (int i = 2; i <= 11; ++i) EXPECT_DOUBLE_EQ(st->FS_OUT_FHWA(i), c.printed) << i;
         // Increments after the first are (printed + printed) * DZ/2 * P.
@@ -305,7 +306,7 @@ TEST(Fhwa, SkinCarriesLrfdFactorWhateverTheSwitch) {
         make_clay(*st, 0.5, 1);
         st->LRFD_SWITCH = c.sw;
         for (int j = 1; j <= 20; ++j) st->LRFD_F(j) = c.lrfd;
-        FHWA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *st);
         EXPECT_NEAR(st->SKIN_FHWA(11), c.skin * 10 * 0.5 * P, 1e-12) << c.lrfd << " " << c.sw;
         EXPECT_NEAR(st->QS_REC(11, 1), c.rec * 10 * 0.5 * P, 1e-12) << c.lrfd << " " << c.sw;
         EXPECT_EQ(st->QS_REC(1, 1), 0.0);

@@ -4,6 +4,7 @@
 
 #include "capacity/capacity.h"
 #include "cpt_fixture.h"
+#include "run_side.h"
 
 using namespace torva;
 using torva_test::cpt_pile;
@@ -22,14 +23,14 @@ using torva_test::expect_hand;
 TEST(FugroSand, CompressionIsContinuousAtFourRadiiAndFallsOffBelow) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 0, 0.06);
     for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;
-    FUGRO_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::FUGRO_SIDE_RESISTANCE, *st);
     expect_hand(st->FS_SEG(1, 21), 1.959236, "h/R* 10");
     expect_hand(st->FS_SEG(1, 27), 4.528245, "h/R* 4");
     expect_hand(st->FS_SEG(2, 28), 3.408791, "h/R* 3");
     EXPECT_EQ(st->FS_FUGRO(2, 28), st->FS_SEG(2, 28));
     auto open = cpt_pile(1, 40, 1.0, 30.0, 24, 12, 0.06);
     open->QC(21) = 200000;
-    FUGRO_SIDE_RESISTANCE(*open);
+    torva_test::run_side(torva::FUGRO_SIDE_RESISTANCE, *open);
     expect_hand(open->FS_SEG(1, 21), 1.721331, "open");
 }
 
@@ -48,13 +49,13 @@ TEST(FugroSand, TensionNearTheTipHoldsAtFourRadiiForAnyTip) {
         auto st = cpt_pile(1, 40, 1.0, 30.0, 24, c.enh_id, 0.06);
         st->LOAD_TYPE = 1;
         for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;
-        FUGRO_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FUGRO_SIDE_RESISTANCE, *st);
         expect_hand(st->FS_SEG(1, 30), 2.695237);
         expect_hand(st->FS_SEG(2, 30), 2.708978);
         expect_hand(st->FS_SEG(1, 31), 2.708978);
         expect_hand(st->FS_SEG(2, 31), 2.722335);
         st->LOAD_TYPE = 0;
-        FUGRO_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::FUGRO_SIDE_RESISTANCE, *st);
         expect_hand(st->FS_SEG(1, 31), c.compression_below_tip);
     }
 }
@@ -81,7 +82,7 @@ TEST(UwaSand, AreaRatioFromTheInnerDiameter) {
     for (const auto& c : cases) {
         auto st = cpt_pile(2, 40, 0.5, 15.0, c.od, c.d_i, 9.0);
         st->QC(10) = 15000;  // kPa
-        UWA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::UWA_SIDE_RESISTANCE, *st);
         expect_hand(st->FS_SEG(1, 10), c.top, "top");
         expect_hand(st->FS_SEG(2, 10), c.bottom, "bottom");
         EXPECT_EQ(st->FS_UWA(2, 10), st->FS_SEG(2, 10));
@@ -96,7 +97,7 @@ TEST(UwaSand, NearTheTipHeightOverDiameterIsHeldAtTwo) {
     st->QC(29) = 15000;
     st->QC(32) = 15000;
     st->ZOUT(32) = 15.5;  // as the previous integration leaves it
-    UWA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::UWA_SIDE_RESISTANCE, *st);
     expect_hand(st->FS_SEG(2, 29), 189.1286);
     expect_hand(st->FS_SEG(2, 32), 189.3323);
 }
@@ -106,8 +107,8 @@ TEST(UwaSand, TensionTakesThreeQuartersAtBothEnds) {
     auto tens = cpt_pile(2, 40, 0.5, 15.0, 610, 500, 9.0);
     tens->LOAD_TYPE = 1;
     comp->QC(10) = tens->QC(10) = 15000;
-    UWA_SIDE_RESISTANCE(*comp);
-    UWA_SIDE_RESISTANCE(*tens);
+    torva_test::run_side(torva::UWA_SIDE_RESISTANCE, *comp);
+    torva_test::run_side(torva::UWA_SIDE_RESISTANCE, *tens);
     for (int k = 1; k <= 2; ++k) expect_hand(tens->FS_SEG(k, 10), comp->FS_SEG(k, 10) * 0.75);
 }
 
@@ -116,14 +117,14 @@ TEST(UwaSand, TensionTakesThreeQuartersAtBothEnds) {
 TEST(UwaSand, EnglishConeValuesAndSurfaceStress) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 0, 0.06);
     st->QC(1) = 200000;  // psf
-    UWA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::UWA_SIDE_RESISTANCE, *st);
     EXPECT_NEAR(st->FS_SEG(1, 1), 0.8944272, 1e-3 * 0.8944272);
     EXPECT_GT(st->FS_SEG(1, 1), 0.8944272);
 }
 
 TEST(UwaSand, NoConeResistanceGivesNoFrictionRatherThanNaN) {
     auto st = cpt_pile(2, 40, 0.5, 15.0, 610, 0, 9.0);  // no QC, no table, NBLOW 0
-    UWA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::UWA_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->FS_SEG(1, 10), 0.0);
     EXPECT_EQ(st->FS_SEG(2, 10), 0.0);
 }

@@ -5,6 +5,7 @@
 
 #include "capacity/capacity.h"
 #include "cpt_fixture.h"
+#include "run_side.h"
 
 using namespace torva;
 using torva_test::cpt_pile;
@@ -53,7 +54,7 @@ TEST(IcpSand, EquivalentRadiusLoadAndTipCondition) {
         st->LOAD_TYPE = c.load_type;
         st->QC(10) = 200000;  // psf
         st->QC(29) = 200000;
-        ICP_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::ICP_SIDE_RESISTANCE, *st);
         expect_hand(st->FS_SEG(1, 10), c.top10, "top");
         expect_hand(st->FS_SEG(2, 10), c.bottom10, "bottom");
         expect_hand(st->FS_SEG(2, 29), c.near_tip, "near tip");
@@ -75,7 +76,7 @@ TEST(IcpClay, WarningWithinEightRadiiOfTheTipAndEightUsed) {
     for (int i = 20; i <= 25; ++i) make_clay(*st, i, 1.0, 0.5, 30, 2);
     std::ostringstream report;
     st->REPORT = &report;
-    ICP_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::ICP_SIDE_RESISTANCE, *st);
     // Tops at 22 ft (h/R* = 8, no warning), 23 and 24 ft (warning each).
     EXPECT_EQ(report.str(), std::string(WARNING) + WARNING);
     expect_hand(st->FS_SEG(2, 23), 0.6426482);
@@ -108,7 +109,7 @@ TEST(IcpClay, InterfaceAngleFromPlasticityIndex) {
         make_clay(*st, 5, 1.0, 0.5, c.pi, 2);
         std::ostringstream report;
         st->REPORT = &report;
-        ICP_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::ICP_SIDE_RESISTANCE, *st);
         expect_hand(st->FS_SEG(2, 5), c.tau, "PI");
         EXPECT_EQ(count(report.str(), PI_ERROR), c.errors) << c.pi;
     }
@@ -123,7 +124,7 @@ TEST(IcpClay, NormallyConsolidatedUnsensitiveClay) {
     make_clay(*st, 5, 40, 40, 20, 1);  // YSR 1, su = sur
     st->SIGV(2, 7) = 0;
     make_clay(*st, 7, 40, 40, 20, 1);
-    ICP_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::ICP_SIDE_RESISTANCE, *st);
     expect_hand(st->FS_SEG(2, 5), 7.746006);
     // A zero bottom stress is floored and stored back.
     EXPECT_EQ(st->SIGV(2, 7), static_cast<double>(1e-10f));
@@ -132,14 +133,14 @@ TEST(IcpClay, NormallyConsolidatedUnsensitiveClay) {
 TEST(CptClay, FugroAndUwaShareTheIcpRuleAndItsMessages) {
     std::string reports[3];
     double fs[3][2];
-    void (*routines[3])(AnalysisState&) = {ICP_SIDE_RESISTANCE, FUGRO_SIDE_RESISTANCE, UWA_SIDE_RESISTANCE};
+    SideRoutine routines[3] = {ICP_SIDE_RESISTANCE, FUGRO_SIDE_RESISTANCE, UWA_SIDE_RESISTANCE};
     for (int m = 0; m < 3; ++m) {
         auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
         make_clay(*st, 12, 1.0, 0.4, -5, 1.5);
         make_clay(*st, 29, 1.0, 0.4, 35, 1.5);
         std::ostringstream report;
         st->REPORT = &report;
-        routines[m](*st);
+        torva_test::run_side(routines[m], *st);
         reports[m] = report.str();
         fs[m][0] = st->FS_SEG(2, 12);
         fs[m][1] = st->FS_SEG(2, 29);
@@ -166,7 +167,7 @@ TEST(CptClay, MissingStrengthIsTakenAsInsensitiveClay) {
         double su, sur, ysr;
     };
     const Case cases[] = {{1.0, 0.0, 1.5}, {1.0, 0.0, 0.0}, {0.0, 0.5, 1.5}, {0.0, 0.0, 1.5}};
-    void (*routines[3])(AnalysisState&) = {ICP_SIDE_RESISTANCE, FUGRO_SIDE_RESISTANCE, UWA_SIDE_RESISTANCE};
+    SideRoutine routines[3] = {ICP_SIDE_RESISTANCE, FUGRO_SIDE_RESISTANCE, UWA_SIDE_RESISTANCE};
     const int slots[3] = {7, 8, 9};
     for (const auto& c : cases) {
         for (int m = 0; m < 3; ++m) {
@@ -176,7 +177,7 @@ TEST(CptClay, MissingStrengthIsTakenAsInsensitiveClay) {
                 make_clay(*st, 1, su, sur, 30, c.ysr);  // zero stress at its top
                 make_clay(*st, 12, su, sur, 30, c.ysr);
                 make_clay(*st, 13, 1.0, 0.5, 30, 1.5);  // a regular clay below
-                routines[m](*st);
+                torva_test::run_side(routines[m], *st);
                 return st;
             };
             auto st = run(c.su, c.sur);

@@ -4,6 +4,7 @@
 
 #include "capacity/capacity.h"
 #include "test_util.h"
+#include "run_side.h"
 
 using namespace torva;
 
@@ -62,14 +63,14 @@ TEST(Lambda, WorkedExampleAndLambdaRules) {
     for (const Case& c : cases) {
         auto st = clay_profile(c.su, c.gamma, c.sigma0);
         st->EPILE = c.epile;
-        LAMBDA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *st);
         EXPECT_NEAR(lambda_at_tip(*st, c.s_bar, c.sig_bar), c.lambda, 1e-4) << c.what;
         EXPECT_EQ(st->SKIN_LAMBDA(1), 0.0) << c.what;
         EXPECT_EQ(st->FS_OUT_LAMBDA(1), 0.0) << c.what;
         EXPECT_EQ(st->QS_REC(51, 3), st->SKIN_LAMBDA(51)) << c.what;
     }
     auto st = clay_profile(1.0, 0.08);
-    LAMBDA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *st);
     EXPECT_NEAR(st->SKIN_LAMBDA(51), 134.0, 0.05);
     EXPECT_DOUBLE_EQ(st->ZOUT(51), 50.0);
     // The unit friction of a step is its share of the total.
@@ -86,8 +87,8 @@ TEST(Lambda, ZeroLateralCoefficientIsStoredAsOne) {
         }
     }
     for (int j = 1; j <= zero->NSEG; ++j) zero->KLAT(j) = 0.0;
-    LAMBDA_SIDE_RESISTANCE(*zero);
-    LAMBDA_SIDE_RESISTANCE(*one);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *zero);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *one);
     EXPECT_EQ(zero->KLAT(7), 1.0);
     EXPECT_GT(one->SKIN_LAMBDA(51), 0.0);
     for (int i = 1; i <= 51; ++i) EXPECT_EQ(zero->SKIN_LAMBDA(i), one->SKIN_LAMBDA(i)) << i;
@@ -98,7 +99,7 @@ TEST(Lambda, TotalNeverDecreases) {
     // with depth, and each such step carries on the previous unit friction.
     auto st = clay_profile(0.01, 0.02);
     for (int j = 1; j <= 10; ++j) st->SU(j) = 5.0;
-    LAMBDA_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *st);
     int carried = 0;
     for (int i = 2; i <= 51; ++i) {
         EXPECT_GE(st->SKIN_LAMBDA(i), st->SKIN_LAMBDA(i - 1)) << i;
@@ -114,8 +115,8 @@ TEST(Lambda, ZeroFrictionLengthClearsWholeSegments) {
     auto straddle = clay_profile(1.0, 0.08);
     at->ZFL = 5.0;
     straddle->ZFL = 5.5;
-    LAMBDA_SIDE_RESISTANCE(*at);
-    LAMBDA_SIDE_RESISTANCE(*straddle);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *at);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *straddle);
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(at->SKIN_LAMBDA(i), 0.0) << i;  // z = 0..5
     EXPECT_GT(at->SKIN_LAMBDA(7), 0.0);
     for (int i = 1; i <= 51; ++i) EXPECT_EQ(at->SKIN_LAMBDA(i), straddle->SKIN_LAMBDA(i)) << i;
@@ -131,8 +132,8 @@ TEST(Lambda, TensionScalesEveryTotal) {
             for (int j = 1; j <= st->NSEG; ++j) st->FMAX(j) = fmax;
         tens->LOAD_TYPE = 1;
         tens->TENSION_FACTOR = 0.7;
-        LAMBDA_SIDE_RESISTANCE(*comp);
-        LAMBDA_SIDE_RESISTANCE(*tens);
+        torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *comp);
+        torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *tens);
         for (int i = 2; i <= 51; ++i) {
             EXPECT_NEAR(tens->SKIN_LAMBDA(i), 0.7 * comp->SKIN_LAMBDA(i), 1e-9 * comp->SKIN_LAMBDA(i)) << fmax << " " << i;
             EXPECT_NEAR(tens->FS_OUT_LAMBDA(i), 0.7 * comp->FS_OUT_LAMBDA(i), 1e-9) << fmax << " " << i;
@@ -151,13 +152,13 @@ TEST(Lambda, LrfdFactorsAndRecordSwitch) {
         double skin, rec;  // relative to the unfactored total
     } cases[] = {{1.0, 0, 1.0, 1.0}, {1.0, 1, 1.0, 1.0}, {0.5, 0, 0.5, 1.0}, {0.5, 1, 0.5, 0.5}};
     auto ref = clay_profile(1.0, 0.08);
-    LAMBDA_SIDE_RESISTANCE(*ref);
+    torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *ref);
     const double total = ref->SKIN_LAMBDA(51);
     for (const Case& c : cases) {
         auto st = clay_profile(1.0, 0.08);
         st->LRFD_SWITCH = c.sw;
         for (int j = 1; j <= st->NSEG; ++j) st->LRFD_F(j) = c.lrfd;
-        LAMBDA_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *st);
         EXPECT_NEAR(st->SKIN_LAMBDA(51), c.skin * total, 1e-9) << c.lrfd << " " << c.sw;
         EXPECT_NEAR(st->QS_REC(51, 3), c.rec * total, 1e-9) << c.lrfd << " " << c.sw;
         EXPECT_NEAR(st->FS_OUT_LAMBDA(51), ref->FS_OUT_LAMBDA(51), 1e-12);  // unit friction is not factored

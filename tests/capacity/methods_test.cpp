@@ -5,6 +5,7 @@
 // over the method it names.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,6 +78,22 @@ TEST(MethodRows, EveryMethodRunsInOrderAndTheNamedOneIsHandedOver) {
     ASSERT_NE(end, std::string::npos);
     const std::string named = run.report.substr(at, end - at);
     EXPECT_NE(named.find("ICP/MTD"), std::string::npos) << named;
+}
+
+// The web form lists the methods by switch slot under the names of their
+// rows: the list in the form's script, read as text, against the rows.
+TEST(MethodRows, TheWebFormNamesTheMethodsAsTheRowsDo) {
+    const std::string form = torva_test::read_file(std::filesystem::path(TORVA_WEB_DIR) / "form.js");
+    std::smatch list;
+    ASSERT_TRUE(std::regex_search(form, list, std::regex(R"(var METHOD_NAMES = \[([^\]]*)\])")));
+    const std::string items = list[1].str();
+    std::vector<std::string> names;
+    const std::regex quoted("'([^']*)'");
+    for (std::sregex_iterator it(items.begin(), items.end(), quoted), end; it != end; ++it)
+        names.push_back((*it)[1].str());
+    ASSERT_EQ(names.size(), 9u);
+    for (int slot = 1; slot <= 9; ++slot)
+        EXPECT_EQ(names[slot - 1], torva::SLOT_ROW(slot)->display_name) << "slot " << slot;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "capacity/capacity.h"
 #include "cpt_fixture.h"
+#include "run_side.h"
 
 using namespace torva;
 using torva_test::cpt_pile;
@@ -26,7 +27,7 @@ const double PA_EN = 2.0885546f;
 TEST(NgiSand, EnglishBothEndsFromConeResistanceInKsf) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);  // open pile, compression
     for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;     // psf
-    NGI_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
     expect_hand(st->FS_SEG(2, 10), 0.7467624, "bottom");
     expect_hand(st->FS_SEG(1, 10), 0.7630175, "top");
     EXPECT_EQ(st->FS_NGI(1, 10), st->FS_SEG(1, 10));
@@ -44,7 +45,7 @@ TEST(NgiSand, EnglishBothEndsFromConeResistanceInKsf) {
 TEST(NgiSand, ConeBelowReferenceHoldsRelativeDensityAtItsFloor) {
     auto st = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
     for (int i = 1; i <= 40; ++i) st->QC(i) = 1000;
-    NGI_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
     const double f_dr = st->FS_SEG(2, 10) / (PA_EN * std::pow(0.6 / PA_EN, 0.25) * 0.3 * 1.3);
     expect_hand(f_dr, 0.04190122);
 }
@@ -64,13 +65,13 @@ TEST(NgiSand, TipAndLoadFactors) {
     auto base = cpt_pile(1, 40, 1.0, 30.0, 24, 22, 0.06);
     base->LOAD_TYPE = 1;
     for (int i = 1; i <= 40; ++i) base->QC(i) = 200000;
-    NGI_SIDE_RESISTANCE(*base);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *base);
     for (const auto& c : cases) {
         auto st = cpt_pile(1, 40, 1.0, 30.0, 24, c.enh_id, 0.06);
         st->CLOSED_END = c.closed_end;
         st->LOAD_TYPE = c.load_type;
         for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;
-        NGI_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
         for (int k = 1; k <= 2; ++k) expect_hand(st->FS_SEG(k, 10), base->FS_SEG(k, 10) * c.factor);
     }
 }
@@ -82,8 +83,8 @@ TEST(NgiSand, TimberAndConcreteGetMaterialFactorInBothUnitSystems) {
             auto other = cpt_pile(nunit, 40, 1.0, 30.0, 24, 0, 0.06);
             other->PILE_TYPE = type;
             for (int i = 1; i <= 40; ++i) plain->QC(i) = other->QC(i) = 200000;
-            NGI_SIDE_RESISTANCE(*plain);
-            NGI_SIDE_RESISTANCE(*other);
+            torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *plain);
+            torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *other);
             expect_hand(other->FS_SEG(1, 10), plain->FS_SEG(1, 10) * 1.2);
             expect_hand(other->FS_SEG(2, 10), plain->FS_SEG(2, 10) * 1.2);
         }
@@ -103,7 +104,7 @@ TEST(NgiSand, SiRaisedConeResistanceCarriesToTheSegmentTop) {
     st->SIGV(1, 10) = 5.0;
     st->SIGV(2, 10) = 45.0;
     st->QC(10) = 1000;  // kPa, below qn at the bottom
-    NGI_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
     expect_hand(st->FS_SEG(2, 10), 2.141809, "bottom at the floor");
     expect_hand(st->FS_SEG(1, 10), 10.07072, "top with the raised qc");
 }
@@ -120,12 +121,12 @@ TEST(NgiSand, EnglishSurfaceStressFloorStaysInsideTheSideRule) {
         for (int i = 1; i <= 40; ++i) st->QC(i) = 200000;     // psf
         return st;
     };
-    void (*const after[])(AnalysisState&) = {FUGRO_SIDE_RESISTANCE, ICP_SIDE_RESISTANCE};
+    const SideRoutine after[] = {FUGRO_SIDE_RESISTANCE, ICP_SIDE_RESISTANCE};
     for (auto method : after) {
         auto alone = pile(), st = pile();
-        method(*alone);
-        NGI_SIDE_RESISTANCE(*st);
-        method(*st);
+        torva_test::run_side(method, *alone);
+        torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
+        torva_test::run_side(method, *st);
         if (method == FUGRO_SIDE_RESISTANCE) {
             EXPECT_EQ(st->FS_SEG(1, 1), 0.0);
         }
@@ -135,7 +136,7 @@ TEST(NgiSand, EnglishSurfaceStressFloorStaysInsideTheSideRule) {
         }
     }
     auto st = pile();
-    NGI_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
     st->METHOD = 5;
     UNIT_END_BEARING(*st);
     EXPECT_EQ(st->QUNIT(1, 1), 0.0);
@@ -166,7 +167,7 @@ TEST(NgiClay, PsiQuarterWithPlasticityIndex30) {
         auto st = cpt_pile(c.nunit, 40, 1.0, 30.0, 24, c.enh_id, 0.06);
         make_clay(*st, 10, 0.125, 0.05, 30, 1);
         st->SIGV(2, 10) = 0.5;  // psi = 0.25 exactly
-        NGI_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
         expect_hand(st->FS_SEG(1, 10), c.tau);
         expect_hand(st->FS_SEG(2, 10), c.tau);
         expect_hand(st->FS_NGI(1, 10), 0.07786839);
@@ -195,7 +196,7 @@ TEST(NgiClay, PlugFrictionCarriesTheLastAdhesionAndLowerBound) {
     make_clay(*st, 12, 2.0, 0.5, 40, 1);     // psi > 1
     make_clay(*st, 13, 0.3, 0.1, 40, 1);
     st->SIGV(2, 13) = 0.0;                   // floored to 1e-10: psi > 1
-    NGI_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *st);
 
     expect_hand(st->FS_SEG(1, 5), 0.06658059, "seg 5");
     EXPECT_EQ(st->FS_NGI(1, 5), 0.0);
@@ -222,8 +223,8 @@ TEST(NgiClay, OpenEndedFactorInBothUnitSystems) {
     make_clay(*si, 10, 47.88, 0.4 * 47.88, 30, 1);
     en->SIGV(2, 10) = 0.5;
     si->SIGV(2, 10) = 0.5 * 47.88;
-    NGI_SIDE_RESISTANCE(*en);
-    NGI_SIDE_RESISTANCE(*si);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *en);
+    torva_test::run_side(torva::NGI_SIDE_RESISTANCE, *si);
     EXPECT_NEAR(en->FS_SEG(2, 10), 0.439771, 1e-6);
     EXPECT_NEAR(en->FS_NGI(2, 10), 0.175908, 1e-6);
     for (int k = 1; k <= 2; ++k) {

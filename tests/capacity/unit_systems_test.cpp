@@ -6,6 +6,7 @@
 #include "capacity/capacity.h"
 #include "capacity/fhwa.h"
 #include "test_util.h"
+#include "run_side.h"
 
 using namespace torva;
 
@@ -66,13 +67,13 @@ TEST(UnitSystems, SiSideResistanceMatchesEnglish) {
     };
     for (const Pile& p : piles) {
         auto en = profile(false, p), si = profile(true, p);
-        FHWA_SIDE_RESISTANCE(*en);
-        FHWA_SIDE_RESISTANCE(*si);
-        USACE_SIDE_RESISTANCE(*en);
-        USACE_SIDE_RESISTANCE(*si);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *en);
+        torva_test::run_side(torva::FHWA_SIDE_RESISTANCE, *si);
+        torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *en);
+        torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *si);
         auto en3 = profile(false, p), si3 = profile(true, p);
-        LAMBDA_SIDE_RESISTANCE(*en3);
-        LAMBDA_SIDE_RESISTANCE(*si3);
+        torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *en3);
+        torva_test::run_side(torva::LAMBDA_SIDE_RESISTANCE, *si3);
         for (int i : {6, 16, 21, 30, 41}) {
             SCOPED_TRACE(testing::Message() << p.enh_len << " " << p.taper << " point " << i);
             // The unit constants of the rules (0.0929 ft2, 47.88 kPa) are rounded.

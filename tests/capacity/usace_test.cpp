@@ -5,6 +5,7 @@
 
 #include "capacity/capacity.h"
 #include "test_util.h"
+#include "run_side.h"
 
 using torva::AnalysisState;
 
@@ -56,7 +57,7 @@ TEST(UsaceSideResistance, AdhesionFactorFromUndrainedStrength) {
             st->SU(j) = c.su;
             st->SUR(j) = 0.4 * c.su;
         }
-        torva::USACE_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
         SCOPED_TRACE(c.su);
         EXPECT_NEAR(st->FS_SEG(1, 3), c.alpha * c.su, 1e-6);
         EXPECT_NEAR(st->FS_SEG(2, 3), c.alpha * c.su, 1e-6);
@@ -76,7 +77,7 @@ TEST(UsaceSideResistance, ClaySkinFrictionWithLrfdFactors) {
             st->SU(j) = 1.0;
             st->LRFD_F(j) = 0.5;
         }
-        torva::USACE_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
         for (int i = 1; i <= 6; ++i) {
             SCOPED_TRACE(i);
             EXPECT_NEAR(st->ZOUT(i), i - 1, 1e-12);
@@ -118,7 +119,7 @@ TEST(UsaceSideResistance, LateralCoefficientAndInterfaceAngle) {
             st->KLAT(j) = c.klat;
             st->PHI(j) = c.phi;
         }
-        torva::USACE_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
         SCOPED_TRACE(testing::Message() << c.pile_type << " " << c.api_on << " " << c.load_type << " " << c.klat);
         double t = std::tan(c.delta / 57.2958);
         EXPECT_NEAR(st->FS_SEG(1, 4), c.K * 0.3 * t, 1e-6);
@@ -137,7 +138,7 @@ TEST(UsaceSideResistance, SiltTakesAdhesionPlusFrictionOutsideAndAdhesionInside)
         st->SIGV_CRIT(1, j) = 1.0;
         st->SIGV_CRIT(2, j) = 2.0;
     }
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     // 0.75 su + sigma' tan delta, sigma' 1 and 2 ksf.
     EXPECT_NEAR(st->FS_SEG(1, 2), 0.75 + 1.0 * TAN_22_5, 1e-6);
     EXPECT_NEAR(st->FS_SEG(2, 2), 0.75 + 2.0 * TAN_22_5, 1e-6);
@@ -152,26 +153,26 @@ TEST(UsaceSideResistance, CriticalDepthByStressOption) {
     profile(*st, 10, 1.0, 1.0, 5.0, 1.0);
     st->CRIT_DEPTH_OPTION = 1;
     st->CRIT_DEPTH = 7.0;
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->CRIT_DEPTH, 0.0);  // stress never above 3.5 ksf
 
     for (int j = 1; j <= 10; ++j) st->SIGV(2, j) = j * 1.0;
     st->STYPE(4) = st->STYPE(5) = 2.0;  // clay at 3..5 ft where 4 and 5 ksf are reached
     st->SU(4) = st->SU(5) = 1.0;
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->CRIT_DEPTH, 6.0);
 
     // SI: the threshold is 168 kPa, exceeded strictly.
     st->NUNIT = 2;
     st->OD = 300.0;
     for (int j = 1; j <= 10; ++j) st->SIGV(2, j) = j * 24.0;  // 168 kPa at the bottom of segment 7
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->CRIT_DEPTH, 8.0);
 
     // Other options keep the given depth.
     st->CRIT_DEPTH_OPTION = 2;
     st->CRIT_DEPTH = 7.0;
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->CRIT_DEPTH, 7.0);
 }
 
@@ -180,7 +181,7 @@ TEST(UsaceSideResistance, ZeroFrictionLength) {
     profile(*st, 10, 1.0, 1.0, 6.0, 2.0);
     for (int j = 1; j <= 10; ++j) st->SU(j) = 0.5;  // alpha 1, 0.5 ksf
     st->ZFL = 2.5;
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->FS_PT(3), 0.0);
     EXPECT_DOUBLE_EQ(st->FS_PT(4), 0.5);
     EXPECT_EQ(st->QS(3), 0.0);
@@ -189,7 +190,7 @@ TEST(UsaceSideResistance, ZeroFrictionLength) {
 
     // A point exactly at the zero friction length carries friction.
     st->ZFL = 2.0;
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_EQ(st->FS_PT(2), 0.0);
     EXPECT_DOUBLE_EQ(st->FS_PT(3), 0.5);
 }
@@ -201,7 +202,7 @@ TEST(UsaceSideResistance, TensionFactorAndFrictionLimit) {
     st->TENSION_FACTOR = 0.8;
     for (int j = 1; j <= 10; ++j) st->SU(j) = 0.5;
     st->FMAX(3) = 0.3;  // limit at output point 3 (the segment starting there)
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_DOUBLE_EQ(st->FS_PT(1), 0.5);  // the surface point is neither factored nor limited
     EXPECT_NEAR(st->FS_PT(2), 0.4, 1e-7);
     EXPECT_NEAR(st->FS_PT(3), 0.3, 1e-7);
@@ -214,7 +215,7 @@ TEST(UsaceSideResistance, TensionFactorAndFrictionLimit) {
     // Small limits at both ends of a step cut the increment itself.
     st->FMAX(2) = 0.1;
     st->FMAX(3) = 0.1;
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     EXPECT_NEAR(st->DQS(2), 0.9 / 2 * P12, 1e-7);
     EXPECT_NEAR(st->DQS(3), (0.1 + 0.1) / 2 * P12, 1e-7);
 }
@@ -224,7 +225,7 @@ TEST(UsaceSideResistance, BatteredPileUsesVerticalDepthsAndStepsAlongThePile) {
     // sand with unit friction proportional to depth.
     auto st = torva_test::fresh_state();
     profile(*st, 20, 1.0, 0.5, 4.0, 1.0);
-    torva::USACE_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USACE_SIDE_RESISTANCE, *st);
     const double t = TAN_22_5;
     for (int i = 1; i <= 5; ++i) {
         SCOPED_TRACE(i);

@@ -3,6 +3,7 @@
 
 #include "capacity/capacity.h"
 #include "test_util.h"
+#include "run_side.h"
 
 using torva::AnalysisState;
 
@@ -32,7 +33,7 @@ TEST(UserSideResistance, SkinFrictionSumsUserFrictionTimesLrfdFactor) {
         profile(*st, 10.0);
         st->ZFL = 4.0;  // not applied to this method
         for (int j = 1; j <= 20; ++j) st->LRFD_F(j) = f;
-        torva::USER_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::USER_SIDE_RESISTANCE, *st);
         for (int j = 1; j <= 11; ++j) {
             SCOPED_TRACE(j);
             EXPECT_NEAR(st->SKIN_GENERAL(j), f * (j - 1) * 3.14159, 1e-5);
@@ -49,7 +50,7 @@ TEST(UserSideResistance, StepTakesSegmentAboveAndFactorOfLowerPoint) {
         st->USER_Q(j) = 10.0 * j;
         st->LRFD_F(j) = 1.0 / j;     // factor of point j
     }
-    torva::USER_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USER_SIDE_RESISTANCE, *st);
     const double A = 0.7853975f * 1.0;
     const double P = 3.14159f;
     EXPECT_EQ(st->SKIN_GENERAL(1), 0.0);
@@ -82,7 +83,7 @@ TEST(UserSideResistance, TipAreaByPlugOptionAndGivenTipArea) {
         st->PLUG_OPTION = c.plug_option;
         st->TIP_AREA = c.tip_area;
         for (int j = 1; j <= 20; ++j) st->USER_Q(j) = 2.0;
-        torva::USER_SIDE_RESISTANCE(*st);
+        torva_test::run_side(torva::USER_SIDE_RESISTANCE, *st);
         SCOPED_TRACE(testing::Message() << c.plug_option << " " << c.tip_area);
         EXPECT_NEAR(st->TIP_GENERAL(1), 2.0 * c.area, 1e-6);
         EXPECT_NEAR(st->TIP_GENERAL(4), 2.0 * c.area, 1e-6);
@@ -99,7 +100,7 @@ TEST(UserSideResistance, SiUnits) {
         st->USER_F(j) = 50.0;
         st->USER_Q(j) = 1000.0;
     }
-    torva::USER_SIDE_RESISTANCE(*st);
+    torva_test::run_side(torva::USER_SIDE_RESISTANCE, *st);
     EXPECT_NEAR(st->SKIN_GENERAL(3), 2 * 50.0 * 3.14159 * 0.4, 1e-4);
     EXPECT_NEAR(st->TIP_GENERAL(3), 1000.0 * 0.7853975 * 0.16, 1e-4);
 }

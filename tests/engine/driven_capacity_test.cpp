@@ -3,6 +3,9 @@
 // really analysed, and its last row taken.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +112,10 @@ const std::vector<Case>& cases() {
         {"battered_compression", "pipe_open_layered_en", {{{6, 2}, "12.0"}, {{5, 6}, "3.0"}}, "battered, stickup"},
         {"cpt_every_third", "offshore_pipe_cpt_si", {{{4, 1}, "3"}}, "print interval off the last point"},
         {"end_section", "pipe_open_layered_en", {{{6, 0}, "30.0"}, {{6, 1}, "21.0"}}, "end section longer than short piles"},
+        {"cpt_without_first_group",
+         "offshore_pipe_cpt_si",
+         {{{8, 0}, "0"}, {{8, 1}, "0"}, {{8, 2}, "0"}, {{8, 3}, "0"}},
+         "CPT methods alone, no table of the first pass"},
     };
     return c;
 }
@@ -295,6 +302,49 @@ TEST(DrivenCapacity, ARowWhoseShortenedInputStopsHasNoValueAndSaysWhy) {
     const std::string json = torva::results_json(r);
     EXPECT_NE(json.find("\"driven_ultimate\": null"), std::string::npos);
     EXPECT_EQ(json.find("\"driven_ultimate\": 1"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A caller that turns the driven capacity off gets the same run otherwise:
+// the same tables, report and plot data, and no driven rows.
+TEST(DrivenCapacity, TurnedOffLeavesTheRunAsItWasWithoutDrivenRows) {
+    const fs::path src = case_dir("offshore_pipe_cpt_si");
+    const fs::path dir = fs::temp_directory_path() / ("torva-driven-off-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    torva::AnalysisFiles files{(src / "job.in").string(), (src / "job.cpt").string(), (dir / "job.out").string(),
+                               (dir / "job.plt").string(), "", ""};
+    const torva::TextRun on = torva::run_analysis_files(files);
+    files.driven_capacity = false;
+    const torva::TextRun off = torva::run_analysis_files(files);
+    fs::remove_all(dir);
+
+    ASSERT_EQ(on.results.result_code, 0);
+    ASSERT_EQ(off.results.result_code, 0);
+    // The report's head carries the time of the run.
+    auto undated = [](const std::string& text) {
+        std::string out;
+        for (const std::string& l : lines_of(text))
+            if (l.find("Date: ") == std::string::npos) out += l + "\n";
+        return out;
+    };
+    EXPECT_EQ(undated(off.report), undated(on.report));
+    EXPECT_EQ(off.plot, on.plot);
+    ASSERT_EQ(off.results.methods.size(), on.results.methods.size());
+    for (std::size_t k = 0; k < on.results.methods.size(); ++k) {
+        const torva::MethodResult& a = on.results.methods[k];
+        const torva::MethodResult& b = off.results.methods[k];
+        SCOPED_TRACE(a.key);
+        EXPECT_FALSE(a.driven.empty());
+        EXPECT_TRUE(b.driven.empty());
+        ASSERT_EQ(b.rows.size(), a.rows.size());
+        for (std::size_t i = 0; i < a.rows.size(); ++i) {
+            EXPECT_EQ(b.rows[i].ultimate, a.rows[i].ultimate);
+            EXPECT_EQ(b.rows[i].end_bearing, a.rows[i].end_bearing);
+        }
+    }
 }
 
 }  // namespace

@@ -10,15 +10,8 @@
 
 namespace {
 
-std::string golden(const std::string& name, const char* file = "job.in") {
-    return torva_test::read_file(std::string(TORVA_GOLDEN_DIR) + "/" + name + "/" + file);
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
-}
+using torva_test::golden;
+using torva_test::replaced;
 
 bool has_note(const torva::Results& r, const std::string& where) {
     for (const auto& n : r.notes)
