@@ -67,13 +67,23 @@ std::string fields_cells(std::span<const torva::Field<Row>> fields, const Row& r
                 if (c == '"') c = '\'';
             out += "\"" + note + "\"";
         } else if (f.optional && !torva::has_value(row)) {
-        } else if (f.kind == torva::FieldKind::number) {
+        } else if (f.number) {  // number, count (written whole) and flag (1 or 0)
             out += num(f.number(row));
         } else {
             out += f.text(row);
         }
     }
     return out;
+}
+
+// The same without the leading comma, for a table's first columns.
+template <class Row>
+std::string first_header(std::span<const torva::Field<Row>> fields, const torva::Units& u) {
+    return fields_header(fields, u).substr(1);
+}
+template <class Row>
+std::string first_cells(std::span<const torva::Field<Row>> fields, const Row& row) {
+    return fields_cells(fields, row).substr(1);
 }
 
 // Creates the folder an output file goes into, when it names one.
@@ -125,39 +135,37 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
                   << fields_cells(torva::driven_fields(), torva::DrivenView{m.rows[i], m.driven[i]}) << "\n";
     };
     auto settlement = [&](std::ostream& o) {
-        o << col("top_load", u.force) << "," << col("top_movement", u.movement) << "," << col("tip_load", u.force)
-          << "," << col("tip_movement", u.movement) << "\n";
-        for (const auto& s : r.load_settlement)
-            o << num(s.top_load) << "," << num(s.top_movement) << "," << num(s.tip_load) << ","
-              << num(s.tip_movement) << "\n";
+        o << first_header(torva::settlement_fields(), u) << "\n";
+        for (const auto& s : r.load_settlement) o << first_cells(torva::settlement_fields(), s) << "\n";
     };
     auto distribution = [&](std::ostream& o) {
-        o << col("tip_movement", u.movement) << ",segment," << col("distance_from_head", u.length) << ","
-          << col("axial_load", u.force) << "," << col("movement", u.movement) << "\n";
+        o << first_header(torva::distribution_fields(), u) << ",segment" << fields_header(torva::segment_fields(), u)
+          << "\n";
         for (const auto& l : r.load_distribution) {
             int k = 0;
             for (const auto& s : l.segments)
-                o << num(l.tip_movement) << "," << ++k << "," << num(s.distance) << "," << num(s.load) << ","
-                  << num(s.movement) << "\n";
+                o << first_cells(torva::distribution_fields(), l) << "," << ++k
+                  << fields_cells(torva::segment_fields(), s) << "\n";
         }
     };
+    // A curve without points: its own cells, then every point column empty.
     auto curves = [&](const std::vector<torva::TzCurve>& list) {
         return [&u, &list](std::ostream& o) {
-            o << "curve," << col("depth", u.length) << ",listed,point," << col("load_transfer", u.load_transfer)
-              << "," << col("movement", u.movement) << "\n";
+            o << first_header(torva::tz_curve_fields(), u) << ",point" << fields_header(torva::tz_point_fields(), u)
+              << "\n";
             for (const auto& c : list) {
-                if (c.points.empty()) o << c.number << "," << num(c.depth) << "," << (c.listed ? 1 : 0) << ",,,\n";
+                const std::string head = first_cells(torva::tz_curve_fields(), c);
+                if (c.points.empty()) o << head << "," << std::string(torva::tz_point_fields().size(), ',') << "\n";
                 int k = 0;
                 for (const auto& p : c.points)
-                    o << c.number << "," << num(c.depth) << "," << (c.listed ? 1 : 0) << "," << ++k << ","
-                      << num(p.load) << "," << num(p.movement) << "\n";
+                    o << head << "," << ++k << fields_cells(torva::tz_point_fields(), p) << "\n";
             }
         };
     };
     auto tip = [&](std::ostream& o) {
-        o << "point," << col("tip_load", u.force) << "," << col("tip_movement", u.movement) << "\n";
+        o << "point" << fields_header(torva::tip_curve_fields(), u) << "\n";
         int k = 0;
-        for (const auto& p : r.tip_curve) o << ++k << "," << num(p.load) << "," << num(p.movement) << "\n";
+        for (const auto& p : r.tip_curve) o << ++k << fields_cells(torva::tip_curve_fields(), p) << "\n";
     };
     const std::vector<std::string> names = csv_file_names();
     return write_all({{d / names[0], capacity},

@@ -1,6 +1,6 @@
-// The result fields of the capacity and driven-pile tables, named once: the
-// JSON writer, the CSV writer and the Python package all iterate these lists,
-// so a field's JSON key, CSV column, Python name and unit live in one row.
+// The result fields of every results table, named once: the JSON writer, the
+// CSV writer and the Python package all iterate these lists, so a field's JSON
+// key, CSV column, Python name and unit live in one row.
 #pragma once
 
 #include <cmath>
@@ -28,8 +28,10 @@ inline const std::string& unit_label(const Units& u, UnitKind k) {
     return none;
 }
 
-// number: a double; text: a word written bare; note: free text, quoted in CSV.
-enum class FieldKind { number, text, note };
+// number: a double; text: a word written bare; note: free text, quoted in CSV;
+// count: a whole number and flag: a yes/no, both read through `number` (a flag
+// is 1 or 0 in CSV, true or false in JSON and Python).
+enum class FieldKind { number, text, note, count, flag };
 
 // One row of the driven-pile table: the pile driven to `row`'s penetration.
 struct DrivenView {
@@ -37,6 +39,10 @@ struct DrivenView {
     const DrivenRow& driven;
 };
 
+template <class Row>
+bool has_value(const Row&) {
+    return true;
+}
 inline bool has_value(const CapacityRow&) { return true; }
 inline bool has_value(const DrivenView& v) { return v.driven.has_value; }
 
@@ -106,6 +112,89 @@ inline std::span<const DrivenField> driven_fields() {
          [](const R& r) { return r.driven.plug_length; }, nullptr},
         {"note", "note", "driven_note", UnitKind::none, K::note, false, nullptr,
          [](const R& r) -> const std::string& { return r.driven.note; }},
+    };
+    return f;
+}
+
+// The load-settlement curve.
+inline std::span<const Field<SettlementRow>> settlement_fields() {
+    using R = SettlementRow;
+    using K = FieldKind;
+    static const Field<R> f[] = {
+        {"top_load", "top_load", "top_load", UnitKind::force, K::number, false, [](const R& r) { return r.top_load; },
+         nullptr},
+        {"top_movement", "top_movement", "top_movement", UnitKind::movement, K::number, false,
+         [](const R& r) { return r.top_movement; }, nullptr},
+        {"tip_load", "tip_load", "tip_load", UnitKind::force, K::number, false, [](const R& r) { return r.tip_load; },
+         nullptr},
+        {"tip_movement", "tip_movement", "tip_movement", UnitKind::movement, K::number, false,
+         [](const R& r) { return r.tip_movement; }, nullptr},
+    };
+    return f;
+}
+
+// A load distribution: its tip movement, then (segment_fields) each segment.
+inline std::span<const Field<LoadDistribution>> distribution_fields() {
+    using R = LoadDistribution;
+    static const Field<R> f[] = {
+        {"tip_movement", "tip_movement", "tip_movement", UnitKind::movement, FieldKind::number, false,
+         [](const R& r) { return r.tip_movement; }, nullptr},
+    };
+    return f;
+}
+
+// One segment of a load distribution.
+inline std::span<const Field<SegmentRecord>> segment_fields() {
+    using R = SegmentRecord;
+    using K = FieldKind;
+    static const Field<R> f[] = {
+        {"distance", "distance_from_head", "distance", UnitKind::length, K::number, false,
+         [](const R& r) { return r.distance; }, nullptr},
+        {"axial_load", "axial_load", "load", UnitKind::force, K::number, false, [](const R& r) { return r.load; },
+         nullptr},
+        {"movement", "movement", "movement", UnitKind::movement, K::number, false,
+         [](const R& r) { return r.movement; }, nullptr},
+    };
+    return f;
+}
+
+// A t-z curve (of the curves or of the listing): its number, depth and
+// whether it was generated, then (tz_point_fields) each point.
+inline std::span<const Field<TzCurve>> tz_curve_fields() {
+    using R = TzCurve;
+    using K = FieldKind;
+    static const Field<R> f[] = {
+        {"number", "curve", "number", UnitKind::none, K::count, false, [](const R& r) { return double(r.number); },
+         nullptr},
+        {"depth", "depth", "depth", UnitKind::length, K::number, false, [](const R& r) { return r.depth; }, nullptr},
+        {"listed", "listed", "listed", UnitKind::none, K::flag, false, [](const R& r) { return r.listed ? 1.0 : 0.0; },
+         nullptr},
+    };
+    return f;
+}
+
+// One point of a t-z curve.
+inline std::span<const Field<CurvePoint>> tz_point_fields() {
+    using R = CurvePoint;
+    using K = FieldKind;
+    static const Field<R> f[] = {
+        {"load_transfer", "load_transfer", "load", UnitKind::load_transfer, K::number, false,
+         [](const R& r) { return r.load; }, nullptr},
+        {"movement", "movement", "movement", UnitKind::movement, K::number, false,
+         [](const R& r) { return r.movement; }, nullptr},
+    };
+    return f;
+}
+
+// One point of the tip (q-w) curve.
+inline std::span<const Field<CurvePoint>> tip_curve_fields() {
+    using R = CurvePoint;
+    using K = FieldKind;
+    static const Field<R> f[] = {
+        {"tip_load", "tip_load", "load", UnitKind::force, K::number, false, [](const R& r) { return r.load; },
+         nullptr},
+        {"tip_movement", "tip_movement", "movement", UnitKind::movement, K::number, false,
+         [](const R& r) { return r.movement; }, nullptr},
     };
     return f;
 }

@@ -56,11 +56,27 @@ void add_fields(py::dict& md, std::span<const torva::Field<Row>> fields, const s
     }
 }
 
-// The result fields of the capacity and driven-pile tables: one dict per
-// field with its table, JSON key, CSV column, Python name and unit kind.
+// One row's fields as single values under their Python names: numbers as
+// floats, counts as ints, flags as bools.
+template <class Row>
+void add_values(py::dict& d, std::span<const torva::Field<Row>> fields, const Row& row) {
+    for (const auto& f : fields) {
+        if (!f.python) continue;
+        if (f.kind == torva::FieldKind::count)
+            d[f.python] = static_cast<int>(f.number(row));
+        else if (f.kind == torva::FieldKind::flag)
+            d[f.python] = f.number(row) != 0;
+        else
+            d[f.python] = torva::field_number(f, row);
+    }
+}
+
+// The result fields of every results table: one dict per field with its
+// table, JSON key, CSV column, Python name, unit kind and value kind.
 template <class Row>
 void list_fields(py::list& out, const char* table, std::span<const torva::Field<Row>> fields) {
     static const char* const units[] = {"", "length", "force", "side_friction", "movement", "load_transfer"};
+    static const char* const kinds[] = {"number", "text", "note", "count", "flag"};
     for (const auto& f : fields) {
         py::dict d;
         d["table"] = table;
@@ -68,6 +84,7 @@ void list_fields(py::list& out, const char* table, std::span<const torva::Field<
         d["csv"] = f.csv ? py::object(py::str(f.csv)) : py::object(py::none());
         d["python"] = f.python ? py::object(py::str(f.python)) : py::object(py::none());
         d["unit"] = units[static_cast<int>(f.unit)];
+        d["kind"] = kinds[static_cast<int>(f.kind)];
         out.append(d);
     }
 }
@@ -76,23 +93,28 @@ py::list fields() {
     py::list out;
     list_fields(out, "capacity", torva::capacity_fields());
     list_fields(out, "driven", torva::driven_fields());
+    list_fields(out, "load_settlement", torva::settlement_fields());
+    list_fields(out, "load_distribution", torva::distribution_fields());
+    list_fields(out, "segment", torva::segment_fields());
+    list_fields(out, "tip_curve", torva::tip_curve_fields());
+    list_fields(out, "tz_curve", torva::tz_curve_fields());
+    list_fields(out, "tz_point", torva::tz_point_fields());
     return out;
 }
 
-py::dict curve(const std::vector<torva::CurvePoint>& pts) {
+// A table's number fields as float arrays under their Python names.
+template <class Row>
+py::dict columns(std::span<const torva::Field<Row>> fields, const std::vector<Row>& rows) {
     py::dict d;
-    d["load"] = column<double>(pts, [](const torva::CurvePoint& p) { return p.load; });
-    d["movement"] = column<double>(pts, [](const torva::CurvePoint& p) { return p.movement; });
+    add_fields(d, fields, rows);
     return d;
 }
 
 py::list tz_curves(const std::vector<torva::TzCurve>& curves) {
     py::list out;
     for (const auto& c : curves) {
-        py::dict d = curve(c.points);
-        d["number"] = c.number;
-        d["depth"] = c.depth;
-        d["listed"] = c.listed;
+        py::dict d = columns(torva::tz_point_fields(), c.points);
+        add_values(d, torva::tz_curve_fields(), c);
         out.append(d);
     }
     return out;
@@ -146,26 +168,16 @@ py::dict to_python(const torva::TextRun& run) {
     }
     d["methods"] = methods;
 
-    using S = torva::SettlementRow;
-    py::dict ls;
-    ls["top_load"] = column<double>(r.load_settlement, [](const S& x) { return x.top_load; });
-    ls["top_movement"] = column<double>(r.load_settlement, [](const S& x) { return x.top_movement; });
-    ls["tip_load"] = column<double>(r.load_settlement, [](const S& x) { return x.tip_load; });
-    ls["tip_movement"] = column<double>(r.load_settlement, [](const S& x) { return x.tip_movement; });
-    d["load_settlement"] = ls;
-
-    using Seg = torva::SegmentRecord;
+    d["load_settlement"] = columns(torva::settlement_fields(), r.load_settlement);
     py::list dist;
     for (const auto& ld : r.load_distribution) {
         py::dict x;
-        x["tip_movement"] = ld.tip_movement;
-        x["distance"] = column<double>(ld.segments, [](const Seg& s) { return s.distance; });
-        x["load"] = column<double>(ld.segments, [](const Seg& s) { return s.load; });
-        x["movement"] = column<double>(ld.segments, [](const Seg& s) { return s.movement; });
+        add_values(x, torva::distribution_fields(), ld);
+        add_fields(x, torva::segment_fields(), ld.segments);
         dist.append(x);
     }
     d["load_distribution"] = dist;
-    d["tip_curve"] = curve(r.tip_curve);
+    d["tip_curve"] = columns(torva::tip_curve_fields(), r.tip_curve);
     d["tz_curves"] = tz_curves(r.tz_curves);
     d["tz_listing"] = tz_curves(r.tz_listing);
     py::list notes;

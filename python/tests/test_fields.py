@@ -1,5 +1,5 @@
-"""The one field table of the capacity and driven-pile tables: the package's
-columns, the command's JSON and its CSV columns all follow it."""
+"""The one field table of the results tables: the package's columns, the
+command's JSON and its CSV columns all follow it."""
 import csv
 import json
 import math
@@ -18,9 +18,97 @@ def table(name):
 
 
 def test_every_python_name_is_a_table_column():
-    names = {f["python"] for f in _core.fields() if f["python"]}
+    names = {f["python"] for f in table("capacity") + table("driven") if f["python"]}
     assert names <= set(torva.CapacityTable.__dataclass_fields__)
     assert len({f["json"] for f in table("capacity")}) == len(table("capacity"))
+
+
+# The curves and the load distribution: CSV file, JSON key, result attribute,
+# the table of a group (a distribution, a t-z curve; None: one flat list), the
+# table of its items, the group's JSON key of its items, the CSV column
+# numbering the items, and whether a group without items still has a CSV line.
+NESTED = [
+    ("load_settlement.csv", "load_settlement", None, "load_settlement", None, None, False),
+    ("load_distribution.csv", "load_distribution", "load_distribution", "segment", "segments", "segment", False),
+    ("tip_curve.csv", "tip_curve", None, "tip_curve", None, "point", False),
+    ("tz_curves.csv", "tz_curves", "tz_curve", "tz_point", "points", "point", True),
+    ("tz_listing.csv", "tz_listing", "tz_curve", "tz_point", "points", "point", True),
+]
+NESTED_IDS = [n[0] for n in NESTED]
+
+
+@pytest.mark.parametrize("tables, cls", [
+    (("load_settlement",), "LoadSettlement"),
+    (("load_distribution", "segment"), "LoadDistribution"),
+    (("tip_curve",), "Curve"),
+    (("tz_curve", "tz_point"), "TzCurve"),
+], ids=["load_settlement", "load_distribution", "tip_curve", "tz_curve"])
+def test_python_names_are_the_result_classes(tables, cls):
+    names = [f["python"] for t in tables for f in table(t)]
+    assert sorted(names) == sorted(getattr(torva, cls).__dataclass_fields__)
+
+
+def cell_of(f, v):
+    """The CSV cell of JSON value v of field f."""
+    if f["kind"] == "flag":
+        return "1" if v else "0"
+    return v
+
+
+def read_cell(f, cell):
+    return cell if f["kind"] == "flag" else int(cell) if f["kind"] == "count" else float(cell)
+
+
+@pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
+def test_curves_and_distribution_follow_the_table(job, command, tmp_path, monkeypatch):
+    work = tmp_path / "case"
+    shutil.copytree(job.parent, work)
+    proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--csv", "csv"], cwd=work,
+                          capture_output=True, text=True, timeout=120)
+    if proc.returncode != 0:
+        pytest.skip("the case stops")
+    doc = json.loads((work / "job.json").read_text(encoding="utf-8"))
+    monkeypatch.chdir(work)
+    result = torva.run("job.in")
+    # Every field's JSON unit is the run's label of its unit kind.
+    for f in _core.fields():
+        if f["unit"]:
+            assert doc["units"][f["json"]] == result.units[f["unit"]], (f["table"], f["json"])
+    for file, key, group, item, items_key, index, empty_line in NESTED:
+        outer, inner = (table(group) if group else []), table(item)
+        groups = doc[key] if group else [{None: doc[key]}]
+        pys = getattr(result, key) if group else [getattr(result, key)]
+        with open(work / "csv" / file, newline="", encoding="utf-8") as fh:
+            header, *cells = list(csv.reader(fh))
+        unit = lambda f: f["csv"] + (f" [{doc['units'][f['json']]}]" if f["unit"] else "")
+        assert header == [*map(unit, outer), *([index] if index else []), *map(unit, inner)], file
+        want = []
+        assert len(pys) == len(groups), key
+        for g, py in zip(groups, pys):
+            rows = g[items_key]
+            if group:
+                assert sorted(g) == sorted([f["json"] for f in outer] + [items_key]), key
+            head = [(f, g[f["json"]]) for f in outer]
+            for f, v in head:
+                got = getattr(py, f["python"])
+                assert got == v and type(got) is type(v), (key, f["python"], got, v)
+            for k, r in enumerate(rows, start=1):
+                assert sorted(r) == sorted(f["json"] for f in inner), key
+                want.append(head + ([(None, k)] if index else []) + [(f, r[f["json"]]) for f in inner])
+            if not rows and empty_line:
+                want.append(head + [(None, "")] + [(None, "")] * len(inner))
+            for f in inner:
+                mine = list(getattr(py, f["python"]))
+                assert mine == [r[f["json"]] for r in rows], (key, f["python"])
+        # Each cell reads back as its JSON value.
+        assert len(cells) == len(want), file
+        for line, expected in zip(cells, want):
+            assert len(line) == len(expected), file
+            for cell, (f, v) in zip(line, expected):
+                if f is None:
+                    assert cell == str(v), (file, cell, v)
+                else:
+                    assert read_cell(f, cell) == cell_of(f, v), (file, f["csv"], cell, v)
 
 
 @pytest.mark.parametrize("job", CASES, ids=CASE_IDS)

@@ -14,16 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-json curve_json(const std::vector<TzCurve>& curves) {
-    json out = json::array();
-    for (const TzCurve& c : curves) {
-        json points = json::array();
-        for (const CurvePoint& p : c.points) points.push_back({{"load_transfer", p.load}, {"movement", p.movement}});
-        out.push_back({{"number", c.number}, {"depth", c.depth}, {"listed", c.listed}, {"points", points}});
-    }
-    return out;
-}
-
 // A number, or null where the run keeps none.
 json finite_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
 
@@ -69,12 +59,40 @@ json fields_json(std::span<const Field<Row>> fields, const Row& row) {
     for (const Field<Row>& f : fields) {
         if (f.kind == FieldKind::number)
             o[f.json] = finite_or_null(field_number(f, row));
+        else if (f.kind == FieldKind::count)
+            o[f.json] = static_cast<int>(f.number(row));
+        else if (f.kind == FieldKind::flag)
+            o[f.json] = f.number(row) != 0;
         else if (f.optional && !has_value(row))
             o[f.json] = nullptr;
         else
             o[f.json] = f.text(row);
     }
     return o;
+}
+
+// A table's rows, each as an object.
+template <class Row>
+json table_json(std::span<const Field<Row>> fields, const std::vector<Row>& rows) {
+    json out = json::array();
+    for (const Row& row : rows) out.push_back(fields_json(fields, row));
+    return out;
+}
+
+json curve_json(const std::vector<TzCurve>& curves) {
+    json out = json::array();
+    for (const TzCurve& c : curves) {
+        json o = fields_json(tz_curve_fields(), c);
+        o["points"] = table_json(tz_point_fields(), c.points);
+        out.push_back(o);
+    }
+    return out;
+}
+
+template <class Row>
+void add_units(json& units, std::span<const Field<Row>> fields, const Units& u) {
+    for (const Field<Row>& f : fields)
+        if (f.unit != UnitKind::none) units[f.json] = unit_label(u, f.unit);
 }
 
 }  // namespace
@@ -99,21 +117,16 @@ std::string results_json(const Results& r) {
     bool factored = false;
     for (const MethodResult& m : r.methods) factored = factored || m.factored;
     doc["factored"] = factored;
-    json units = {{"depth", u.length},
-                  {"top_load", u.force},
-                  {"top_movement", u.movement},
-                  {"tip_load", u.force},
-                  {"tip_movement", u.movement},
-                  {"distance", u.length},
-                  {"depth_from", u.length},
-                  {"depth_to", u.length},
-                  {"axial_load", u.force},
-                  {"movement", u.movement},
-                  {"load_transfer", u.load_transfer}};
-    for (const CapacityField& f : capacity_fields())
-        if (f.unit != UnitKind::none) units[f.json] = unit_label(u, f.unit);
-    for (const DrivenField& f : driven_fields())
-        if (f.unit != UnitKind::none) units[f.json] = unit_label(u, f.unit);
+    // The warnings' depth range, then every table's fields.
+    json units = {{"depth_from", u.length}, {"depth_to", u.length}};
+    add_units(units, settlement_fields(), u);
+    add_units(units, distribution_fields(), u);
+    add_units(units, segment_fields(), u);
+    add_units(units, tip_curve_fields(), u);
+    add_units(units, tz_curve_fields(), u);
+    add_units(units, tz_point_fields(), u);
+    add_units(units, capacity_fields(), u);
+    add_units(units, driven_fields(), u);
     doc["units"] = units;
 
     json methods = json::array();
@@ -140,26 +153,15 @@ std::string results_json(const Results& r) {
     }
     doc["methods"] = methods;
 
-    json settlement = json::array();
-    for (const SettlementRow& s : r.load_settlement)
-        settlement.push_back({{"top_load", s.top_load},
-                              {"top_movement", s.top_movement},
-                              {"tip_load", s.tip_load},
-                              {"tip_movement", s.tip_movement}});
-    doc["load_settlement"] = settlement;
-
+    doc["load_settlement"] = table_json(settlement_fields(), r.load_settlement);
     json distribution = json::array();
     for (const LoadDistribution& d : r.load_distribution) {
-        json segments = json::array();
-        for (const SegmentRecord& s : d.segments)
-            segments.push_back({{"distance", s.distance}, {"axial_load", s.load}, {"movement", s.movement}});
-        distribution.push_back({{"tip_movement", d.tip_movement}, {"segments", segments}});
+        json o = fields_json(distribution_fields(), d);
+        o["segments"] = table_json(segment_fields(), d.segments);
+        distribution.push_back(o);
     }
     doc["load_distribution"] = distribution;
-
-    json tip = json::array();
-    for (const CurvePoint& p : r.tip_curve) tip.push_back({{"tip_load", p.load}, {"tip_movement", p.movement}});
-    doc["tip_curve"] = tip;
+    doc["tip_curve"] = table_json(tip_curve_fields(), r.tip_curve);
     doc["tz_curves"] = curve_json(r.tz_curves);
     doc["tz_listing"] = curve_json(r.tz_listing);
     doc["notes"] = r.notes;
