@@ -13,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/state.h"
@@ -58,6 +59,22 @@ inline std::string replaced(std::string text, const std::string& from, const std
     const auto at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
     return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A report without its clock line ("Date: ... Time: ..."): two runs of one
+// analysis agree on every other line, whenever each of them ran.
+inline std::string without_clock(const std::string& report) {
+    std::string out;
+    std::size_t start = 0;
+    while (start < report.size()) {
+        std::size_t end = report.find('\n', start);
+        end = end == std::string::npos ? report.size() : end + 1;
+        const std::string_view line(report.data() + start, end - start);
+        if (line.find("Date:  ") == std::string_view::npos || line.find("Time:  ") == std::string_view::npos)
+            out.append(line);
+        start = end;
+    }
+    return out;
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {

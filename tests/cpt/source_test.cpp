@@ -115,7 +115,7 @@ TEST(CptSource, GefAndItsTableGiveTheSameCapacities) {
     const auto a = torva::run_analysis_text(golden_input(), gef, "job.in", "a.gef");
     const auto b = torva::run_analysis_text(golden_input(), table, "job.in", "a.gef");
     ASSERT_EQ(a.results.result_code, 0) << a.results.stop_message;
-    EXPECT_EQ(a.report, b.report);
+    EXPECT_EQ(torva_test::without_clock(a.report), torva_test::without_clock(b.report));
     EXPECT_EQ(a.plot, b.plot);
     EXPECT_EQ(b.results.notes.size(), 0u);
     EXPECT_EQ(a.results.notes.size(), 1u);

@@ -80,7 +80,7 @@ TEST(InputModel, JsonFormGivesTheSameAnalysis) {
         ASSERT_TRUE(torva::write_cpt_text(from_json, cpt_back, err)) << err;
         const auto a = torva::run_analysis_text(in, cpt, "job.in", "job.cpt");
         const auto b = torva::run_analysis_text(text_of(from_json), cpt_back, "job.in", "job.cpt");
-        EXPECT_EQ(a.report, b.report);
+        EXPECT_EQ(torva_test::without_clock(a.report), torva_test::without_clock(b.report));
         EXPECT_EQ(a.plot, b.plot);
         EXPECT_EQ(a.results.result_code, b.results.result_code);
     }
@@ -167,7 +167,7 @@ TEST(InputModel, FreeFormatFormsAndLineEndsKept) {
     x.TL = 20.0;
     const auto a = torva::run_analysis_text(crlf, cpt, "job.in", "job.cpt");
     const auto b = torva::run_analysis_text(text_of(x), cpt, "job.in", "job.cpt");
-    EXPECT_EQ(a.report, b.report);
+    EXPECT_EQ(torva_test::without_clock(a.report), torva_test::without_clock(b.report));
 }
 
 // What the engine cannot read is refused with the engine's own message;
