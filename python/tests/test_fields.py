@@ -55,12 +55,8 @@ def cell_of(f, v):
     return v
 
 
-def read_cell(f, cell):
-    return cell if f["kind"] == "flag" else int(cell) if f["kind"] == "count" else float(cell)
-
-
-@pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
-def test_curves_and_distribution_follow_the_table(job, command, tmp_path, monkeypatch):
+def _run_case(job, command, tmp_path, monkeypatch):
+    """The case run by the command (JSON and CSV files) and by Python in a copy of its folder."""
     work = tmp_path / "case"
     shutil.copytree(job.parent, work)
     proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--csv", "csv"], cwd=work,
@@ -69,7 +65,16 @@ def test_curves_and_distribution_follow_the_table(job, command, tmp_path, monkey
         pytest.skip("the case stops")
     doc = json.loads((work / "job.json").read_text(encoding="utf-8"))
     monkeypatch.chdir(work)
-    result = torva.run("job.in")
+    return work, doc, torva.run("job.in")
+
+
+def read_cell(f, cell):
+    return cell if f["kind"] == "flag" else int(cell) if f["kind"] == "count" else float(cell)
+
+
+@pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
+def test_curves_and_distribution_follow_the_table(job, command, tmp_path, monkeypatch):
+    work, doc, result = _run_case(job, command, tmp_path, monkeypatch)
     # Every field's JSON unit is the run's label of its unit kind.
     for f in _core.fields():
         if f["unit"]:
@@ -113,15 +118,7 @@ def test_curves_and_distribution_follow_the_table(job, command, tmp_path, monkey
 
 @pytest.mark.parametrize("job", CASES, ids=CASE_IDS)
 def test_json_csv_and_python_follow_the_table(job, command, tmp_path, monkeypatch):
-    work = tmp_path / "case"
-    shutil.copytree(job.parent, work)
-    proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--csv", "csv"], cwd=work,
-                          capture_output=True, text=True, timeout=120)
-    if proc.returncode != 0:
-        pytest.skip("the case stops")
-    doc = json.loads((work / "job.json").read_text(encoding="utf-8"))
-    monkeypatch.chdir(work)
-    result = torva.run("job.in")
+    work, doc, result = _run_case(job, command, tmp_path, monkeypatch)
     for name, key, file in (("capacity", "rows", "capacity.csv"),
                             ("driven", "driven_capacity", "driven_capacity.csv")):
         fields = table(name)
