@@ -11,13 +11,13 @@
 #include "torva/design.h"
 #include "torva/output_files.h"
 
-#ifdef TORVA_HAVE_XLSXWRITER
+#ifdef TORVA_HAVE_XLSX
 #include <xlsxwriter.h>
 #endif
 
 namespace torva_cli {
 
-#ifndef TORVA_HAVE_XLSXWRITER
+#ifndef TORVA_HAVE_XLSX
 
 bool workbook_supported() { return false; }
 
