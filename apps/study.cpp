@@ -205,10 +205,8 @@ int do_study(const StudyArgs& a) {
     }
     csv += "\n";
 #ifdef TORVA_HAVE_XLSX
-    // The workbook writer writes to a file of its own: a private temporary one,
-    // whose bytes then go through the output guard with the other outputs.
-    const fs::path xlsx_temp = fs::temp_directory_path() / ("torva-study-" + std::to_string(getpid()) + ".xlsx");
-    XlsxWorkbook book(xlsx_temp.string());
+    // Its bytes go through the output guard with the other outputs.
+    XlsxWorkbook book;
     const int sheet = book.add_sheet("cases", columns);
 #endif
     int xrow = 1;
@@ -236,23 +234,12 @@ int do_study(const StudyArgs& a) {
     std::vector<torva::OutputText> texts{{"rows CSV file", csv_path, csv}, {"study summary", html_path, page}};
 #ifdef TORVA_HAVE_XLSX
     std::string xlsx_bytes;
-    if (!book.close(error)) {
+    if (!book.finish(xlsx_bytes, error)) {
         std::cerr << "torva: " << xlsx_path << ": " << error << "\n";
         ok = false;
     } else {
-        std::ifstream f(xlsx_temp, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << f.rdbuf();
-        xlsx_bytes = bytes.str();
-        if (!f || xlsx_bytes.empty()) {
-            std::cerr << "torva: cannot write " << xlsx_path << "\n";
-            ok = false;
-        } else {
-            texts.push_back({"rows workbook", xlsx_path, xlsx_bytes});
-        }
+        texts.push_back({"rows workbook", xlsx_path, xlsx_bytes});
     }
-    std::error_code removed;
-    fs::remove(xlsx_temp, removed);
 #else
     (void)xrow;
 #endif

@@ -1,11 +1,8 @@
 #include "workbook.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "torva/design.h"
@@ -13,6 +10,8 @@
 
 #ifdef TORVA_HAVE_XLSX
 #include <xlsxwriter.h>
+
+#include "xlsx_sheet.h"
 #endif
 
 namespace torva_cli {
@@ -233,8 +232,8 @@ void build(lxw_workbook* wb, const torva::Results& r) {
 }  // namespace
 
 bool write_workbook(const torva::Results& r, const std::string& path, std::string& error) {
-    // libxlsxwriter writes to a file name: a private scratch file first, whose
-    // bytes then go through the output writer like every other output.
+    // Built in the workbook's scratch file; its bytes go through the output
+    // writer like every other output.
     std::error_code ec;
     const fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
@@ -242,27 +241,17 @@ bool write_workbook(const torva::Results& r, const std::string& path, std::strin
         error = "cannot create the directory " + parent.string() + ": " + ec.message();
         return false;
     }
-    const fs::path scratch =
-        fs::temp_directory_path(ec) /
-        ("torva-workbook-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".xlsx");
-    lxw_workbook* wb = workbook_new(scratch.string().c_str());
-    if (!wb) {
+    XlsxWorkbook book;
+    if (!book.raw()) {
         error = "cannot write the workbook " + path + ": no scratch file";
         return false;
     }
-    build(wb, r);
-    const lxw_error e = workbook_close(wb);
-    if (e != LXW_NO_ERROR) {
-        fs::remove(scratch, ec);
-        error = "cannot write the workbook " + path + ": " + lxw_strerror(e);
+    build(book.raw(), r);
+    std::string content;
+    if (!book.finish(content, error)) {
+        error = path + ": " + error;
         return false;
     }
-    std::ifstream in(scratch, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    in.close();
-    fs::remove(scratch, ec);
-    const std::string content = bytes.str();
     return torva::write_outputs({{"workbook", path, content}}, error);
 }
 
