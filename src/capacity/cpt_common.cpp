@@ -35,4 +35,14 @@ double CPT_TIP_DISTANCE(const AnalysisState& st, int i) {
     return CPT_ENGLISH(st) ? h * 12 : h * 1000;
 }
 
+const CptLengthRule* CPT_LENGTH_RULE(const MethodRow& row) {
+    switch (row.sand_tip) {
+        case SandTipRule::NGI: return &NGI_LENGTH_RULE;
+        case SandTipRule::ICP: return &ICP_LENGTH_RULE;
+        case SandTipRule::FUGRO: return &FUGRO_LENGTH_RULE;
+        case SandTipRule::UWA: return &UWA_LENGTH_RULE;
+        default: return nullptr;
+    }
+}
+
 }  // namespace torva

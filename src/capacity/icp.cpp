@@ -27,35 +27,44 @@ double interface_angle_from_pi(double pi) {
     return DELTA_K[k] - (PI_K[k] - pi) * (DELTA_K[k] - DELTA_K[k - 1]) / (PI_K[k] - PI_K[k - 1]);
 }
 
+
+// Equivalent radius of the pile, in the diameter unit.
+double equivalent_radius(const AnalysisState& st) { return std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4); }
+
+// The distance term of the sand rule: (h/R*)^-0.38, h/R* at least 8.
+double sand_distance_factor(const AnalysisState& st, double h) {
+    return std::pow(std::max(8.0, std::max(h, static_cast<double>(TOL_1E5)) / equivalent_radius(st)), -0.38f);
+}
+
 }  // namespace
 
-void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method) {
-    // Equivalent radius of the pile, in the diameter unit.
-    const double r_star = std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4);
-    const double h = CPT_TIP_DISTANCE(st, i);
+double ICP_CLAY_LENGTH_FACTOR(const AnalysisState& st, double h) {
+    double h_r = h / equivalent_radius(st);
+    if (h_r < 8) h_r = 8;
+    return std::pow(h_r, -0.2f);
+}
 
+void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method, const double* held) {
     const double sig_b = std::max(st.SIGV(2, i), static_cast<double>(TOL_1E10));
     st.SIGV(2, i) = sig_b;
-    if (st.PI(i) < 0) {
+    if (st.PI(i) < 0 && !held) {
         WRITE_REPORT(st, "1X, \"ERROR - NO DATA FOUND FOR PLASTIC INDEX.\"");
         RUN_WARNING(st, "ERROR - NO DATA FOUND FOR PLASTIC INDEX.", method, CPT_SEGMENT_TOP(st, i));
     }
     const double delta = interface_angle_from_pi(st.PI(i));
 
-    double h_r = h / r_star;
-    if (h_r < 8) {
-        // A segment at or below the tip is not near it: no warning.
-        if (h > 0) {
-            WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
-            RUN_WARNING(st, "WARNING - h/R SHOULD BE GREATER THAN 8.", method, CPT_SEGMENT_TOP(st, i));
-        }
-        h_r = 8;
+    // A segment at or below the tip is not near it: no warning.
+    const double h = CPT_TIP_DISTANCE(st, i);
+    if (!held && h / equivalent_radius(st) < 8 && h > 0) {
+        WRITE_REPORT(st, "1X, \"WARNING - h/R SHOULD BE GREATER THAN 8.\"");
+        RUN_WARNING(st, "WARNING - h/R SHOULD BE GREATER THAN 8.", method, CPT_SEGMENT_TOP(st, i));
     }
+    const double f_h = held ? *held : ICP_CLAY_LENGTH_FACTOR(st, h);
     // NBLOW holds the yield stress ratio for clay in these methods.
     // A clay without an undisturbed or a remolded strength is taken as
     // insensitive (sensitivity 1, no logarithm term).
     const double log_st = st.SU(i) < TOL_1E10 || st.SUR(i) < TOL_1E10 ? 0.0 : std::log10(st.SU(i) / st.SUR(i));
-    double k_c = (2 - 0.625f * log_st) * std::pow(st.NBLOW(i), 0.42f) * std::pow(h_r, -0.2f);
+    double k_c = (2 - 0.625f * log_st) * std::pow(st.NBLOW(i), 0.42f) * f_h;
     // Any other undefined coefficient (a negative yield stress ratio) gives
     // the segment no side resistance.
     if (!std::isfinite(k_c)) k_c = 0.0;
@@ -64,21 +73,21 @@ void ICP_COHESIVE_SIDE_RESISTANCE(AnalysisState& st, int i, int method) {
     st.FS_SEG(2, i) = 0.8f * k_c * sig_b * tan_d;
 }
 
-void ICP_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+namespace {
+
+// The segments of ICP-05, with every distance term held at *held when given.
+void icp_segments(AnalysisState& st, const MethodRow& row, const double* held) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const double r = st.OD / 2;
-    const double r_star = std::sqrt((st.OD * st.OD - st.ENH_ID * st.ENH_ID) / 4);
     // Radial displacement of the interface, 0.02 mm.
     const double d_r = english ? 0.0007874016f : 0.02f;
     const bool open = OPEN_ENDED(st);
 
-    CPT_SIDE_LOOP(st, &AnalysisState::FS_ICP, row.slot, [&](int i) {
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_ICP, row.method, held, [&](int i) {
         NodePair out{};
         const double qc = CPT_SEGMENT_QC_STRESS(st, i);
-        const double h = CPT_TIP_DISTANCE(st, i);
-        const double h_r = std::max(8.0, std::max(h, static_cast<double>(TOL_1E5)) / r_star);
-        const double f_h = std::pow(h_r, -0.38f);
+        const double f_h = held ? *held : sand_distance_factor(st, CPT_TIP_DISTANCE(st, i));
 
         const double sig_b = st.SIGV(2, i);
         const double eta = qc / std::sqrt(pa * sig_b);
@@ -105,5 +114,14 @@ void ICP_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
         return out;
     });
 }
+
+}  // namespace
+
+void ICP_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+    icp_segments(st, row, nullptr);
+    SIDE_RESISTANCE_INTEGRATION(st, row.slot, false, false);
+}
+
+const CptLengthRule ICP_LENGTH_RULE = {icp_segments, sand_distance_factor, ICP_CLAY_LENGTH_FACTOR, false};
 
 }  // namespace torva

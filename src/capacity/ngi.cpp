@@ -10,7 +10,11 @@
 
 namespace torva {
 
-void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+namespace {
+
+// The segments of NGI-05, with the depth ratio of every sand segment held at
+// *held when given.
+void ngi_segments(AnalysisState& st, const MethodRow&, const double* held) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const bool open = OPEN_ENDED(st);
@@ -34,7 +38,7 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
         if (CPT_IS_SAND(st, i)) {
             double qc = CPT_SEGMENT_QC_STRESS(st, i);
             // Both ends use the depth ratio of the segment top.
-            const double z_l = st.ZTOP(i) / st.L_EMB;
+            const double z_l = held ? *held : st.ZTOP(i) / st.L_EMB;
             if (english) {
                 // The top stress is floored at 1e-8 for these formulas only:
                 // SIGV itself stays as prepared, 0 at the ground surface, for
@@ -105,7 +109,16 @@ void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
             st.FS_NGI(2, i) = std::max(f_min, r);
         }
     }
+}
+
+}  // namespace
+
+void NGI_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+    ngi_segments(st, row, nullptr);
     SIDE_RESISTANCE_INTEGRATION(st, row.slot, false, false);
 }
+
+// In clay the length does not enter; in sand the depth ratio does.
+const CptLengthRule NGI_LENGTH_RULE = {ngi_segments, nullptr, nullptr, true};
 
 }  // namespace torva

@@ -10,7 +10,15 @@
 
 namespace torva {
 
-void UWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+namespace {
+
+// The distance term (h/D)^-0.5, h/D at least 2 and h floored at 1e-5.
+double distance_factor(const AnalysisState& st, double h) {
+    return std::pow(std::max(std::max(static_cast<double>(TOL_1E5), h) / st.OD, 2.0), -0.5f);
+}
+
+// The segments of UWA-05, with every distance term held at *held when given.
+void uwa_segments(AnalysisState& st, const MethodRow& row, const double* held) {
     const bool english = CPT_ENGLISH(st);
     const double pa = CPT_PA(st);
     const double d = st.OD;
@@ -25,12 +33,11 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     const double a_r_f = std::pow(a_r, 0.3f);
     const double d_r4 = english ? 0.0031496063f : 0.08f;
 
-    CPT_SIDE_LOOP(st, &AnalysisState::FS_UWA, row.slot, [&](int i) {
+    CPT_SIDE_LOOP(st, &AnalysisState::FS_UWA, row.method, held, [&](int i) {
         NodePair out{};
         const double qc = CPT_SEGMENT_QC_STRESS(st, i);
-        const double h = std::max(static_cast<double>(TOL_1E5), CPT_TIP_DISTANCE(st, i));
-        const double h_d = std::max(h / d, 2.0);
-        const double sig_rc = 0.03f * qc * a_r_f * std::pow(h_d, -0.5f);
+        const double f = held ? *held : distance_factor(st, CPT_TIP_DISTANCE(st, i));
+        const double sig_rc = 0.03f * qc * a_r_f * f;
         const double tan_d = std::tan((st.PHI(i) - 5) / DEGREES_PER_RADIAN);
         const double sig[2] = {st.SIGV(1, i), st.SIGV(2, i)};
         for (int k = 1; k <= 2; ++k) {
@@ -45,5 +52,14 @@ void UWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
         return out;
     });
 }
+
+}  // namespace
+
+void UWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+    uwa_segments(st, row, nullptr);
+    SIDE_RESISTANCE_INTEGRATION(st, row.slot, false, false);
+}
+
+const CptLengthRule UWA_LENGTH_RULE = {uwa_segments, distance_factor, ICP_CLAY_LENGTH_FACTOR, false};
 
 }  // namespace torva
