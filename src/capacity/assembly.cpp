@@ -8,6 +8,7 @@
 #include "model/segment_index.h"
 #include "capacity/end_bearing.h"
 #include "capacity/methods.h"
+#include "capacity/plug.h"
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/pile_types.h"
@@ -202,41 +203,6 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
     }
 }
 
-// Self weight of the pile under tension, buoyant below the water table.
-struct SelfWeight {
-    double wt = 0, gamma = 0, gamma_w = 0, a_full = 0, a_sec = 0, w = 0, w_buoy = 0, w_stick = 0;
-    bool full_displacement = false;
-
-    explicit SelfWeight(AnalysisState& st) {
-        const int nu = st.NUNIT;
-        if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
-        wt = st.WATER_TABLE;
-        gamma = PILE_UNIT_WEIGHT(st);
-        gamma_w = nu == 1 ? 0.0624f : 9.8f;
-        if (nu == 1) {
-            a_full = QUARTER_PI_7 * (st.OD * st.OD) / 144;
-            a_sec = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / 144;
-        } else if (nu == 2) {
-            a_full = QUARTER_PI_7 * (st.OD * st.OD) / 1000000;
-            a_sec = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / 1000000;
-        }
-        if (st.CROSS_AREA > TOL_1E6) {
-            if (nu == 1) a_sec = st.CROSS_AREA / 144;
-            else if (nu == 2) a_sec = st.CROSS_AREA;
-        }
-        w = gamma * a_sec;
-        w_buoy = (gamma - gamma_w) * a_sec;
-        w_stick = st.PSL * w;
-        full_displacement = FULL_DISPLACEMENT(st) && st.CROSS_AREA > TOL_1E5;
-    }
-
-    double operator()(double z, bool displacement) const {
-        if (z <= wt) return w * z;
-        if (displacement) return w * z - gamma_w * a_full * (z - wt);
-        return gamma * a_sec * wt + w_buoy * (z - wt);
-    }
-};
-
 // Tip value and plug behaviour at each output point.
 void plug_decision(AnalysisState& st, const MethodRow& row) {
     const Vec& ZPT = st.WORK.ZPT;
@@ -245,76 +211,15 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
     Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
     Vec& PLUG_FRIC = st.WORK.PLUG_FRIC;
     const int m = row.method;
-    const int nout = st.NOUT;
-    const SelfWeight self_weight(st);
-    const double w_stick = self_weight.w_stick;
-    const bool full_displacement = self_weight.full_displacement;
-
-    const bool tension = st.LOAD_TYPE == 1;
-    const bool no_plug = st.ID < TOL_1E10 || st.CLOSED_END == 1;
-    for (int i = 1; i <= nout; ++i) {
-        const double p = QPLUG_OUT(i);
-        double t;
-        int flag;
-        if (no_plug) {
-            t = p;
-            if (tension) {
-                t = self_weight(ZPT(i), full_displacement) + w_stick;
-                QPLUG_OUT(i) = t;
-            }
-            flag = 1;
-        } else {
-            const double un = i == 1 ? QANN_OUT(1) + PLUG_FRIC(1) : QANN_OUT(i) + PLUG_FRIC(i - 1) + DQIN(i);
-            if (un - p <= TOL_1E6 || st.PLUG_OPTION == 2) {
-                // The soil plug is pushed up: annulus plus plug friction.
-                t = un;
-                if (tension) {
-                    t = self_weight(ZPT(i), false) + w_stick;
-                    QPLUG_OUT(i) = t;
-                }
-                if (i > 1) {
-                    PLUG_FRIC(i) = PLUG_FRIC(i - 1) + DQIN(i);
-                    st.PLUG_LEN(i) = st.PLUG_LEN(i - 1) + (ZPT(i) - ZPT(i - 1));
-                }
-                if (st.PLUG_OPTION == 1) {
-                    t = QPLUG_OUT(i);
-                    flag = 1;
-                } else if (st.PLUG_OPTION == 2) {
-                    flag = 2;
-                } else {
-                    // An end section without an opening counts as plugged.
-                    flag = (st.ENH_ID < TOL_1E4 && st.ENH_LEN > TOL_1E4) ? 1 : 2;
-                }
-            } else {
-                // Plugged: the plug grows only as far as its friction is needed.
-                t = p;
-                if (tension) {
-                    t = self_weight(ZPT(i), false) + w_stick;
-                    QPLUG_OUT(i) = t;
-                }
-                flag = 1;
-                if (i > 1) {
-                    const double r = t - PLUG_FRIC(i - 1) - QANN_OUT(i);
-                    if (r > TOL_1E6) {
-                        PLUG_FRIC(i) = PLUG_FRIC(i - 1) + r;
-                        // In compression the friction increment always exceeds
-                        // r here. Under tension r is formed with the self
-                        // weight and may reach it (or the increment may be
-                        // zero); the plug then grows by the whole step, never
-                        // more.
-                        const double dz = ZPT(i) - ZPT(i - 1);
-                        st.PLUG_LEN(i) = DQIN(i) > r ? st.PLUG_LEN(i - 1) + dz * r / DQIN(i)
-                                                     : st.PLUG_LEN(i - 1) + dz;
-                    } else {
-                        PLUG_FRIC(i) = PLUG_FRIC(i - 1);
-                        st.PLUG_LEN(i) = st.PLUG_LEN(i - 1);
-                    }
-                }
-            }
-        }
-        st.TIP_OUT(i) = t;
-        if (row.tip_copy) (st.*row.tip_copy)(i) = t;
-        st.PLUG_FLAG(i, m) = flag;
+    PlugMarch march(st);
+    for (int i = 1; i <= st.NOUT; ++i) {
+        const PlugMarch::Point at = march.step(i, QPLUG_OUT(i), QANN_OUT(i), DQIN(i), ZPT(i), i > 1 ? ZPT(i - 1) : 0.0);
+        if (at.tip_is_weight) QPLUG_OUT(i) = at.tip;
+        PLUG_FRIC(i) = march.friction();
+        st.PLUG_LEN(i) = march.length();
+        st.TIP_OUT(i) = at.tip;
+        if (row.tip_copy) (st.*row.tip_copy)(i) = at.tip;
+        st.PLUG_FLAG(i, m) = at.flag;
         // Closed piles copy their zero plug length too.
         if (row.plug_len_copy) (st.*row.plug_len_copy)(i) = st.PLUG_LEN(i);
     }
@@ -322,7 +227,7 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
 
 }  // namespace
 
-void ASSEMBLE_CAPACITY(AnalysisState& st) {
+void ASSEMBLE_TIP_ZONE(AnalysisState& st) {
     const MethodRow& row = *METHOD_ROW(st.METHOD);
     for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) st.SEG_LEN(j) = st.ZBOT(j) - st.ZTOP(j);
     UNIT_END_BEARING(st);
@@ -330,7 +235,11 @@ void ASSEMBLE_CAPACITY(AnalysisState& st) {
     plug_inside_friction(st, row);
     output_points(st);
     plug_average(st, row);
-    plug_decision(st, row);
+}
+
+void ASSEMBLE_CAPACITY(AnalysisState& st) {
+    ASSEMBLE_TIP_ZONE(st);
+    plug_decision(st, *METHOD_ROW(st.METHOD));
 }
 
 }  // namespace torva

@@ -11,6 +11,11 @@ struct MethodRow;
 // Assembly of tip resistance, plug behaviour and self weight for METHOD.
 void ASSEMBLE_CAPACITY(AnalysisState& st);
 
+// The assembly up to the plug decision: the unit end bearing, the annulus
+// force, the inside friction and the plugged tip force averaged about every
+// output point (st.WORK), without deciding the plug.
+void ASSEMBLE_TIP_ZONE(AnalysisState& st);
+
 // Unit end bearing QUNIT at the nodes for METHOD.
 void UNIT_END_BEARING(AnalysisState& st);
 

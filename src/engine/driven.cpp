@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "capacity/capacity.h"
+#include "capacity/cpt_common.h"
 #include "capacity/methods.h"
+#include "engine/driven_cpt.h"
 #include "engine/run.h"
 #include "model/grid.h"
 #include "model/profile.h"
@@ -176,7 +178,6 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
             const CapacityRow& t = m.rows[i];
             m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug_state, t.plug_length, ""};
         }
-    if (last_pass == 0) points.resize(1);  // nothing left to analyse
 
     NullBuffer sink_buffer;
     std::ostream sink(&sink_buffer);
@@ -198,6 +199,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     // the floor of the stress at the segments' bottoms). Where the whole
     // pile's segment count stops, every shortened pile stops there too and is
     // taken through its own run.
+    if (last_pass == 0) points.resize(1);  // nothing left to analyse
     std::unique_ptr<AnalysisState> profile[2];
     if (last_pass > 0) {
         try {
@@ -224,6 +226,30 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         } catch (const RunStop&) {
             profile[0].reset();
             profile[1].reset();
+        }
+    }
+
+    // The CPT-based methods on a straight, vertical pile are swept row by row
+    // from their length terms instead of analysing each shortened pile; the
+    // other methods that need one are still analysed.
+    std::unique_ptr<AnalysisState> scratch;
+    std::vector<std::pair<MethodResult*, std::unique_ptr<CptDrivenSweep>>> sweeps;
+    if (profile[1] && CPT_SWEEP_APPLIES(*profile[1])) {
+        for (MethodResult& m : r.methods) {
+            const MethodRow* row = SLOT_ROW(m.slot);
+            if (!row || !(slots >> m.slot & 1u) || !CPT_LENGTH_RULE(*row)) continue;
+            if (!scratch) scratch = std::make_unique<AnalysisState>(*profile[1]);
+            sweeps.emplace_back(&m, std::make_unique<CptDrivenSweep>(*scratch, *row, no_end_section, m.plug_column));
+            slots &= ~(1u << m.slot);
+        }
+        if (!sweeps.empty()) {
+            last_pass = 0;
+            for (const MethodResult& m : r.methods) {
+                const MethodRow* row = SLOT_ROW(m.slot);
+                if (!(slots >> m.slot & 1u) || !row) continue;
+                const bool second = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
+                last_pass = std::max(last_pass, second ? 2 : 1);
+            }
         }
     }
 
@@ -256,6 +282,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
                 const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
                 s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
             }
+            for (auto& [m, sweep] : sweeps) m->driven[i] = sweep->at(k, s.L_EMB);
             for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
                 if (profile[1]) {
                     PassShortcut how;

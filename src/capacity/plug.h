@@ -1,0 +1,116 @@
+// The soil plug of an open pipe carried down the output points: at each point
+// the tip bears plugged or cores, and the plug's friction and length grow as
+// far as the tip needs them. Shared by the assembly of every method and by the
+// driven capacity, which marches each shortened pile down the same way.
+#pragma once
+
+#include "model/constants.h"
+#include "model/pile_types.h"
+#include "model/state.h"
+
+namespace torva {
+
+// Self weight of the pile under tension, buoyant below the water table.
+struct SelfWeight {
+    double wt = 0, gamma = 0, gamma_w = 0, a_full = 0, a_sec = 0, w = 0, w_buoy = 0, w_stick = 0;
+    bool full_displacement = false;
+
+    explicit SelfWeight(AnalysisState& st) {
+        const int nu = st.NUNIT;
+        if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
+        wt = st.WATER_TABLE;
+        gamma = PILE_UNIT_WEIGHT(st);
+        gamma_w = nu == 1 ? 0.0624f : 9.8f;
+        if (nu == 1) {
+            a_full = QUARTER_PI_7 * (st.OD * st.OD) / 144;
+            a_sec = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / 144;
+        } else if (nu == 2) {
+            a_full = QUARTER_PI_7 * (st.OD * st.OD) / 1000000;
+            a_sec = QUARTER_PI_7 * (st.OD * st.OD - st.ID * st.ID) / 1000000;
+        }
+        if (st.CROSS_AREA > TOL_1E6) {
+            if (nu == 1) a_sec = st.CROSS_AREA / 144;
+            else if (nu == 2) a_sec = st.CROSS_AREA;
+        }
+        w = gamma * a_sec;
+        w_buoy = (gamma - gamma_w) * a_sec;
+        w_stick = st.PSL * w;
+        full_displacement = FULL_DISPLACEMENT(st) && st.CROSS_AREA > TOL_1E5;
+    }
+
+    double operator()(double z, bool displacement) const {
+        if (z <= wt) return w * z;
+        if (displacement) return w * z - gamma_w * a_full * (z - wt);
+        return gamma * a_sec * wt + w_buoy * (z - wt);
+    }
+};
+
+// The plug decision, one output point after the other from the top.
+class PlugMarch {
+public:
+    struct Point {
+        double tip;          // tip value: end bearing, or the self weight under tension
+        int flag;            // 1 plugged (or no plug), 2 coring
+        bool tip_is_weight;  // under tension the tip is the self weight
+    };
+
+    explicit PlugMarch(AnalysisState& st)
+        : weight_(st),
+          tension_(st.LOAD_TYPE == 1),
+          no_plug_(st.ID < TOL_1E10 || st.CLOSED_END == 1),
+          option_(st.PLUG_OPTION),
+          // An end section without an opening counts as plugged.
+          closed_end_section_(st.ENH_ID < TOL_1E4 && st.ENH_LEN > TOL_1E4) {}
+
+    // Point i at depth z (z_prev the point above): p the plugged tip force
+    // averaged about it, qann the annulus force, dqin the inside friction
+    // added since the point above.
+    Point step(int i, double p, double qann, double dqin, double z, double z_prev) {
+        const double w_stick = weight_.w_stick;
+        if (no_plug_) {
+            if (tension_) return {weight_(z, weight_.full_displacement) + w_stick, 1, true};
+            return {p, 1, false};
+        }
+        const double un = i == 1 ? qann + fric_ : qann + fric_ + dqin;
+        if (un - p <= TOL_1E6 || option_ == 2) {
+            // The soil plug is pushed up: annulus plus plug friction.
+            double t = tension_ ? weight_(z, false) + w_stick : un;
+            if (i > 1) {
+                fric_ = fric_ + dqin;
+                len_ = len_ + (z - z_prev);
+            }
+            if (option_ == 1) {
+                if (!tension_) t = p;
+                return {t, 1, tension_};
+            }
+            return {t, option_ == 2 || !closed_end_section_ ? 2 : 1, tension_};
+        }
+        // Plugged: the plug grows only as far as its friction is needed.
+        const double t = tension_ ? weight_(z, false) + w_stick : p;
+        if (i > 1) {
+            const double r = t - fric_ - qann;
+            if (r > TOL_1E6) {
+                fric_ = fric_ + r;
+                // In compression the friction increment always exceeds r
+                // here. Under tension r is formed with the self weight and
+                // may reach it (or the increment may be zero); the plug then
+                // grows by the whole step, never more.
+                const double dz = z - z_prev;
+                len_ = dqin > r ? len_ + dz * r / dqin : len_ + dz;
+            }
+        }
+        return {t, 1, tension_};
+    }
+
+    double friction() const { return fric_; }  // plug friction at the last point stepped
+    double length() const { return len_; }      // plug length at the last point stepped
+
+private:
+    const SelfWeight weight_;
+    const bool tension_, no_plug_;
+    const int option_;
+    const bool closed_end_section_;
+    double fric_ = 0, len_ = 0;
+};
+
+}  // namespace torva
