@@ -44,8 +44,7 @@ public:
             });
         const int s = walk_.segment();
         const double d = z - walk_.top();
-        const double qz = QPLUG(1, s) + (QPLUG(2, s) - QPLUG(1, s)) * d / st_.SEG_LEN(s);
-        iq = sum_q_ + (QPLUG(1, s) + qz) / 2 * d;
+        iq = PLUG_FORCE_INTEGRAL(sum_q_, QPLUG(1, s), QPLUG(2, s), st_.SEG_LEN(s), d);
         il = sum_l_ + QLIM(s) * d;
     }
 
@@ -59,7 +58,6 @@ private:
 void annulus_force(AnalysisState& st, const MethodRow& row) {
     Node& QANN = st.WORK.QANN;
     const int nseg = SWEPT_SEGMENTS(st);
-    const int nu = st.NUNIT;
     // Annulus tip force at the nodes. With an open tip the CPT-based methods
     // put the steel annulus on the cone resistance of the segment below the node.
     const double per_blow = TIP_QC_PER_BLOW(st);
@@ -71,14 +69,7 @@ void annulus_force(AnalysisState& st, const MethodRow& row) {
             const int s = n / 2 + 1;
             q = SEGMENT_QC_STRESS(st, s, per_blow);
         }
-        double qann;
-        if (st.TIP_AREA > TOL_1E4) {
-            qann = q * st.TIP_AREA;
-        } else {
-            qann = QUARTER_PI_7 * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
-            qann = nu < 2 ? qann / 144 : qann / 1000000;
-        }
-        QANN(k, j) = qann;
+        QANN(k, j) = ANNULUS_FORCE(st, q);
     }
 }
 
@@ -188,7 +179,7 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
         }
         QPLUG_INT(j) = (QPLUG(1, j) + QPLUG(2, j)) / 2 * st.SEG_LEN(j);
     }
-    const double h = nu < 2 ? 1.5f * st.OD / 12 : 1.5f * st.OD / 1000;
+    const double h = PLUG_ZONE_HALF_WIDTH(st);
     IntegralWalk upper(st), lower(st);
     for (int i = 1; i <= nout; ++i) {
         const double u = ZPT(i) - h;
@@ -197,9 +188,7 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
         // Cut at the ground surface; the divisor stays the full zone width.
         if (!(u < TOL_1E4)) upper.to(u, iqu, ilu);
         lower.to(l, iql, ill);
-        const double avg_q = (iql - iqu) / (2 * h);
-        const double avg_l = (ill - ilu) / (2 * h);
-        QPLUG_OUT(i) = avg_q - avg_l > TOL_1E6 ? avg_l : avg_q;
+        QPLUG_OUT(i) = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h);
     }
 }
 
@@ -226,6 +215,16 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
 }
 
 }  // namespace
+
+double ANNULUS_FORCE(const AnalysisState& st, double q) {
+    if (st.TIP_AREA > TOL_1E4) return q * st.TIP_AREA;
+    const double qann = QUARTER_PI_7 * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
+    return st.NUNIT < 2 ? qann / 144 : qann / 1000000;
+}
+
+double PLUG_ZONE_HALF_WIDTH(const AnalysisState& st) {
+    return st.NUNIT < 2 ? 1.5f * st.OD / 12 : 1.5f * st.OD / 1000;
+}
 
 void ASSEMBLE_TIP_ZONE(AnalysisState& st) {
     const MethodRow& row = *METHOD_ROW(st.METHOD);

@@ -49,7 +49,7 @@ double FHWA_TIP_LIMIT(double phi) {
     return lookup(xs, ys, phi);
 }
 
-double FHWA_ALPHA_T(double phi, double x) {
+FhwaTipCurves FHWA_TIP_CURVES(double phi) {
     static const double ph[] = {20, 20.5f, 22.5f, 25, 27.5f, 30, 32.5f, 35, 36.5f, 37.5f, 40, 42.5f, 45};
     static const double c20[] = {0.365f, 0.375f, 0.416f, 0.47f, 0.525f, 0.58f, 0.637f,
                                  0.68f,  0.7f,   0.715f, 0.75f, 0.78f,  0.8f};
@@ -57,14 +57,25 @@ double FHWA_ALPHA_T(double phi, double x) {
                                  0.67f,  0.7f,   0.715f, 0.75f,  0.78f, 0.8f};
     static const double c45[] = {0.177f, 0.19f, 0.242f, 0.318f, 0.4f,  0.49f, 0.578f,
                                  0.66f,  0.7f,  0.715f, 0.75f,  0.78f, 0.8f};
-    const double a20 = lookup(ph, c20, phi);
-    const double a30 = lookup(ph, c30, phi);
-    const double a45 = lookup(ph, c45, phi);
+    return {lookup(ph, c20, phi), lookup(ph, c30, phi), lookup(ph, c45, phi)};
+}
+
+double FhwaTipCurves::at(double x) const {
     if (x <= 20) return a20;
     if (x < 30) return a30 - (30 - x) * (a30 - a20) / 10;
     if (x < 45) return a45 - (45 - x) * (a45 - a30) / 15;
     return a45;
 }
+
+double FHWA_ALPHA_T(double phi, double x) { return FHWA_TIP_CURVES(phi).at(x); }
+
+FhwaSandTip FHWA_SAND_TIP(const AnalysisState& st, int j) {
+    const double phi = st.PHI(j);
+    const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * KPA_PER_KSF);
+    return {FHWA_TIP_CURVES(phi), FHWA_NQ(phi), std::min(st.QMAX(j), ql)};
+}
+
+double FHWA_EMBEDMENT_RATIO(const AnalysisState& st) { return st.L_EMB / (st.OD / (st.NUNIT == 1 ? 12.0 : 1000.0)); }
 
 double TIP_PA(const AnalysisState& st) {
     if (st.NUNIT == 1) return 2.1168f;
@@ -166,15 +177,10 @@ void qmax_cap(AnalysisState& st, int j) {
 void sand_fhwa(Bearing& b, int j) {
     AnalysisState& st = b.st;
     auto& Q = st.QUNIT;
-    const double phi = st.PHI(j);
-    const double c = b.c;
-    const double d = st.OD / c;
-    const double x = st.L_EMB / d;
-    const double n = FHWA_ALPHA_T(phi, x) * FHWA_NQ(phi);
-    const double ql = st.NUNIT == 1 ? FHWA_TIP_LIMIT(phi) * 2 : FHWA_TIP_LIMIT(phi) * (2 * KPA_PER_KSF);
-    const double lim = std::min(st.QMAX(j), ql);
-    Q(1, j) = std::min(lim, n * st.SIGV(1, j));
-    Q(2, j) = std::min(lim, n * st.SIGV(2, j));
+    const FhwaSandTip tip = FHWA_SAND_TIP(st, j);
+    const double n = tip.curves.at(FHWA_EMBEDMENT_RATIO(st)) * tip.nq;
+    Q(1, j) = std::min(tip.limit, n * st.SIGV(1, j));
+    Q(2, j) = std::min(tip.limit, n * st.SIGV(2, j));
 }
 
 // Corps of Engineers: the stress is held at the critical depth.

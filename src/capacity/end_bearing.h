@@ -18,6 +18,26 @@ double FHWA_TIP_LIMIT(double phi);
 // embedment ratio x = L/D.
 double FHWA_ALPHA_T(double phi, double x);
 
+// The chart's three curves of alpha_t read at one friction angle, for the
+// embedment ratios 20, 30 and 45; at(x) interpolates between them.
+struct FhwaTipCurves {
+    double a20, a30, a45;
+    double at(double x) const;
+};
+FhwaTipCurves FHWA_TIP_CURVES(double phi);
+
+// What the FHWA unit end bearing of sand segment j takes from its soil: the
+// alpha_t curves, Nq' and the limit (QMAX or the chart's). The bearing at a
+// node is min(limit, alpha_t(L/D) Nq' SIGV); only L/D depends on the pile.
+struct FhwaSandTip {
+    FhwaTipCurves curves;
+    double nq, limit;
+};
+FhwaSandTip FHWA_SAND_TIP(const AnalysisState& st, int j);
+
+// The embedment ratio L/D of the FHWA end bearing.
+double FHWA_EMBEDMENT_RATIO(const AnalysisState& st);
+
 // Atmospheric pressure of the end-bearing rules: 2.1168 ksf, 100 kPa, and 0
 // for any other unit flag.
 double TIP_PA(const AnalysisState& st);

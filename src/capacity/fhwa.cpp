@@ -183,40 +183,27 @@ double FHWA_ADHESION(AnalysisState& st, int icase, double su, double ratio) {
 
 namespace {
 
-// Pile dimensions in feet or metres, as every FHWA step uses them.
-struct FhwaPile {
-    bool english;
-    double D;          // outside diameter
-    double area_div;   // in2 or mm2 to ft2 or m2
-    double tan_taper;  // tangent of the taper angle
-};
-
-// What the cohesive rule carries from one segment down to the next.
-struct ClayCarry {
-    int icase = 10;       // adhesion chart in force; 10 = none chosen yet
-    double sumthk = 0.0;  // accumulated layer thickness of the penetration ratio
-    double z_bot = 0.0;   // bottom of the cohesive layer; 0 until a layer is found
-};
+// The pair of soil points (u, u + 1) whose interval holds the bottom of
+// segment j, within the depth tolerance: SI segment bottoms summed from
+// inexact steps land a hair past the layer bottom they stand for. 0 when none.
+int layer_pair(const AnalysisState& st, int j) {
+    for (int u = 1; u <= st.NSOIL - 1; ++u)
+        if (st.ZBOT(j) - st.SOIL_Z(u) > 0.000001f && st.ZBOT(j) - st.SOIL_Z(u + 1) <= 0.000001f) return u;
+    return 0;
+}
 
 // Cohesive segment j: adhesion factor from the penetration ratio into its
 // layer and the chart chosen by the soil above (or by the user).
-void clay_segment(AnalysisState& st, const FhwaPile& p, int j, ClayCarry& c) {
+void clay_segment(AnalysisState& st, const FhwaPile& p, int j, FhwaClayCarry& c) {
     Node& FO = st.WORK.FO;
     double z_top = -0.1f;
     // Segments whose bottom lies within 0.95 ft of the layer bottom count the
     // layer thickness again; the window is a length, 0.28956 m in SI.
     const double window = p.english ? 0.95f : 0.28956f;
-    for (int u = 1; u <= st.NSOIL - 1; ++u) {
-        // The pair holds the segment when its bottom lies below the upper
-        // point and not below the lower point, within the depth tolerance:
-        // SI segment bottoms summed from inexact steps land a hair past the
-        // layer bottom they stand for.
-        if (st.ZBOT(j) - st.SOIL_Z(u) > 0.000001f && st.ZBOT(j) - st.SOIL_Z(u + 1) <= 0.000001f) {
-            z_top = st.SOIL_Z(u);
-            c.z_bot = st.SOIL_Z(u + 1);
-            if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < window) c.sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
-            break;
-        }
+    if (const int u = layer_pair(st, j)) {
+        z_top = st.SOIL_Z(u);
+        c.z_bot = st.SOIL_Z(u + 1);
+        if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < window) c.sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
     }
     const double Lp = std::min(c.z_bot, st.L_EMB);
     const double R = (c.sumthk - z_top + Lp) / (p.D - p.tan_taper * (z_top + c.z_bot + 2 * st.PSL));
@@ -336,25 +323,42 @@ void skin_friction(AnalysisState& st, const MethodRow& row, const FhwaPile& p) {
 
 }  // namespace
 
-void FHWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+FhwaSegmentLoop::FhwaSegmentLoop(AnalysisState& st, const MethodRow& row)
+    : st_(st),
+      row_(row),
+      // English units when NUNIT = 1; every other value is worked in SI.
+      p_{ENGLISH(st), ENGLISH(st) ? st.OD / 12 : st.OD / 1000, ENGLISH(st) ? 144.0 : 1000000.0,
+         std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE)} {
     st.METHOD = row.method;
-    // English units when NUNIT = 1; every other value is worked in SI.
-    const bool english = ENGLISH(st);
-    const FhwaPile p{english, english ? st.OD / 12 : st.OD / 1000, english ? 144.0 : 1000000.0,
-                     std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE)};
+}
 
-    // Unit friction at the segment nodes, outside (FO) and inside the plug.
-    ClayCarry clay;
-    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) {
-        if (clay.icase <= 0) clay.icase = 10;
-        if (st.STYPE(j) - 1 > 0) {
-            clay_segment(st, p, j, clay);
-        } else {
-            sand_segment(st, row, p, j);
-            clay.icase = 10;
-        }
+void FhwaSegmentLoop::step(int j) {
+    if (clay_.icase <= 0) clay_.icase = 10;
+    if (st_.STYPE(j) - 1 > 0) {
+        clay_segment(st_, p_, j, clay_);
+    } else {
+        sand_segment(st_, row_, p_, j);
+        clay_.icase = 10;
     }
-    skin_friction(st, row, p);
+}
+
+FhwaSegmentLoop::Carry FhwaSegmentLoop::carry() const { return {clay_, st_.FHWA_ALPHA}; }
+
+void FhwaSegmentLoop::resume(const Carry& c) {
+    clay_ = c.clay;
+    st_.FHWA_ALPHA = c.alpha;
+}
+
+double FHWA_LAYER_BOTTOM(const AnalysisState& st, int j) {
+    const int u = layer_pair(st, j);
+    return u ? st.SOIL_Z(u + 1) : std::nan("");
+}
+
+void FHWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
+    // Unit friction at the segment nodes, outside (FO) and inside the plug.
+    FhwaSegmentLoop loop(st, row);
+    for (int j = 1; j <= SWEPT_SEGMENTS(st); ++j) loop.step(j);
+    skin_friction(st, row, loop.pile());
 }
 
 }  // namespace torva

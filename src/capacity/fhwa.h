@@ -6,6 +6,8 @@
 
 namespace torva {
 
+struct MethodRow;
+
 // delta/phi of the pile-soil interface by displaced volume V (ft3/ft) and pile
 // type 1..7.
 double FHWA_DELTA_RATIO(double V, int pile_type);
@@ -22,5 +24,49 @@ double FHWA_K_DELTA(int phi_chart, double omega, double V);
 // penetration ratio. Stores the result as the last adhesion factor; any other
 // chart number returns the last adhesion factor unchanged.
 double FHWA_ADHESION(AnalysisState& st, int icase, double su, double ratio);
+
+// Pile dimensions in feet or metres, as every FHWA step uses them.
+struct FhwaPile {
+    bool english;
+    double D;          // outside diameter
+    double area_div;   // in2 or mm2 to ft2 or m2
+    double tan_taper;  // tangent of the taper angle
+};
+
+// What the cohesive rule carries from one segment down to the next.
+struct FhwaClayCarry {
+    int icase = 10;       // adhesion chart in force; 10 = none chosen yet
+    double sumthk = 0.0;  // accumulated layer thickness of the penetration ratio
+    double z_bot = 0.0;   // bottom of the cohesive layer; 0 until a layer is found
+};
+
+// The FHWA unit friction of the segments, one after the other from the top:
+// WORK.FO outside and FS_FHWA inside the plug. What the cohesive rule carries
+// down (and the last adhesion factor) can be taken and put back, so that the
+// driven capacity works out again only the segments a shorter pile changes.
+class FhwaSegmentLoop {
+public:
+    struct Carry {
+        FhwaClayCarry clay;
+        double alpha;  // the last adhesion factor, FHWA_ALPHA
+    };
+
+    FhwaSegmentLoop(AnalysisState& st, const MethodRow& row);
+    void step(int j);
+    Carry carry() const;
+    void resume(const Carry& c);
+    const FhwaPile& pile() const { return p_; }
+
+private:
+    AnalysisState& st_;
+    const MethodRow& row_;
+    FhwaPile p_;
+    FhwaClayCarry clay_;
+};
+
+// The bottom of the soil layer (the pair of soil points) holding the bottom of
+// segment j, into which the cohesive rule measures the penetration; NaN when
+// no pair holds it.
+double FHWA_LAYER_BOTTOM(const AnalysisState& st, int j);
 
 }  // namespace torva

@@ -10,6 +10,31 @@
 
 namespace torva {
 
+// Annulus tip force of the unit end bearing q (the steel ring of an open
+// pipe, or the given tip area).
+double ANNULUS_FORCE(const AnalysisState& st, double q);
+
+// Half the height of the zone the plugged tip force is averaged over: one and
+// a half diameters above and below the tip.
+double PLUG_ZONE_HALF_WIDTH(const AnalysisState& st);
+
+// The plugged tip force integrated down to d below the top of a segment whose
+// nodes bear q1 and q2, added to `before`, the integral over the segments
+// above it.
+inline double PLUG_FORCE_INTEGRAL(double before, double q1, double q2, double seg_len, double d) {
+    const double qz = q1 + (q2 - q1) * d / seg_len;
+    return before + (q1 + qz) / 2 * d;
+}
+
+// The plugged tip force averaged over the zone of half height h, from its
+// integrals (q) and those of its limit (l) at the zone's top (u) and bottom:
+// the limit's average where that is smaller.
+inline double PLUG_ZONE_AVERAGE(double iqu, double iql, double ilu, double ill, double h) {
+    const double avg_q = (iql - iqu) / (2 * h);
+    const double avg_l = (ill - ilu) / (2 * h);
+    return avg_q - avg_l > TOL_1E6 ? avg_l : avg_q;
+}
+
 // Self weight of the pile under tension, buoyant below the water table.
 struct SelfWeight {
     double wt = 0, gamma = 0, gamma_w = 0, a_full = 0, a_sec = 0, w = 0, w_buoy = 0, w_stick = 0;
