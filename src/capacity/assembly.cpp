@@ -161,13 +161,10 @@ void plug_average(AnalysisState& st, const MethodRow& row) {
     const Vec& ZPT = st.WORK.ZPT;
     Vec& QPLUG_OUT = st.WORK.QPLUG_OUT;
     const int nseg = SWEPT_SEGMENTS(st);
-    const int nu = st.NUNIT;
     const int nout = st.NOUT;
     // Plugged tip resistance averaged over 1.5 diameters above and below the
     // tip, capped by the maximum unit bearing.
-    double dt = nu < 2 ? st.OD / 12 : st.OD / 1000;
-    if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE);
-    const double at = st.TIP_AREA > TOL_1E4 ? st.TIP_AREA : QUARTER_PI_7 * (dt * dt);
+    const double at = PLUG_TIP_AREA(st);
     for (int j = 1; j <= nseg; ++j) {
         QLIM(j) = st.QMAX(j) * at;
         QLIM_INT(j) = QLIM(j) * st.SEG_LEN(j);
@@ -220,6 +217,12 @@ double ANNULUS_FORCE(const AnalysisState& st, double q) {
     if (st.TIP_AREA > TOL_1E4) return q * st.TIP_AREA;
     const double qann = QUARTER_PI_7 * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
     return st.NUNIT < 2 ? qann / 144 : qann / 1000000;
+}
+
+double PLUG_TIP_AREA(const AnalysisState& st) {
+    double dt = st.NUNIT < 2 ? st.OD / 12 : st.OD / 1000;
+    if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE);
+    return st.TIP_AREA > TOL_1E4 ? st.TIP_AREA : QUARTER_PI_7 * (dt * dt);
 }
 
 double PLUG_ZONE_HALF_WIDTH(const AnalysisState& st) {

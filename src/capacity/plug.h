@@ -14,6 +14,10 @@ namespace torva {
 // pipe, or the given tip area).
 double ANNULUS_FORCE(const AnalysisState& st, double q);
 
+// Area of the plugged tip: the given tip area, or the full section at the
+// tip (of a tapered pile, its diameter there).
+double PLUG_TIP_AREA(const AnalysisState& st);
+
 // Half the height of the zone the plugged tip force is averaged over: one and
 // a half diameters above and below the tip.
 double PLUG_ZONE_HALF_WIDTH(const AnalysisState& st);

@@ -22,7 +22,7 @@
 #include "capacity/capacity.h"
 #include "capacity/cpt_common.h"
 #include "capacity/methods.h"
-#include "engine/driven_cpt.h"
+#include "engine/driven_sweep.h"
 #include "engine/run.h"
 #include "model/grid.h"
 #include "model/profile.h"
@@ -229,17 +229,31 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         }
     }
 
-    // The CPT-based methods on a straight, vertical pile are swept row by row
-    // from their length terms instead of analysing each shortened pile; the
-    // other methods that need one are still analysed.
-    std::unique_ptr<AnalysisState> scratch;
-    std::vector<std::pair<MethodResult*, std::unique_ptr<CptDrivenSweep>>> sweeps;
-    if (profile[1] && CPT_SWEEP_APPLIES(*profile[1])) {
+    // FHWA and the CPT-based methods on a straight, vertical pile are swept
+    // row by row from what the length changes instead of analysing each
+    // shortened pile; any other method that needs one is still analysed.
+    std::unique_ptr<AnalysisState> scratch[2];
+    struct Sweep {
+        MethodResult* table;
+        std::unique_ptr<CptDrivenSweep> cpt;
+        std::unique_ptr<FhwaDrivenSweep> fhwa;
+        DrivenRow at(int k, double l_emb) { return cpt ? cpt->at(k, l_emb) : fhwa->at(k, l_emb); }
+    };
+    std::vector<Sweep> sweeps;
+    if (profile[0] && profile[1] && DRIVEN_SWEEP_APPLIES(*profile[1], input, no_end_section)) {
         for (MethodResult& m : r.methods) {
             const MethodRow* row = SLOT_ROW(m.slot);
-            if (!row || !(slots >> m.slot & 1u) || !CPT_LENGTH_RULE(*row)) continue;
-            if (!scratch) scratch = std::make_unique<AnalysisState>(*profile[1]);
-            sweeps.emplace_back(&m, std::make_unique<CptDrivenSweep>(*scratch, *row, no_end_section, m.plug_column));
+            if (!row || !(slots >> m.slot & 1u)) continue;
+            const bool fhwa = row->sand_tip == SandTipRule::FHWA;
+            if (!fhwa && !CPT_LENGTH_RULE(*row)) continue;
+            const int pass = fhwa ? 0 : 1;
+            if (!scratch[pass]) scratch[pass] = std::make_unique<AnalysisState>(*profile[pass]);
+            Sweep sw{&m, nullptr, nullptr};
+            if (fhwa)
+                sw.fhwa = std::make_unique<FhwaDrivenSweep>(*scratch[0], input, *row, no_end_section, m.plug_column);
+            else
+                sw.cpt = std::make_unique<CptDrivenSweep>(*scratch[1], *row, no_end_section, m.plug_column);
+            sweeps.push_back(std::move(sw));
             slots &= ~(1u << m.slot);
         }
         if (!sweeps.empty()) {
@@ -282,7 +296,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
                 const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
                 s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
             }
-            for (auto& [m, sweep] : sweeps) m->driven[i] = sweep->at(k, s.L_EMB);
+            for (Sweep& sw : sweeps) sw.table->driven[i] = sw.at(k, s.L_EMB);
             for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
                 if (profile[1]) {
                     PassShortcut how;

@@ -1,0 +1,464 @@
+#include "engine/driven_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "capacity/capacity.h"
+#include "capacity/cpt_common.h"
+#include "capacity/end_bearing.h"
+#include "capacity/plug.h"
+#include "capacity/skin_step.h"
+#include "model/constants.h"
+#include "model/grid.h"
+#include "model/segment_index.h"
+#include "model/segment_walk.h"
+
+namespace torva {
+
+bool DRIVEN_SWEEP_APPLIES(const AnalysisState& p, const AnalysisState& input, bool no_end_section) {
+    const bool straight = !(p.TAPER_ANGLE > 0) && p.DZV == p.DZ;
+    const double shortest = input.PSL + input.DZ - 0.0000001f;  // the end section of the first row's pile
+    return straight && (!no_end_section || shortest > 0.001f);
+}
+
+namespace {
+
+// The final pile with every segment worked out and the output grid as the
+// side routines leave it.
+void final_pile(AnalysisState& w, int method) {
+    w.SEG_SWEEP = 0;
+    w.METHOD = method;
+    w.NOUT = OUTPUT_POINTS(w);
+    for (int j = 1; j <= w.NOUT + 1 && j <= Vec::size; ++j) w.ZOUT(j) = static_cast<float>(j - 1) * w.DZV;
+}
+
+// A node value read at distance d below the top of segment s, as the
+// assembly reads the inside friction and the annulus force.
+double node_value(double x1, double x2, double d, double seg_len) { return x1 + (x2 - x1) * d / seg_len; }
+
+}  // namespace
+
+// ---- where the points read the segments ------------------------------------
+
+void SweepPoints::build(const AnalysisState& w, bool no_end_section) {
+    nout = w.NOUT;
+    nseg = std::min(std::max(w.NSEG, 1), MAX_SEG);
+    seg_len.assign(nseg + 2, 0.0);
+    inside_len.assign(nseg + 2, 0.0);
+    for (int s = 1; s <= nseg; ++s) {
+        seg_len[s] = w.SEG_LEN(s);
+        inside_len[s] = w.ZBOT(s) - w.ZTOP(s);
+    }
+    for (auto* v : {&side_u, &tip_d, &low_d, &zpt, &lrfd_f, &lrfd_q}) v->assign(nout + 1, 0.0);
+    for (auto* v : {&side_seg, &tip_seg, &low_seg, &reach}) v->assign(nout + 1, 0);
+
+    SegmentWalk side_walk(w, nseg), tip_walk(w), low_walk(w);
+    const double enh_len = w.ENH_LEN;
+    for (int j = 1; j <= nout; ++j) {
+        const double z = w.ZOUT(j);
+        if (!(z - w.ZFL <= -TOL_1E6)) {
+            if (z - w.SEG_LEN(1) <= TOL_1E6) {
+                side_seg[j] = 1;
+                side_u[j] = z;
+            } else {
+                side_walk.to(z);
+                side_seg[j] = side_walk.segment();
+                side_u[j] = z - side_walk.bottom() + w.SEG_LEN(side_walk.segment());
+            }
+        }
+        lrfd_f[j] = w.LRFD_F(SEGMENT_AT(w, j));
+        lrfd_q[j] = w.LRFD_Q(SEGMENT_AT(w, j));
+        zpt[j] = w.WORK.ZPT(j);
+        if (j > 1) {
+            tip_walk.to(zpt[j]);
+            tip_seg[j] = tip_walk.segment();
+            tip_d[j] = zpt[j] - tip_walk.top();
+            // Without an end section no point reads one.
+            if (!no_end_section && !(zpt[j] - enh_len <= TOL_1E6)) {
+                low_walk.to(zpt[j] - enh_len);
+                low_seg[j] = low_walk.segment();
+                low_d[j] = zpt[j] - enh_len - low_walk.top();
+            }
+        }
+        reach[j] = std::max({j > 1 ? reach[j - 1] : 1, side_seg[j], tip_seg[j], low_seg[j]});
+    }
+}
+
+double SweepPoints::side_at(const std::vector<double>& x1, const std::vector<double>& x2, int j) const {
+    const int s = side_seg[j];
+    return s == 0 ? 0.0 : x1[s] + (x2[s] - x1[s]) / seg_len[s] * side_u[j];
+}
+
+double SweepPoints::inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const {
+    double v = node_value(q1[tip_seg[i]], q2[tip_seg[i]], tip_d[i], seg_len[tip_seg[i]]);
+    if (low_seg[i]) v = v - node_value(q1[low_seg[i]], q2[low_seg[i]], low_d[i], seg_len[low_seg[i]]);
+    return v;
+}
+
+void InsideFrictionSum::prepare(const AnalysisState& w) {
+    factor = 1.570795f * w.ENH_ID;
+    cdiam = w.NUNIT < 2 ? 12.0 : 1000.0;
+    zero = w.PLUG_OPTION == 2;
+}
+
+void InsideFrictionSum::sum(const SweepPoints& g, const std::vector<double>& f1, const std::vector<double>& f2,
+                            int last, std::vector<double>& q1, std::vector<double>& q2) const {
+    double cum = 0;
+    for (int s = 1; s <= last; ++s) {
+        q1[s] = cum;
+        cum = cum + (f1[s] + f2[s]) * g.inside_len[s] * factor / cdiam;
+        q2[s] = cum;
+    }
+    if (zero)
+        for (int s = 1; s <= last; ++s) q1[s] = q2[s] = 0;
+}
+
+namespace {
+
+// The plug marched down to point k: the tip value, its plug state and length.
+template <class Tip, class Inside>
+PlugMarch::Point march_to(AnalysisState& w, const SweepPoints& g, int k, Tip tip_force, Inside inside, PlugMarch& m) {
+    double enh_prev = 0;
+    PlugMarch::Point p{};
+    for (int i = 1; i <= k; ++i) {
+        const double enh = inside(i);
+        const double dqin = i == 1 ? enh : enh - enh_prev;
+        enh_prev = enh;
+        double plugged, annulus;
+        tip_force(i, plugged, annulus);
+        p = m.step(i, plugged, annulus, dqin, g.zpt[i], i > 1 ? g.zpt[i - 1] : 0.0);
+    }
+    (void)w;
+    return p;
+}
+
+}  // namespace
+
+// ---- the CPT-based methods ---------------------------------------------------
+
+CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_end_section, bool plug_column)
+    : row_(row), w_(&w), plug_column_(plug_column), english_(CPT_ENGLISH(w)) {
+    const CptLengthRule& rule = *CPT_LENGTH_RULE(row);
+    depth_ratio_ = rule.depth_ratio;
+    sand_factor_ = rule.sand_factor;
+    clay_factor_ = rule.clay_factor;
+    final_pile(w, row.method);
+    const int nseg = std::min(std::max(w.NSEG, 1), MAX_SEG);
+
+    // Slope and intercept of each node value in the length factor: the
+    // method's own segment rule with the factor held at 1 and at 0.
+    for (auto* v : {&out_a1_, &out_b1_, &out_a2_, &out_b2_, &in_a1_, &in_b1_, &in_a2_, &in_b2_, &top_, &ztop_, &fs1_,
+                    &fs2_, &in1_, &in2_, &qin1_, &qin2_})
+        v->assign(nseg + 2, 0.0);
+    sand_.assign(nseg + 2, 0);
+    plug_sand_.assign(nseg + 2, 0);
+    const Node& inside = w.*row.inside_friction;
+    for (const double held : {1.0, 0.0}) {
+        rule.segments(w, row, &held);
+        const bool one = held == 1;
+        for (int s = 1; s <= nseg; ++s) {
+            (one ? out_a1_ : out_b1_)[s] = w.FS_SEG(1, s);
+            (one ? out_a2_ : out_b2_)[s] = w.FS_SEG(2, s);
+            (one ? in_a1_ : in_b1_)[s] = inside(1, s);
+            (one ? in_a2_ : in_b2_)[s] = inside(2, s);
+        }
+    }
+    for (int s = 1; s <= nseg; ++s) {
+        out_a1_[s] -= out_b1_[s];
+        out_a2_[s] -= out_b2_[s];
+        in_a1_[s] -= in_b1_[s];
+        in_a2_[s] -= in_b2_[s];
+        sand_[s] = CPT_IS_SAND(w, s);
+        plug_sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
+        top_[s] = SEGMENT_TOP(w, s);
+        ztop_[s] = w.ZTOP(s);
+    }
+
+    // The unit end bearing, the annulus force and the plugged tip force
+    // averaged about each output point do not depend on a straight pile's
+    // length.
+    ASSEMBLE_TIP_ZONE(w);
+    g_.build(w, no_end_section);
+    qplug_.assign(g_.nout + 1, 0.0);
+    qann_.assign(g_.nout + 1, 0.0);
+    for (int j = 1; j <= g_.nout; ++j) {
+        qplug_[j] = w.WORK.QPLUG_OUT(j);
+        qann_[j] = w.WORK.QANN_OUT(j);
+    }
+    inside_.prepare(w);
+    perimeter_ = w.NUNIT == 1 ? PI_5 * w.OD / 12 : PI_5 * w.OD / 1000;
+    dz_ = w.DZ;
+    plug_state_ = w.ID >= TOL_1E10 && w.CLOSED_END != 1 && row.plug;
+
+    gap_offset_ = nseg + 1;
+    sand_by_gap_.assign(g_.nout + gap_offset_ + 2, std::nan(""));
+    clay_by_gap_.assign(g_.nout + gap_offset_ + 2, std::nan(""));
+}
+
+// The length factor of segment s on the pile whose tip is output point k. On
+// a vertical pile the segment tops stand on the output grid, so the distance
+// to the tip is the same for every pair with the same number of points
+// between them, up to the rounding of the last bit; each is worked out once.
+double CptDrivenSweep::factor(int s, int k, double l_emb) {
+    if (sand_[s] && depth_ratio_) return ztop_[s] / l_emb;
+    auto rule = sand_[s] ? sand_factor_ : clay_factor_;
+    if (!rule) return 0.0;
+    double& f = (sand_[s] ? sand_by_gap_ : clay_by_gap_)[k - s + gap_offset_];
+    if (std::isnan(f)) {
+        const double h = l_emb - top_[s];
+        f = rule(*w_, english_ ? h * 12 : h * 1000);
+    }
+    return f;
+}
+
+DrivenRow CptDrivenSweep::at(int k, double l_emb) {
+    DrivenRow d;
+    if (k < 2 || k > g_.nout) return d;
+    const int last = g_.reach[k];
+
+    for (int s = 1; s <= last; ++s) {
+        const double f = factor(s, k, l_emb);
+        fs1_[s] = out_a1_[s] * f + out_b1_[s];
+        fs2_[s] = out_a2_[s] * f + out_b2_[s];
+        in1_[s] = in_a1_[s] * f + in_b1_[s];
+        // A clay plug takes the friction at the segment's top at both ends.
+        in2_[s] = plug_sand_[s] ? in_a2_[s] * f + in_b2_[s] : in1_[s];
+    }
+    inside_.sum(g_, in1_, in2_, last, qin1_, qin2_);
+
+    // Skin friction: the trapezoid rule between the output points, each step
+    // weighted by the friction factor of the segment ending there.
+    double qs = 0, prev = g_.side_at(fs1_, fs2_, 1);
+    for (int j = 2; j <= k; ++j) {
+        const double cur = g_.side_at(fs1_, fs2_, j);
+        qs = qs + (prev + cur) * dz_ * perimeter_ / 2 * g_.lrfd_f[j];
+        prev = cur;
+    }
+
+    PlugMarch march(*w_);
+    const PlugMarch::Point p = march_to(
+        *w_, g_, k,
+        [&](int i, double& plugged, double& annulus) {
+            plugged = qplug_[i];
+            annulus = qann_[i];
+        },
+        [&](int i) { return i == 1 ? qin1_[1] : g_.inside_at(qin1_, qin2_, i); }, march);
+
+    const double tip = p.tip * g_.lrfd_q[k];
+    d.has_value = true;
+    d.skin_friction = qs;
+    d.end_bearing = tip;
+    d.ultimate = qs + tip;
+    if (plug_state_) d.plug_state = p.flag == 2 ? "coring" : "plugged";
+    if (plug_column_ && row_.plug) d.plug_length = march.length();
+    return d;
+}
+
+// ---- FHWA ----------------------------------------------------------------------
+
+FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, const MethodRow& row,
+                                 bool no_end_section, bool plug_column)
+    : row_(row), w_(&w), plug_column_(plug_column) {
+    final_pile(w, row.method);
+    const int nseg = std::min(std::max(w.NSEG, 1), MAX_SEG);
+    // The opening assembly of every shortened pile starts from the inside
+    // friction of the analysis as read.
+    w.FS_FHWA = input.FS_FHWA;
+    ASSEMBLE_TIP_ZONE(w);
+    g_.build(w, no_end_section);
+    const int nout = g_.nout;
+    inside_.prepare(w);
+    plug_state_ = w.ID >= TOL_1E10 && w.CLOSED_END != 1 && row.plug;
+    at_ = PLUG_TIP_AREA(w);
+    h_ = PLUG_ZONE_HALF_WIDTH(w);
+
+    const int n = nseg + 2;
+    tip_sand_.assign(n, 0);
+    side_clay_.assign(n, 0);
+    plug_sand_.assign(n, 0);
+    sand_tip_.assign(n, FhwaSandTip{});
+    for (auto* v : {&q1_fixed_, &q2_fixed_, &qlim_, &cl_, &clay_fo_, &clay_fi_, &layer_bottom_, &q1_, &q2_, &a1_,
+                    &a2_, &p1_, &p2_, &cq_, &fo1_row_, &fo2_row_, &fi1_row_, &fi2_row_, &qin1_, &qin2_})
+        v->assign(n + 1, 0.0);
+    double cum_l = 0;
+    for (int s = 1; s <= nseg; ++s) {
+        tip_sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
+        side_clay_[s] = w.STYPE(s) - 1 > 0;
+        plug_sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
+        if (tip_sand_[s]) sand_tip_[s] = FHWA_SAND_TIP(w, s);
+        q1_fixed_[s] = w.QUNIT(1, s);
+        q2_fixed_[s] = w.QUNIT(2, s);
+        qlim_[s] = w.QMAX(s) * at_;
+        cl_[s] = cum_l;
+        cum_l = cum_l + qlim_[s] * w.SEG_LEN(s);
+        layer_bottom_[s] = FHWA_LAYER_BOTTOM(w, s);
+    }
+    dqin0_.assign(nout + 1, 0.0);
+    for (int i = 1; i <= nout; ++i) dqin0_[i] = w.WORK.DQIN(i);
+
+    // The zone about each point the plugged tip force is averaged over.
+    up_zero_.assign(nout + 1, 0);
+    for (auto* v : {&up_seg_, &low_zone_seg_}) v->assign(nout + 1, 0);
+    for (auto* v : {&up_d_, &low_zone_d_}) v->assign(nout + 1, 0.0);
+    SegmentWalk upper(w), lower(w);
+    for (int i = 1; i <= nout; ++i) {
+        const double u = g_.zpt[i] - h_;
+        const double l = g_.zpt[i] + h_;
+        up_zero_[i] = u < TOL_1E4;
+        if (!up_zero_[i]) {
+            upper.to(u);
+            up_seg_[i] = upper.segment();
+            up_d_[i] = u - upper.top();
+        }
+        lower.to(l);
+        low_zone_seg_[i] = lower.segment();
+        low_zone_d_[i] = l - lower.top();
+        g_.reach[i] = std::max({g_.reach[i], low_zone_seg_[i], i > 1 ? g_.reach[i - 1] : 1});
+    }
+
+    // The friction of the sand segments by the plug state of their point,
+    // and of the clay segments on the final pile with the loop's carry
+    // entering each.
+    carry_.assign(n, FhwaSegmentLoop::Carry{});
+    for (int state = 0; state <= 2; ++state) {
+        for (auto* v : {&fo1_[state], &fo2_[state], &fi1_[state], &fi2_[state]}) v->assign(n, 0.0);
+        for (int j = 1; j <= nseg; ++j) w.PLUG_FLAG(j, row.method) = state;
+        w.FHWA_ALPHA = input.FHWA_ALPHA;
+        FhwaSegmentLoop loop(w, row);
+        for (int s = 1; s <= nseg; ++s) {
+            if (state == 0) carry_[s] = loop.carry();
+            loop.step(s);
+            fo1_[state][s] = w.WORK.FO(1, s);
+            fo2_[state][s] = w.WORK.FO(2, s);
+            fi1_[state][s] = w.FS_FHWA(1, s);
+            fi2_[state][s] = w.FS_FHWA(2, s);
+        }
+        pile_ = loop.pile();
+    }
+    for (int s = 1; s <= nseg; ++s) {
+        clay_fo_[s] = fo1_[0][s];
+        clay_fi_[s] = fi1_[0][s];
+    }
+    flag_.assign(nout + 1, 0);
+    qplug_.assign(nout + 1, 0.0);
+    qann_.assign(nout + 1, 0.0);
+}
+
+DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
+    DrivenRow d;
+    if (k < 2 || k > g_.nout) return d;
+    AnalysisState& w = *w_;
+    const int last = g_.reach[k];
+
+    // Unit end bearing, annulus force and plugged tip force of the segments.
+    w.L_EMB = l_emb;
+    const double x = FHWA_EMBEDMENT_RATIO(w);
+    for (int s = 1; s <= last; ++s) {
+        if (tip_sand_[s]) {
+            const FhwaSandTip& t = sand_tip_[s];
+            const double n = t.curves.at(x) * t.nq;
+            q1_[s] = std::min(t.limit, n * w.SIGV(1, s));
+            q2_[s] = std::min(t.limit, n * w.SIGV(2, s));
+        } else {
+            q1_[s] = q1_fixed_[s];
+            q2_[s] = q2_fixed_[s];
+        }
+        a1_[s] = ANNULUS_FORCE(w, q1_[s]);
+        a2_[s] = ANNULUS_FORCE(w, q2_[s]);
+        p1_[s] = q1_[s] * at_;
+        p2_[s] = q2_[s] * at_;
+        cq_[s + 1] = cq_[s] + (p1_[s] + p2_[s]) / 2 * g_.seg_len[s];
+    }
+    for (int i = 1; i <= k; ++i) {
+        double iqu = 0, ilu = 0;
+        if (!up_zero_[i]) {
+            const int s = up_seg_[i];
+            iqu = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], up_d_[i]);
+            ilu = cl_[s] + qlim_[s] * up_d_[i];
+        }
+        const int s = low_zone_seg_[i];
+        const double iql = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], low_zone_d_[i]);
+        const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
+        qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
+        qann_[i] = i == 1 ? a1_[1] : node_value(a1_[g_.tip_seg[i]], a2_[g_.tip_seg[i]], g_.tip_d[i], g_.seg_len[g_.tip_seg[i]]);
+    }
+    auto tip_force = [&](int i, double& plugged, double& annulus) {
+        plugged = qplug_[i];
+        annulus = qann_[i];
+    };
+
+    // The opening assembly: the plug states its sand friction is read by.
+    {
+        PlugMarch opening(w);
+        for (int i = 1; i <= k; ++i) {
+            double plugged, annulus;
+            tip_force(i, plugged, annulus);
+            flag_[i] = opening.step(i, plugged, annulus, dqin0_[i], g_.zpt[i], i > 1 ? g_.zpt[i - 1] : 0.0).flag;
+        }
+    }
+
+    // The friction of the segments: sand by its point's plug state (none
+    // below the tip), clay as on the final pile above the layer that holds
+    // the tip, and worked out again from there on.
+    int first_dependent = 0;
+    for (int s = 1; s <= last; ++s) {
+        if (!side_clay_[s]) {
+            const int state = s <= k ? flag_[s] : 0;
+            const int c = state == 1 || state == 2 ? state : 0;
+            fo1_row_[s] = fo1_[c][s];
+            fo2_row_[s] = fo2_[c][s];
+            fi1_row_[s] = fi1_[c][s];
+            fi2_row_[s] = fi2_[c][s];
+        } else if (!first_dependent && !(layer_bottom_[s] <= l_emb)) {
+            first_dependent = s;
+        }
+        if (side_clay_[s] && !first_dependent) {
+            fo1_row_[s] = fo2_row_[s] = clay_fo_[s];
+            fi1_row_[s] = fi2_row_[s] = clay_fi_[s];
+        }
+    }
+    if (first_dependent) {
+        FhwaSegmentLoop loop(w, row_);
+        loop.resume(carry_[first_dependent]);
+        for (int s = first_dependent; s <= last; ++s) {
+            if (side_clay_[s]) {
+                loop.step(s);
+                fo1_row_[s] = w.WORK.FO(1, s);
+                fo2_row_[s] = w.WORK.FO(2, s);
+                fi1_row_[s] = w.FS_FHWA(1, s);
+                fi2_row_[s] = w.FS_FHWA(2, s);
+            } else {
+                // A sand segment only starts the chart choice afresh.
+                FhwaSegmentLoop::Carry c = loop.carry();
+                c.clay.icase = 10;
+                loop.resume(c);
+            }
+        }
+    }
+
+    // Skin friction step by step, capped by the friction limits.
+    Vec& fs = w.FS_OUT_FHWA;
+    for (int i = 1; i <= k; ++i) fs(i) = g_.side_at(fo1_row_, fo2_row_, i);
+    const double P = PI_5 * pile_.D;
+    double skin = 0;
+    for (int i = 1; i <= k - 1; ++i) skin = skin + CAPPED_SKIN_STEP(w, fs, i, P) * g_.lrfd_f[i + 1];
+
+    // The assembly with the pile's own inside friction.
+    for (int s = 1; s <= last; ++s)
+        if (!plug_sand_[s]) fi2_row_[s] = fi1_row_[s];
+    inside_.sum(g_, fi1_row_, fi2_row_, last, qin1_, qin2_);
+    PlugMarch march(w);
+    const PlugMarch::Point p = march_to(
+        w, g_, k, tip_force, [&](int i) { return i == 1 ? qin1_[1] : g_.inside_at(qin1_, qin2_, i); }, march);
+
+    const double tip = p.tip * g_.lrfd_q[k];
+    d.has_value = true;
+    d.skin_friction = skin;
+    d.end_bearing = tip;
+    d.ultimate = skin + tip;
+    if (plug_state_) d.plug_state = p.flag == 2 ? "coring" : "plugged";
+    if (plug_column_ && row_.plug) d.plug_length = march.length();
+    return d;
+}
+
+}  // namespace torva

@@ -1,0 +1,159 @@
+// The driven capacity of FHWA and of the CPT-based methods on a straight,
+// vertical pile, row by row from what each segment takes from the length.
+//
+// What does not depend on the tip is worked out once on the final pile: where
+// each output point reads the segments, the soil's part of every unit value,
+// the resistance factors. A pile cut at output point k then needs, for every
+// segment down to its tip zone, the values its length changes, and for every
+// output point down to k the skin friction step and the plug decision: a few
+// dozen operations for each segment and point, the same operations in the
+// same order as the full analysis of the shortened pile (sums of unit values
+// taken apart into slope and intercept differ from it in the last bits only).
+#pragma once
+
+#include <vector>
+
+#include "capacity/end_bearing.h"
+#include "capacity/fhwa.h"
+#include "capacity/methods.h"
+#include "model/state.h"
+#include "torva/results.h"
+
+namespace torva {
+
+// Whether the piles of an analysis can be swept (`profile`: its prepared
+// profile, `input`: the analysis as read): no taper (the tip's diameter would
+// change with the length) and a vertical pile (the output points then stand
+// on the segment tops, so that the distance from a segment to the tip depends
+// only on how many points lie between them). Without an end section each
+// shortened pile's is its own length, which must pass the thresholds it is
+// compared with (0.001 for FHWA's displaced volume, 1e-4 for the plug) from
+// the shortest pile on.
+bool DRIVEN_SWEEP_APPLIES(const AnalysisState& profile, const AnalysisState& input, bool no_end_section);
+
+// Where the output points of the final pile read the segments; a shorter
+// pile's points are the first k of them.
+struct SweepPoints {
+    int nout = 0, nseg = 0;
+    // Side friction as the integration reads it; segment 0: zero friction length.
+    std::vector<int> side_seg;
+    std::vector<double> side_u;
+    // Inside friction at the point and one end section above it (segment 0: none).
+    std::vector<int> tip_seg, low_seg;
+    std::vector<double> tip_d, low_d;
+    std::vector<double> zpt, lrfd_f, lrfd_q;
+    std::vector<double> seg_len, inside_len;  // SEG_LEN, ZBOT - ZTOP
+    std::vector<int> reach;                   // deepest segment read by the points down to k
+
+    // `w`: the final pile with its segment lengths, output grid and assembly
+    // points (WORK.ZPT) in place.
+    void build(const AnalysisState& w, bool no_end_section);
+    // Node values x1, x2 of the segments read at point j as the side friction is.
+    double side_at(const std::vector<double>& x1, const std::vector<double>& x2, int j) const;
+    // The inside friction summed from the surface (q1, q2 per segment) read
+    // at point i (i >= 2), less the part above the end section.
+    double inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const;
+};
+
+// The inside friction of the plug summed from the surface over segments 1..last.
+struct InsideFrictionSum {
+    double factor = 0, cdiam = 0;  // pi/2 ENH_ID and the diameter unit
+    bool zero = false;             // plug option 2: no inside friction
+    void prepare(const AnalysisState& w);
+    void sum(const SweepPoints& g, const std::vector<double>& f1, const std::vector<double>& f2, int last,
+             std::vector<double>& q1, std::vector<double>& q2) const;
+};
+
+// One CPT-based method (NGI-05, ICP-05, Fugro-04, UWA-05). Its unit friction,
+// outside and inside the plug, is slope × factor + intercept on every segment,
+// the factor (friction fatigue by the distance to the tip, or the depth ratio
+// z/L) being all the length changes; the unit end bearing and the plugged tip
+// force do not depend on it.
+class CptDrivenSweep {
+public:
+    // `w` is a copy of the prepared profile of the second pass of the final
+    // pile, shared by the sweeps (each overwrites it when prepared);
+    // `no_end_section`: the input has no enhanced end section, nor then has
+    // any shortened pile.
+    CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_end_section, bool plug_column);
+
+    // The driven row of the pile whose tip is output point k (k >= 2), its
+    // embedded length l_emb worked out as the shortened input gives it.
+    DrivenRow at(int k, double l_emb);
+
+private:
+    double factor(int s, int k, double l_emb);
+
+    const MethodRow& row_;
+    AnalysisState* w_;
+    bool plug_column_, english_, depth_ratio_ = false, plug_state_ = false;
+    double (*sand_factor_)(const AnalysisState&, double) = nullptr;
+    double (*clay_factor_)(const AnalysisState&, double) = nullptr;
+    SweepPoints g_;
+    InsideFrictionSum inside_;
+    double perimeter_ = 0, dz_ = 0;
+
+    // Per segment (1-based).
+    std::vector<double> out_a1_, out_b1_, out_a2_, out_b2_;  // outside: slope and intercept, top and bottom
+    std::vector<double> in_a1_, in_b1_, in_a2_, in_b2_;      // inside the plug
+    std::vector<char> sand_, plug_sand_;                     // the side rule's and the plug's soil class
+    std::vector<double> top_, ztop_;                         // top on the output grid, top in the profile
+    // Length factors by the number of points between segment and tip
+    // (k - s + gap_offset_), worked out when first needed.
+    std::vector<double> sand_by_gap_, clay_by_gap_;
+    int gap_offset_ = 0;
+    // Per output point.
+    std::vector<double> qplug_, qann_;
+
+    // Work arrays of one row.
+    std::vector<double> fs1_, fs2_, in1_, in2_, qin1_, qin2_;
+};
+
+// FHWA. The length enters its end bearing in sand (alpha_t by L/D) and so the
+// plugged tip force and the plug states of the opening assembly, which choose
+// the displaced volume of each sand segment's friction; and its adhesion in
+// clay (the penetration ratio into the layer that holds the tip). The sand
+// friction is worked out once per plug state, the clay friction once for the
+// final pile; a shorter pile works out again only the clay segments of the
+// layer its tip stands in, from where the segment loop stood above them.
+class FhwaDrivenSweep {
+public:
+    // `w`: a copy of the prepared profile of the first pass of the final pile
+    // (overwritten); `input`: the analysis as read, whose inside friction the
+    // opening assembly of every shortened pile starts from.
+    FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, const MethodRow& row, bool no_end_section,
+                    bool plug_column);
+
+    DrivenRow at(int k, double l_emb);
+
+private:
+    const MethodRow& row_;
+    AnalysisState* w_;
+    bool plug_column_, plug_state_ = false;
+    SweepPoints g_;
+    InsideFrictionSum inside_;
+    FhwaPile pile_{};
+    double at_ = 0, h_ = 0;
+
+    // Per segment.
+    std::vector<char> tip_sand_, side_clay_, plug_sand_;
+    std::vector<FhwaSandTip> sand_tip_;
+    std::vector<double> q1_fixed_, q2_fixed_;  // unit end bearing of cohesive segments
+    std::vector<double> qlim_, cl_;            // limit of the plugged tip force, its integral above each segment
+    std::vector<double> fo1_[3], fo2_[3], fi1_[3], fi2_[3];  // sand friction by plug state 0, 1, 2 (outside, inside)
+    std::vector<double> clay_fo_, clay_fi_;                  // clay friction of the final pile
+    std::vector<double> layer_bottom_;                       // NaN where no layer holds the segment's bottom
+    std::vector<FhwaSegmentLoop::Carry> carry_;              // the segment loop's carry entering each segment
+    // Per output point.
+    std::vector<double> dqin0_;  // inside friction of the opening assembly
+    std::vector<char> up_zero_;
+    std::vector<int> up_seg_, low_zone_seg_;
+    std::vector<double> up_d_, low_zone_d_;
+
+    // Work arrays of one row.
+    std::vector<double> q1_, q2_, a1_, a2_, p1_, p2_, cq_, fo1_row_, fo2_row_, fi1_row_, fi2_row_, qin1_, qin2_,
+        qplug_, qann_;
+    std::vector<int> flag_;
+};
+
+}  // namespace torva
