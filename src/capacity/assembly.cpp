@@ -213,12 +213,6 @@ void plug_decision(AnalysisState& st, const MethodRow& row) {
 
 }  // namespace
 
-double ANNULUS_FORCE(const AnalysisState& st, double q) {
-    if (st.TIP_AREA > TOL_1E4) return q * st.TIP_AREA;
-    const double qann = QUARTER_PI_7 * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
-    return st.NUNIT < 2 ? qann / 144 : qann / 1000000;
-}
-
 double PLUG_TIP_AREA(const AnalysisState& st) {
     double dt = st.NUNIT < 2 ? st.OD / 12 : st.OD / 1000;
     if (st.TAPER_ANGLE > 0) dt = dt - 2 * (st.PSL + st.L_EMB) * std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE);

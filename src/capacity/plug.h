@@ -8,11 +8,23 @@
 #include "model/pile_types.h"
 #include "model/state.h"
 
+// The march steps through every output point of every shortened pile of
+// the driven capacity: it is worth inlining where the compiler would not.
+#if defined(__GNUC__)
+#define TORVA_INLINE [[gnu::always_inline]] inline
+#else
+#define TORVA_INLINE inline
+#endif
+
 namespace torva {
 
 // Annulus tip force of the unit end bearing q (the steel ring of an open
 // pipe, or the given tip area).
-double ANNULUS_FORCE(const AnalysisState& st, double q);
+inline double ANNULUS_FORCE(const AnalysisState& st, double q) {
+    if (st.TIP_AREA > TOL_1E4) return q * st.TIP_AREA;
+    const double qann = QUARTER_PI_7 * q * (st.OD * st.OD - st.ENH_ID * st.ENH_ID);
+    return st.NUNIT < 2 ? qann / 144 : qann / 1000000;
+}
 
 // Area of the plugged tip: the given tip area, or the full section at the
 // tip (of a tapered pile, its diameter there).
@@ -94,7 +106,7 @@ public:
     // Point i at depth z (z_prev the point above): p the plugged tip force
     // averaged about it, qann the annulus force, dqin the inside friction
     // added since the point above.
-    Point step(int i, double p, double qann, double dqin, double z, double z_prev) {
+    TORVA_INLINE Point step(int i, double p, double qann, double dqin, double z, double z_prev) {
         const double w_stick = weight_.w_stick;
         if (no_plug_) {
             if (tension_) return {weight_(z, weight_.full_displacement) + w_stick, 1, true};

@@ -181,7 +181,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
 
     NullBuffer sink_buffer;
     std::ostream sink(&sink_buffer);
-    auto shortened = std::make_unique<AnalysisState>();
+    std::unique_ptr<AnalysisState> shortened;  // the state every analysed shortened pile reuses
     // Without an end section the reader sets its length just short of TL;
     // a shortened pile then has none either.
     const bool no_end_section = input.ENH_LEN == input.TL - 0.0000001f;
@@ -218,7 +218,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
                         base->METHOD = row.method;
                         ASSEMBLE_CAPACITY(*base);
                     }
-                profile[pass - 1] = std::make_unique<AnalysisState>(*base);
+                profile[pass - 1] = pass == 1 ? std::make_unique<AnalysisState>(*base) : std::move(base);
             }
         } catch (const std::exception&) {
             profile[0].reset();
@@ -241,35 +241,53 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     };
     std::vector<Sweep> sweeps;
     if (profile[0] && profile[1] && DRIVEN_SWEEP_APPLIES(*profile[1], input, no_end_section)) {
-        for (MethodResult& m : r.methods) {
+        auto sweepable = [&](const MethodResult& m) {
             const MethodRow* row = SLOT_ROW(m.slot);
-            if (!row || !(slots >> m.slot & 1u)) continue;
-            const bool fhwa = row->sand_tip == SandTipRule::FHWA;
-            if (!fhwa && !CPT_LENGTH_RULE(*row)) continue;
+            return row && (slots >> m.slot & 1u) && (row->sand_tip == SandTipRule::FHWA || CPT_LENGTH_RULE(*row));
+        };
+        unsigned left = slots;
+        for (const MethodResult& m : r.methods)
+            if (sweepable(m)) left &= ~(1u << m.slot);
+        int left_pass = 0;
+        for (const MethodResult& m : r.methods) {
+            const MethodRow* row = SLOT_ROW(m.slot);
+            if (!(left >> m.slot & 1u) || !row) continue;
+            const bool second = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
+            left_pass = std::max(left_pass, second ? 2 : 1);
+        }
+        for (MethodResult& m : r.methods) {
+            if (!sweepable(m)) continue;
+            const MethodRow& row = *SLOT_ROW(m.slot);
+            const bool fhwa = row.sand_tip == SandTipRule::FHWA;
             const int pass = fhwa ? 0 : 1;
-            if (!scratch[pass]) scratch[pass] = std::make_unique<AnalysisState>(*profile[pass]);
+            // Each sweep works on the prepared profile of its pass; it is
+            // taken over where no shortened pile is analysed any more.
+            if (!scratch[pass])
+                scratch[pass] = left_pass == 0 ? std::move(profile[pass]) : std::make_unique<AnalysisState>(*profile[pass]);
             Sweep sw{&m, nullptr, nullptr};
             if (fhwa)
-                sw.fhwa = std::make_unique<FhwaDrivenSweep>(*scratch[0], input, *row, no_end_section, m.plug_column);
+                sw.fhwa = std::make_unique<FhwaDrivenSweep>(*scratch[0], input, row, no_end_section, m.plug_column);
             else
-                sw.cpt = std::make_unique<CptDrivenSweep>(*scratch[1], *row, no_end_section, m.plug_column);
+                sw.cpt = std::make_unique<CptDrivenSweep>(*scratch[1], row, no_end_section, m.plug_column);
             sweeps.push_back(std::move(sw));
-            slots &= ~(1u << m.slot);
         }
-        if (!sweeps.empty()) {
-            last_pass = 0;
-            for (const MethodResult& m : r.methods) {
-                const MethodRow* row = SLOT_ROW(m.slot);
-                if (!(slots >> m.slot & 1u) || !row) continue;
-                const bool second = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
-                last_pass = std::max(last_pass, second ? 2 : 1);
-            }
-        }
+        slots = left;
+        last_pass = left_pass;
     }
 
     for (std::size_t i = 1; i < points.size(); ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
+        if (last_pass == 0) {
+            // Every method is swept. The segment count of a shortened pile
+            // stops only where that of the whole pile (done above) stops:
+            // its other checks are on the profile and the increment, and a
+            // shorter pile has fewer output points.
+            const double tl = input.PSL + penetration;
+            for (Sweep& sw : sweeps) sw.table->driven[i] = sw.at(k, tl - input.PSL);
+            continue;
+        }
+        if (!shortened) shortened = std::make_unique<AnalysisState>();
         AnalysisState& s = *shortened;
         if (i == 1) {
             s = input;

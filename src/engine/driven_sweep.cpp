@@ -32,9 +32,6 @@ void final_pile(AnalysisState& w, int method) {
     for (int j = 1; j <= w.NOUT + 1 && j <= Vec::size; ++j) w.ZOUT(j) = static_cast<float>(j - 1) * w.DZV;
 }
 
-// A node value read at distance d below the top of segment s, as the
-// assembly reads the inside friction and the annulus force.
-double node_value(double x1, double x2, double d, double seg_len) { return x1 + (x2 - x1) * d / seg_len; }
 
 }  // namespace
 
@@ -82,17 +79,6 @@ void SweepPoints::build(const AnalysisState& w, bool no_end_section) {
         }
         reach[j] = std::max({j > 1 ? reach[j - 1] : 1, side_seg[j], tip_seg[j], low_seg[j]});
     }
-}
-
-double SweepPoints::side_at(const std::vector<double>& x1, const std::vector<double>& x2, int j) const {
-    const int s = side_seg[j];
-    return s == 0 ? 0.0 : x1[s] + (x2[s] - x1[s]) / seg_len[s] * side_u[j];
-}
-
-double SweepPoints::inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const {
-    double v = node_value(q1[tip_seg[i]], q2[tip_seg[i]], tip_d[i], seg_len[tip_seg[i]]);
-    if (low_seg[i]) v = v - node_value(q1[low_seg[i]], q2[low_seg[i]], low_d[i], seg_len[low_seg[i]]);
-    return v;
 }
 
 void InsideFrictionSum::prepare(const AnalysisState& w) {
@@ -190,25 +176,27 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
     dz_ = w.DZ;
     plug_state_ = w.ID >= TOL_1E10 && w.CLOSED_END != 1 && row.plug;
 
-    gap_offset_ = nseg + 1;
-    sand_by_gap_.assign(g_.nout + gap_offset_ + 2, std::nan(""));
-    clay_by_gap_.assign(g_.nout + gap_offset_ + 2, std::nan(""));
+    fill_factors(w);
 }
 
-// The length factor of segment s on the pile whose tip is output point k. On
-// a vertical pile the segment tops stand on the output grid, so the distance
-// to the tip is the same for every pair with the same number of points
-// between them, up to the rounding of the last bit; each is worked out once.
-double CptDrivenSweep::factor(int s, int k, double l_emb) {
-    if (sand_[s] && depth_ratio_) return ztop_[s] / l_emb;
-    auto rule = sand_[s] ? sand_factor_ : clay_factor_;
-    if (!rule) return 0.0;
-    double& f = (sand_[s] ? sand_by_gap_ : clay_by_gap_)[k - s + gap_offset_];
-    if (std::isnan(f)) {
-        const double h = l_emb - top_[s];
-        f = rule(*w_, english_ ? h * 12 : h * 1000);
+// The length factors by the number of points between a segment and the tip.
+// On a vertical pile the segment tops stand on the output grid, so the
+// distance to the tip is the same for every pair with the same number of
+// points between them, up to the rounding of the last bit: each is worked
+// out once, for the first pair of rows and segments with that gap.
+void CptDrivenSweep::fill_factors(const AnalysisState& w) {
+    const int lo = 2 - g_.nseg, hi = g_.nout - 1;
+    gap_offset_ = -lo;
+    sand_by_gap_.assign(hi - lo + 1, 0.0);
+    clay_by_gap_.assign(hi - lo + 1, 0.0);
+    auto l_emb = [&](int k) { return (w.PSL + (k - 1) * w.DZ) - w.PSL; };  // as the shortened input gives it
+    for (int gap = lo; gap <= hi; ++gap) {
+        const int k = gap >= 1 ? gap + 1 : 2, s = k - gap;
+        const double h = l_emb(k) - SEGMENT_TOP(w, s);
+        const double h_unit = english_ ? h * 12 : h * 1000;
+        if (sand_factor_) sand_by_gap_[gap + gap_offset_] = sand_factor_(w, h_unit);
+        if (clay_factor_) clay_by_gap_[gap + gap_offset_] = clay_factor_(w, h_unit);
     }
-    return f;
 }
 
 DrivenRow CptDrivenSweep::at(int k, double l_emb) {
@@ -216,8 +204,11 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
     if (k < 2 || k > g_.nout) return d;
     const int last = g_.reach[k];
 
+    // Factors of the segments by their gap to the tip: [k - s].
+    const double* sand_f = sand_by_gap_.data() + gap_offset_ + k;
+    const double* clay_f = clay_by_gap_.data() + gap_offset_ + k;
     for (int s = 1; s <= last; ++s) {
-        const double f = factor(s, k, l_emb);
+        const double f = !sand_[s] ? clay_f[-s] : depth_ratio_ ? ztop_[s] / l_emb : sand_f[-s];
         fs1_[s] = out_a1_[s] * f + out_b1_[s];
         fs2_[s] = out_a2_[s] * f + out_b2_[s];
         in1_[s] = in_a1_[s] * f + in_b1_[s];
@@ -380,7 +371,7 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
         const double iql = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], low_zone_d_[i]);
         const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
         qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
-        qann_[i] = i == 1 ? a1_[1] : node_value(a1_[g_.tip_seg[i]], a2_[g_.tip_seg[i]], g_.tip_d[i], g_.seg_len[g_.tip_seg[i]]);
+        qann_[i] = i == 1 ? a1_[1] : SWEEP_NODE_VALUE(a1_[g_.tip_seg[i]], a2_[g_.tip_seg[i]], g_.tip_d[i], g_.seg_len[g_.tip_seg[i]]);
     }
     auto tip_force = [&](int i, double& plugged, double& annulus) {
         plugged = qplug_[i];

@@ -49,11 +49,24 @@ struct SweepPoints {
     // points (WORK.ZPT) in place.
     void build(const AnalysisState& w, bool no_end_section);
     // Node values x1, x2 of the segments read at point j as the side friction is.
-    double side_at(const std::vector<double>& x1, const std::vector<double>& x2, int j) const;
+    double side_at(const std::vector<double>& x1, const std::vector<double>& x2, int j) const {
+        const int s = side_seg[j];
+        return s == 0 ? 0.0 : x1[s] + (x2[s] - x1[s]) / seg_len[s] * side_u[j];
+    }
     // The inside friction summed from the surface (q1, q2 per segment) read
     // at point i (i >= 2), less the part above the end section.
     double inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const;
 };
+
+// A node value read at distance d below the top of its segment, as the
+// assembly reads the inside friction and the annulus force.
+inline double SWEEP_NODE_VALUE(double x1, double x2, double d, double seg_len) { return x1 + (x2 - x1) * d / seg_len; }
+
+inline double SweepPoints::inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const {
+    double v = SWEEP_NODE_VALUE(q1[tip_seg[i]], q2[tip_seg[i]], tip_d[i], seg_len[tip_seg[i]]);
+    if (low_seg[i]) v = v - SWEEP_NODE_VALUE(q1[low_seg[i]], q2[low_seg[i]], low_d[i], seg_len[low_seg[i]]);
+    return v;
+}
 
 // The inside friction of the plug summed from the surface over segments 1..last.
 struct InsideFrictionSum {
@@ -82,7 +95,7 @@ public:
     DrivenRow at(int k, double l_emb);
 
 private:
-    double factor(int s, int k, double l_emb);
+    void fill_factors(const AnalysisState& w);
 
     const MethodRow& row_;
     AnalysisState* w_;
@@ -99,7 +112,7 @@ private:
     std::vector<char> sand_, plug_sand_;                     // the side rule's and the plug's soil class
     std::vector<double> top_, ztop_;                         // top on the output grid, top in the profile
     // Length factors by the number of points between segment and tip
-    // (k - s + gap_offset_), worked out when first needed.
+    // (k - s + gap_offset_).
     std::vector<double> sand_by_gap_, clay_by_gap_;
     int gap_offset_ = 0;
     // Per output point.
