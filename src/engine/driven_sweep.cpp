@@ -133,8 +133,7 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
 
     // Slope and intercept of each node value in the length factor: the
     // method's own segment rule with the factor held at 1 and at 0.
-    for (auto* v : {&out_a1_, &out_b1_, &out_a2_, &out_b2_, &in_a1_, &in_b1_, &in_a2_, &in_b2_, &top_, &ztop_, &fs1_,
-                    &fs2_, &in1_, &in2_, &qin1_, &qin2_})
+    for (auto* v : {&out_a1_, &out_b1_, &out_a2_, &out_b2_, &in_a1_, &in_b1_, &in_a2_, &in_b2_, &top_, &ztop_})
         v->assign(nseg + 2, 0.0);
     sand_.assign(nseg + 2, 0);
     plug_sand_.assign(nseg + 2, 0);
@@ -172,9 +171,30 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
         qann_[j] = w.WORK.QANN_OUT(j);
     }
     inside_.prepare(w);
-    perimeter_ = w.NUNIT == 1 ? PI_5 * w.OD / 12 : PI_5 * w.OD / 1000;
-    dz_ = w.DZ;
     plug_state_ = w.ID >= TOL_1E10 && w.CLOSED_END != 1 && row.plug;
+
+    // Each segment's inside friction and each point's side friction are
+    // straight lines in the factor; the geometry of both is folded in here.
+    for (auto* v : {&in_a_, &in_b_, &f_, &q1_, &inc_}) v->assign(nseg + 2, 0.0);
+    for (int s = 1; s <= nseg; ++s) {
+        // A clay plug takes the friction at the segment's top at both ends.
+        const double a2 = plug_sand_[s] ? in_a2_[s] : in_a1_[s], b2 = plug_sand_[s] ? in_b2_[s] : in_b1_[s];
+        const double along = inside_.zero ? 0.0 : g_.inside_len[s] * inside_.factor / inside_.cdiam;
+        in_a_[s] = (in_a1_[s] + a2) * along;
+        in_b_[s] = (in_b1_[s] + b2) * along;
+    }
+    const double perimeter = w.NUNIT == 1 ? PI_5 * w.OD / 12 : PI_5 * w.OD / 1000;
+    for (auto* v : {&side_a_, &side_b_, &step_, &tip_r_, &low_r_}) v->assign(g_.nout + 1, 0.0);
+    for (int j = 1; j <= g_.nout; ++j) {
+        if (const int s = g_.side_seg[j]) {
+            const double r = g_.side_u[j] / g_.seg_len[s];
+            side_a_[j] = out_a1_[s] + (out_a2_[s] - out_a1_[s]) * r;
+            side_b_[j] = out_b1_[s] + (out_b2_[s] - out_b1_[s]) * r;
+        }
+        step_[j] = w.DZ * perimeter / 2 * g_.lrfd_f[j];
+        if (j > 1) tip_r_[j] = g_.tip_d[j] / g_.seg_len[g_.tip_seg[j]];
+        if (g_.low_seg[j]) low_r_[j] = g_.low_d[j] / g_.seg_len[g_.low_seg[j]];
+    }
 
     fill_factors(w);
 }
@@ -204,36 +224,38 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
     if (k < 2 || k > g_.nout) return d;
     const int last = g_.reach[k];
 
-    // Factors of the segments by their gap to the tip: [k - s].
+    // The factor of every segment read, by its gap to the tip ([k - s]), and
+    // the inside friction summed from the surface.
     const double* sand_f = sand_by_gap_.data() + gap_offset_ + k;
     const double* clay_f = clay_by_gap_.data() + gap_offset_ + k;
+    double cum = 0;
     for (int s = 1; s <= last; ++s) {
         const double f = !sand_[s] ? clay_f[-s] : depth_ratio_ ? ztop_[s] / l_emb : sand_f[-s];
-        fs1_[s] = out_a1_[s] * f + out_b1_[s];
-        fs2_[s] = out_a2_[s] * f + out_b2_[s];
-        in1_[s] = in_a1_[s] * f + in_b1_[s];
-        // A clay plug takes the friction at the segment's top at both ends.
-        in2_[s] = plug_sand_[s] ? in_a2_[s] * f + in_b2_[s] : in1_[s];
-    }
-    inside_.sum(g_, in1_, in2_, last, qin1_, qin2_);
-
-    // Skin friction: the trapezoid rule between the output points, each step
-    // weighted by the friction factor of the segment ending there.
-    double qs = 0, prev = g_.side_at(fs1_, fs2_, 1);
-    for (int j = 2; j <= k; ++j) {
-        const double cur = g_.side_at(fs1_, fs2_, j);
-        qs = qs + (prev + cur) * dz_ * perimeter_ / 2 * g_.lrfd_f[j];
-        prev = cur;
+        f_[s] = f;
+        q1_[s] = cum;
+        inc_[s] = in_a_[s] * f + in_b_[s];
+        cum = cum + inc_[s];
     }
 
+    // Down the points: the skin friction by the trapezoid rule, each step
+    // weighted by the friction factor of the segment ending there, and the
+    // plug marched to the tip.
     PlugMarch march(*w_);
-    const PlugMarch::Point p = march_to(
-        *w_, g_, k,
-        [&](int i, double& plugged, double& annulus) {
-            plugged = qplug_[i];
-            annulus = qann_[i];
-        },
-        [&](int i) { return i == 1 ? qin1_[1] : g_.inside_at(qin1_, qin2_, i); }, march);
+    PlugMarch::Point p{};
+    double qs = 0, prev = 0, enh_prev = 0;
+    for (int j = 1; j <= k; ++j) {
+        const double cur = side_a_[j] * f_[g_.side_seg[j]] + side_b_[j];
+        if (j > 1) qs = qs + (prev + cur) * step_[j];
+        prev = cur;
+        double enh = 0;
+        if (j > 1) {
+            const int t = g_.tip_seg[j], l = g_.low_seg[j];
+            enh = q1_[t] + inc_[t] * tip_r_[j];
+            if (l) enh = enh - (q1_[l] + inc_[l] * low_r_[j]);
+        }
+        p = march.step(j, qplug_[j], qann_[j], j == 1 ? enh : enh - enh_prev, g_.zpt[j], j > 1 ? g_.zpt[j - 1] : 0.0);
+        enh_prev = enh;
+    }
 
     const double tip = p.tip * g_.lrfd_q[k];
     d.has_value = true;

@@ -104,22 +104,24 @@ private:
     double (*clay_factor_)(const AnalysisState&, double) = nullptr;
     SweepPoints g_;
     InsideFrictionSum inside_;
-    double perimeter_ = 0, dz_ = 0;
 
     // Per segment (1-based).
     std::vector<double> out_a1_, out_b1_, out_a2_, out_b2_;  // outside: slope and intercept, top and bottom
     std::vector<double> in_a1_, in_b1_, in_a2_, in_b2_;      // inside the plug
+    std::vector<double> in_a_, in_b_;  // the segment's inside friction force: slope and intercept
     std::vector<char> sand_, plug_sand_;                     // the side rule's and the plug's soil class
     std::vector<double> top_, ztop_;                         // top on the output grid, top in the profile
     // Length factors by the number of points between segment and tip
     // (k - s + gap_offset_).
     std::vector<double> sand_by_gap_, clay_by_gap_;
     int gap_offset_ = 0;
-    // Per output point.
-    std::vector<double> qplug_, qann_;
+    // Per output point: side friction slope and intercept, the skin step's
+    // weight, where the inside friction is read in its segment (tip and one
+    // end section above), the plugged tip force and the annulus force.
+    std::vector<double> side_a_, side_b_, step_, tip_r_, low_r_, qplug_, qann_;
 
-    // Work arrays of one row.
-    std::vector<double> fs1_, fs2_, in1_, in2_, qin1_, qin2_;
+    // Work arrays of one row: factor, inside friction above and within each segment.
+    std::vector<double> f_, q1_, inc_;
 };
 
 // FHWA. The length enters its end bearing in sand (alpha_t by L/D) and so the
