@@ -137,6 +137,11 @@ std::string length_text(double v) {
 }  // namespace
 
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
+    std::unique_ptr<PreparedProfile> none[2];
+    DRIVEN_CAPACITY(input, st, none);
+}
+
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2]) {
     Results& r = *st.RESULTS;
     if (r.methods.empty() || st.NOUT < 1) return;
 
@@ -200,8 +205,12 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     // pile's segment count stops, every shortened pile stops there too and is
     // taken through its own run.
     if (last_pass == 0) points.resize(1);  // nothing left to analyse
-    std::unique_ptr<AnalysisState> profile[2];
-    if (last_pass > 0) {
+    std::unique_ptr<PreparedProfile> profile[2];
+    if (last_pass > 0 && kept[0] && kept[1]) {
+        // As the run prepared them: the same as preparing them here.
+        profile[0] = std::move(kept[0]);
+        profile[1] = std::move(kept[1]);
+    } else if (last_pass > 0) {
         try {
             auto base = std::make_unique<AnalysisState>(input);
             base->REPORT = nullptr;
@@ -218,7 +227,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
                         base->METHOD = row.method;
                         ASSEMBLE_CAPACITY(*base);
                     }
-                profile[pass - 1] = pass == 1 ? std::make_unique<AnalysisState>(*base) : std::move(base);
+                profile[pass - 1] = PreparedProfile::KEEP(*base);
             }
         } catch (const std::exception&) {
             profile[0].reset();
@@ -232,7 +241,9 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     // FHWA and the CPT-based methods on a straight, vertical pile are swept
     // row by row from what the length changes instead of analysing each
     // shortened pile; any other method that needs one is still analysed.
-    std::unique_ptr<AnalysisState> scratch[2];
+    // The sweeps start, as every shortened pile does, from the input with its
+    // segment count done and a pass's prepared profile.
+    std::unique_ptr<AnalysisState> scratch;
     struct Sweep {
         MethodResult* table;
         std::unique_ptr<CptDrivenSweep> cpt;
@@ -240,39 +251,50 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
         DrivenRow at(int k, double l_emb) { return cpt ? cpt->at(k, l_emb) : fhwa->at(k, l_emb); }
     };
     std::vector<Sweep> sweeps;
-    if (profile[0] && profile[1] && DRIVEN_SWEEP_APPLIES(*profile[1], input, no_end_section)) {
+    if (profile[0] && profile[1]) {
+        scratch = std::make_unique<AnalysisState>(input);
+        AnalysisState& w = *scratch;
+        w.REPORT = nullptr;
+        w.PLOT = nullptr;
+        w.RESULTS = nullptr;
+        w.CONSOLE = &sink;
+        w.ERRORS = &sink;
+        bool counted = true;
+        try {
+            SEGMENT_COUNT(w);
+        } catch (const RunStop&) {
+            counted = false;
+        }
+        if (!counted || !DRIVEN_SWEEP_APPLIES(w, input, no_end_section)) scratch.reset();
+    }
+    if (scratch) {
+        AnalysisState& w = *scratch;
         auto sweepable = [&](const MethodResult& m) {
             const MethodRow* row = SLOT_ROW(m.slot);
             return row && (slots >> m.slot & 1u) && (row->sand_tip == SandTipRule::FHWA || CPT_LENGTH_RULE(*row));
         };
-        unsigned left = slots;
-        for (const MethodResult& m : r.methods)
-            if (sweepable(m)) left &= ~(1u << m.slot);
-        int left_pass = 0;
+        // The CPT-based methods are prepared on the second pass's profile,
+        // FHWA then on the first's, which it goes on reading row by row
+        // (the CPT sweeps read no array of the state after their preparation).
+        TAKE_PROFILE(w, *profile[1]);
+        for (MethodResult& m : r.methods)
+            if (sweepable(m) && SLOT_ROW(m.slot)->sand_tip != SandTipRule::FHWA)
+                sweeps.push_back(
+                    {&m, std::make_unique<CptDrivenSweep>(w, *SLOT_ROW(m.slot), no_end_section, m.plug_column), nullptr});
+        TAKE_PROFILE(w, *profile[0]);
+        for (MethodResult& m : r.methods)
+            if (sweepable(m) && SLOT_ROW(m.slot)->sand_tip == SandTipRule::FHWA)
+                sweeps.push_back({&m, nullptr,
+                                  std::make_unique<FhwaDrivenSweep>(w, input, *SLOT_ROW(m.slot), no_end_section,
+                                                                    m.plug_column)});
+        last_pass = 0;
+        for (const Sweep& sw : sweeps) slots &= ~(1u << sw.table->slot);
         for (const MethodResult& m : r.methods) {
             const MethodRow* row = SLOT_ROW(m.slot);
-            if (!(left >> m.slot & 1u) || !row) continue;
+            if (!(slots >> m.slot & 1u) || !row) continue;
             const bool second = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
-            left_pass = std::max(left_pass, second ? 2 : 1);
+            last_pass = std::max(last_pass, second ? 2 : 1);
         }
-        for (MethodResult& m : r.methods) {
-            if (!sweepable(m)) continue;
-            const MethodRow& row = *SLOT_ROW(m.slot);
-            const bool fhwa = row.sand_tip == SandTipRule::FHWA;
-            const int pass = fhwa ? 0 : 1;
-            // Each sweep works on the prepared profile of its pass; it is
-            // taken over where no shortened pile is analysed any more.
-            if (!scratch[pass])
-                scratch[pass] = left_pass == 0 ? std::move(profile[pass]) : std::make_unique<AnalysisState>(*profile[pass]);
-            Sweep sw{&m, nullptr, nullptr};
-            if (fhwa)
-                sw.fhwa = std::make_unique<FhwaDrivenSweep>(*scratch[0], input, row, no_end_section, m.plug_column);
-            else
-                sw.cpt = std::make_unique<CptDrivenSweep>(*scratch[1], row, no_end_section, m.plug_column);
-            sweeps.push_back(std::move(sw));
-        }
-        slots = left;
-        last_pass = left_pass;
     }
 
     for (std::size_t i = 1; i < points.size(); ++i) {

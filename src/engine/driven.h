@@ -2,6 +2,9 @@
 // pile's distribution of the capacity tables.
 #pragma once
 
+#include <memory>
+
+#include "engine/run.h"
 #include "model/state.h"
 
 namespace torva {
@@ -10,5 +13,10 @@ namespace torva {
 // (st.RESULTS). `input` is the same analysis as it stood after the input
 // echo, before the segment count: the input every shortened pile starts from.
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st);
+
+// The same with the prepared profile of each pass as the run kept it
+// (RUN_PASS_KEEPING_PROFILE), which it takes over; where one is missing (a run
+// stopped before it) the profiles are prepared afresh from `input`.
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&profiles)[2]);
 
 }  // namespace torva

@@ -290,8 +290,8 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
     side_clay_.assign(n, 0);
     plug_sand_.assign(n, 0);
     sand_tip_.assign(n, FhwaSandTip{});
-    for (auto* v : {&q1_fixed_, &q2_fixed_, &qlim_, &cl_, &clay_fo_, &clay_fi_, &layer_bottom_, &q1_, &q2_, &a1_,
-                    &a2_, &p1_, &p2_, &cq_, &fo1_row_, &fo2_row_, &fi1_row_, &fi2_row_, &qin1_, &qin2_})
+    for (auto* v : {&q1_fixed_, &q2_fixed_, &qlim_, &cl_, &clay_fo_, &clay_fi_, &layer_bottom_, &a1_, &a2_, &p1_, &p2_,
+                    &cq_, &fo1_row_, &fo2_row_, &fi1_row_, &fi2_row_, &qin1_})
         v->assign(n + 1, 0.0);
     double cum_l = 0;
     for (int s = 1; s <= nseg; ++s) {
@@ -355,6 +355,26 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
     flag_.assign(nout + 1, 0);
     qplug_.assign(nout + 1, 0.0);
     qann_.assign(nout + 1, 0.0);
+
+    // What the rows read of the segments and points, the geometry folded in.
+    for (auto* v : {&sig1_, &sig2_, &along_, &inc_}) v->assign(n + 1, 0.0);
+    for (int s = 1; s <= nseg; ++s) {
+        sig1_[s] = w.SIGV(1, s);
+        sig2_[s] = w.SIGV(2, s);
+        along_[s] = inside_.zero ? 0.0 : g_.inside_len[s] * inside_.factor / inside_.cdiam;
+        if (!tip_sand_[s]) {  // the cohesive bearing does not depend on the length
+            a1_[s] = ANNULUS_FORCE(w, q1_fixed_[s]);
+            a2_[s] = ANNULUS_FORCE(w, q2_fixed_[s]);
+            p1_[s] = q1_fixed_[s] * at_;
+            p2_[s] = q2_fixed_[s] * at_;
+        }
+    }
+    for (auto* v : {&side_r_, &tip_r_, &low_r_}) v->assign(nout + 1, 0.0);
+    for (int j = 1; j <= nout; ++j) {
+        if (const int s = g_.side_seg[j]) side_r_[j] = g_.side_u[j] / g_.seg_len[s];
+        if (j > 1) tip_r_[j] = g_.tip_d[j] / g_.seg_len[g_.tip_seg[j]];
+        if (g_.low_seg[j]) low_r_[j] = g_.low_d[j] / g_.seg_len[g_.low_seg[j]];
+    }
 }
 
 DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
@@ -370,49 +390,41 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
         if (tip_sand_[s]) {
             const FhwaSandTip& t = sand_tip_[s];
             const double n = t.curves.at(x) * t.nq;
-            q1_[s] = std::min(t.limit, n * w.SIGV(1, s));
-            q2_[s] = std::min(t.limit, n * w.SIGV(2, s));
-        } else {
-            q1_[s] = q1_fixed_[s];
-            q2_[s] = q2_fixed_[s];
+            const double q1 = std::min(t.limit, n * sig1_[s]), q2 = std::min(t.limit, n * sig2_[s]);
+            a1_[s] = ANNULUS_FORCE(w, q1);
+            a2_[s] = ANNULUS_FORCE(w, q2);
+            p1_[s] = q1 * at_;
+            p2_[s] = q2 * at_;
         }
-        a1_[s] = ANNULUS_FORCE(w, q1_[s]);
-        a2_[s] = ANNULUS_FORCE(w, q2_[s]);
-        p1_[s] = q1_[s] * at_;
-        p2_[s] = q2_[s] * at_;
         cq_[s + 1] = cq_[s] + (p1_[s] + p2_[s]) / 2 * g_.seg_len[s];
     }
-    for (int i = 1; i <= k; ++i) {
-        double iqu = 0, ilu = 0;
-        if (!up_zero_[i]) {
-            const int s = up_seg_[i];
-            iqu = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], up_d_[i]);
-            ilu = cl_[s] + qlim_[s] * up_d_[i];
-        }
-        const int s = low_zone_seg_[i];
-        const double iql = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], low_zone_d_[i]);
-        const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
-        qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
-        qann_[i] = i == 1 ? a1_[1] : SWEEP_NODE_VALUE(a1_[g_.tip_seg[i]], a2_[g_.tip_seg[i]], g_.tip_d[i], g_.seg_len[g_.tip_seg[i]]);
-    }
-    auto tip_force = [&](int i, double& plugged, double& annulus) {
-        plugged = qplug_[i];
-        annulus = qann_[i];
-    };
 
-    // The opening assembly: the plug states its sand friction is read by.
+    // Down the points: the plugged tip force averaged about each, the
+    // annulus force, and the opening assembly's plug states, by which the
+    // sand friction is read.
     {
         PlugMarch opening(w);
         for (int i = 1; i <= k; ++i) {
-            double plugged, annulus;
-            tip_force(i, plugged, annulus);
-            flag_[i] = opening.step(i, plugged, annulus, dqin0_[i], g_.zpt[i], i > 1 ? g_.zpt[i - 1] : 0.0).flag;
+            double iqu = 0, ilu = 0;
+            if (!up_zero_[i]) {
+                const int s = up_seg_[i];
+                iqu = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], up_d_[i]);
+                ilu = cl_[s] + qlim_[s] * up_d_[i];
+            }
+            const int s = low_zone_seg_[i];
+            const double iql = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], low_zone_d_[i]);
+            const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
+            qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
+            const int t = g_.tip_seg[i];
+            qann_[i] = i == 1 ? a1_[1] : a1_[t] + (a2_[t] - a1_[t]) * tip_r_[i];
+            flag_[i] = opening.step(i, qplug_[i], qann_[i], dqin0_[i], g_.zpt[i], i > 1 ? g_.zpt[i - 1] : 0.0).flag;
         }
     }
 
     // The friction of the segments: sand by its point's plug state (none
     // below the tip), clay as on the final pile above the layer that holds
-    // the tip, and worked out again from there on.
+    // the tip, and worked out again from there on; then the inside friction
+    // summed from the surface.
     int first_dependent = 0;
     for (int s = 1; s <= last; ++s) {
         if (!side_clay_[s]) {
@@ -448,21 +460,34 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
             }
         }
     }
+    double cum = 0;
+    for (int s = 1; s <= last; ++s) {
+        // A clay plug takes the friction at the segment's top at both ends.
+        qin1_[s] = cum;
+        inc_[s] = (fi1_row_[s] + (plug_sand_[s] ? fi2_row_[s] : fi1_row_[s])) * along_[s];
+        cum = cum + inc_[s];
+    }
 
-    // Skin friction step by step, capped by the friction limits.
+    // Down the points again: the skin friction step by step, capped by the
+    // friction limits, and the plug with the pile's own inside friction.
     Vec& fs = w.FS_OUT_FHWA;
-    for (int i = 1; i <= k; ++i) fs(i) = g_.side_at(fo1_row_, fo2_row_, i);
     const double P = PI_5 * pile_.D;
-    double skin = 0;
-    for (int i = 1; i <= k - 1; ++i) skin = skin + CAPPED_SKIN_STEP(w, fs, i, P) * g_.lrfd_f[i + 1];
-
-    // The assembly with the pile's own inside friction.
-    for (int s = 1; s <= last; ++s)
-        if (!plug_sand_[s]) fi2_row_[s] = fi1_row_[s];
-    inside_.sum(g_, fi1_row_, fi2_row_, last, qin1_, qin2_);
+    double skin = 0, enh_prev = 0;
     PlugMarch march(w);
-    const PlugMarch::Point p = march_to(
-        w, g_, k, tip_force, [&](int i) { return i == 1 ? qin1_[1] : g_.inside_at(qin1_, qin2_, i); }, march);
+    PlugMarch::Point p{};
+    for (int j = 1; j <= k; ++j) {
+        const int s = g_.side_seg[j];
+        fs(j) = s == 0 ? 0.0 : fo1_row_[s] + (fo2_row_[s] - fo1_row_[s]) * side_r_[j];
+        if (j > 1) skin = skin + CAPPED_SKIN_STEP(w, fs, j - 1, P) * g_.lrfd_f[j];
+        double enh = 0;
+        if (j > 1) {
+            const int t = g_.tip_seg[j], l = g_.low_seg[j];
+            enh = qin1_[t] + inc_[t] * tip_r_[j];
+            if (l) enh = enh - (qin1_[l] + inc_[l] * low_r_[j]);
+        }
+        p = march.step(j, qplug_[j], qann_[j], j == 1 ? enh : enh - enh_prev, g_.zpt[j], j > 1 ? g_.zpt[j - 1] : 0.0);
+        enh_prev = enh;
+    }
 
     const double tip = p.tip * g_.lrfd_q[k];
     d.has_value = true;

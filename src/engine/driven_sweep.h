@@ -165,9 +165,14 @@ private:
     std::vector<int> up_seg_, low_zone_seg_;
     std::vector<double> up_d_, low_zone_d_;
 
-    // Work arrays of one row.
-    std::vector<double> q1_, q2_, a1_, a2_, p1_, p2_, cq_, fo1_row_, fo2_row_, fi1_row_, fi2_row_, qin1_, qin2_,
-        qplug_, qann_;
+    // Per segment and point: the stresses, the inside friction force per unit
+    // friction, and where the side friction, the inside friction (at the tip
+    // and one end section above) are read within their segments.
+    std::vector<double> sig1_, sig2_, along_, side_r_, tip_r_, low_r_;
+
+    // Work arrays of one row; the annulus and plugged tip forces of cohesive
+    // segments stay as prepared.
+    std::vector<double> a1_, a2_, p1_, p2_, cq_, fo1_row_, fo2_row_, fi1_row_, fi2_row_, qin1_, inc_, qplug_, qann_;
     std::vector<int> flag_;
 };
 

@@ -189,6 +189,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
     // the first group that runs is assembled here first.
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST && (!how.only || (st.PASS == 1 && wanted(row)))) assemble(st, row.method);
+    if (how.keep_profile) *how.keep_profile = PreparedProfile::KEEP(st);
     compute_nrows(st);
     restore_zout(st);
 
@@ -255,20 +256,31 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
     run_pass(st, how);
 }
 
+void RUN_PASS_KEEPING_PROFILE(AnalysisState& st, std::unique_ptr<PreparedProfile>& profile) {
+    PassShortcut how;
+    how.keep_profile = &profile;
+    run_pass(st, how);
+}
+
 void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut) {
     if (!shortcut.sink || (shortcut.only && !shortcut.profile))
         throw std::logic_error("a shortened pass needs a table sink, and a prepared profile to run some methods only");
     run_pass(st, shortcut);
 }
 
-void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from) {
-    for (Vec AnalysisState::*v : {&AnalysisState::ZTOP, &AnalysisState::ZBOT, &AnalysisState::STYPE,
-                                  &AnalysisState::KLAT, &AnalysisState::GAMMA, &AnalysisState::PHI, &AnalysisState::NQ,
-                                  &AnalysisState::FMAX, &AnalysisState::QMAX, &AnalysisState::SU, &AnalysisState::SUR,
-                                  &AnalysisState::NBLOW, &AnalysisState::PI, &AnalysisState::QC, &AnalysisState::LRFD_F,
-                                  &AnalysisState::LRFD_Q, &AnalysisState::USER_F, &AnalysisState::USER_Q,
-                                  &AnalysisState::TZ_PARM17, &AnalysisState::TZ_P17B, &AnalysisState::SEG_LEN})
-        st.*v = from.*v;
+std::unique_ptr<PreparedProfile> PreparedProfile::KEEP(const AnalysisState& st) {
+    auto p = std::make_unique<PreparedProfile>();
+    for (std::size_t i = 0; i < std::size(ARRAYS); ++i) p->arrays[i] = st.*ARRAYS[i];
+    p->SIGV = st.SIGV;
+    p->SIGV_CRIT = st.SIGV_CRIT;
+    p->CRIT_DEPTH = st.CRIT_DEPTH;
+    p->PHI_LAST = st.PHI_LAST;
+    p->PHI_LAST_SET = st.PHI_LAST_SET;
+    return p;
+}
+
+void TAKE_PROFILE(AnalysisState& st, const PreparedProfile& from) {
+    for (std::size_t i = 0; i < std::size(PreparedProfile::ARRAYS); ++i) st.*PreparedProfile::ARRAYS[i] = from.arrays[i];
     st.SIGV = from.SIGV;
     st.SIGV_CRIT = from.SIGV_CRIT;
     st.CRIT_DEPTH = from.CRIT_DEPTH;
@@ -280,6 +292,7 @@ void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from) {
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
     std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
+    std::unique_ptr<PreparedProfile> profiles[2];  // each pass's prepared profile, for the driven capacity
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -329,7 +342,12 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         // The driven capacity starts every shortened pile from this input.
         if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<AnalysisState>(st);
         SEGMENT_COUNT(st);
-        for (st.PASS = 1; st.PASS <= 2; ++st.PASS) RUN_PASS(st);
+        for (st.PASS = 1; st.PASS <= 2; ++st.PASS) {
+            if (input_state)
+                RUN_PASS_KEEPING_PROFILE(st, profiles[st.PASS - 1]);
+            else
+                RUN_PASS(st);
+        }
         st.PASS = 2;
     } catch (const RunStop& stop) {
         flush_read_notes(st);
@@ -345,11 +363,13 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     // Beside every captured table, also when a later step stopped the run.
     if (input_state) {
         try {
-            DRIVEN_CAPACITY(*input_state, st);
+            DRIVEN_CAPACITY(*input_state, st, profiles);
         } catch (const std::exception& e) {
             RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
         }
         input_state.reset();
+        profiles[0].reset();
+        profiles[1].reset();
     }
     // An input data file that stopped the reader still names the run: the
     // titles and units read so far go to the results.

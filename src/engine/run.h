@@ -1,6 +1,9 @@
 // The main run of one analysis.
 #pragma once
 
+#include <iterator>
+#include <memory>
+
 #include <cstdint>
 #include <fstream>
 #include <iosfwd>
@@ -102,6 +105,31 @@ using TableSink = void (*)(void* context, AnalysisState& st, int slot);
 // and nothing is written, handed over or analysed for settlement.
 void RUN_PASS(AnalysisState& st, TableSink sink = nullptr, void* context = nullptr);
 
+// The profile a pass prepares, as another analysis of the same input takes
+// it over: the segments, soil values, stresses and the values the profile
+// preparation carries, with what the first assemblies of the pass add to it
+// (default bearing factors, the floor of the stress at the segments' bottoms).
+struct PreparedProfile {
+    static constexpr Vec AnalysisState::*ARRAYS[] = {
+        &AnalysisState::ZTOP,   &AnalysisState::ZBOT,   &AnalysisState::STYPE,     &AnalysisState::KLAT,
+        &AnalysisState::GAMMA,  &AnalysisState::PHI,    &AnalysisState::NQ,        &AnalysisState::FMAX,
+        &AnalysisState::QMAX,   &AnalysisState::SU,     &AnalysisState::SUR,       &AnalysisState::NBLOW,
+        &AnalysisState::PI,     &AnalysisState::QC,     &AnalysisState::LRFD_F,    &AnalysisState::LRFD_Q,
+        &AnalysisState::USER_F, &AnalysisState::USER_Q, &AnalysisState::TZ_PARM17, &AnalysisState::TZ_P17B,
+        &AnalysisState::SEG_LEN};
+    Vec arrays[std::size(ARRAYS)];
+    Node SIGV, SIGV_CRIT;
+    double CRIT_DEPTH = 0, PHI_LAST = 0;
+    int32_t PHI_LAST_SET = 0;
+
+    // The profile as `st` holds it.
+    static std::unique_ptr<PreparedProfile> KEEP(const AnalysisState& st);
+};
+
+// The same pass of the whole analysis, keeping the profile it prepares for
+// the driven capacity.
+void RUN_PASS_KEEPING_PROFILE(AnalysisState& st, std::unique_ptr<PreparedProfile>& profile);
+
 // A capacities-only pass (a sink is required) of a pile that shares its
 // prepared profile with another analysis of the same input.
 struct PassShortcut {
@@ -109,7 +137,9 @@ struct PassShortcut {
     void* context = nullptr;
     // The profile as this pass prepares it (and as the first assemblies of
     // the pass leave it): copied in instead of preparing it again.
-    const AnalysisState* profile = nullptr;
+    const PreparedProfile* profile = nullptr;
+    // Where to keep the profile this pass prepares (nullptr: none kept).
+    std::unique_ptr<PreparedProfile>* keep_profile = nullptr;
     // With `only` set, just the methods whose switch slot bit (1 << slot) is
     // set are run, and of the first group's opening assemblies only theirs;
     // the profile must then be given. The other methods' results are left
@@ -119,10 +149,9 @@ struct PassShortcut {
 };
 void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut);
 
-// Copies the prepared profile of `from` (segments, soil values, stresses and
-// the values the profile preparation carries) into `st`, with the output
-// points of `st`'s own embedded length.
-void TAKE_PROFILE(AnalysisState& st, const AnalysisState& from);
+// Copies a prepared profile into `st`, with the output points of `st`'s own
+// embedded length.
+void TAKE_PROFILE(AnalysisState& st, const PreparedProfile& from);
 
 // The records of the selected method in switch slot `slot` that the hand-over
 // reads, made when its table is written: FS_REC at every output point; at the
