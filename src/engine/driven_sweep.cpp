@@ -205,7 +205,10 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
 // points between them, up to the rounding of the last bit: each is worked
 // out once, for the first pair of rows and segments with that gap.
 void CptDrivenSweep::fill_factors(const AnalysisState& w) {
-    const int lo = 2 - g_.nseg, hi = g_.nout - 1;
+    // The rows read the segments down to a few below their tip.
+    int lo = 1;
+    for (int k = 2; k <= g_.nout; ++k) lo = std::min(lo, k - g_.reach[k]);
+    const int hi = g_.nout - 1;
     gap_offset_ = -lo;
     sand_by_gap_.assign(hi - lo + 1, 0.0);
     clay_by_gap_.assign(hi - lo + 1, 0.0);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -190,6 +191,64 @@ TEST_P(DrivenCapacity, EveryRowIsTheLastRowOfThePileCutToItsPenetration) {
 
 INSTANTIATE_TEST_SUITE_P(Piles, DrivenCapacity, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Piles drawn at random (a seed replays one) around the open pipe in layered
+// sand and clay and the offshore pipe with its CPT profile: the diameters,
+// the increment (0.3 and 0.7 are not binary fractions, so the distance from
+// a segment to the tip is not exact), stickup, zero-friction length, end
+// section, closed end, load direction and plug option. Every row taken is the
+// last row of the pile cut there.
+TEST(DrivenCapacity, PilesDrawnAtRandomMatchTheirShortenedRuns) {
+    int compared = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        std::mt19937 rng(seed);
+        auto pick = [&](std::initializer_list<const char*> v) { return *(v.begin() + rng() % v.size()); };
+        const bool si = seed % 2 == 0;
+        Loaded l = load(cases()[si ? 0 : 1]);
+        InputText& in = l.input;
+        const double od = si ? (rng() % 2 ? 2000.0 : 1500.0) : (rng() % 2 ? 24.0 : 18.0);
+        const double id = od * std::stod(pick({"0.95", "0.9", "0.0", "0.97"}));
+        in.at(5, 2) = exact(od);
+        in.at(5, 3) = exact(id);
+        in.at(5, 6) = pick({"0.0", "0.0", "2.5"});                                   // PSL
+        in.at(7, 0) = pick({"0.0", "0.0", "1.5"});                                   // ZFL
+        in.at(7, 1) = si ? pick({"0.5", "0.3", "0.7", "0.25"}) : pick({"0.5", "0.3", "1.0", "0.7"});  // DZ
+        in.at(4, 3) = pick({"0", "0", "1"});                                         // CLOSED_END
+        in.at(31, 0) = pick({"0", "1"});                                             // LOAD_TYPE
+        in.at(32, 1) = pick({"0", "0", "1", "2"});                                   // PLUG_OPTION
+        if (rng() % 3 == 0 && id > 0) {                                              // end section
+            in.at(6, 0) = pick({"4.0", "9.0"});
+            in.at(6, 1) = exact(id * std::stod(pick({"0.9", "0.0"})));
+        }
+        if (!si) in.at(7, 5) = "1", in.at(8, 5) = "1", in.at(8, 6) = "1", in.at(8, 7) = "1", in.at(8, 8) = "1";
+        SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + in.text());
+
+        const torva::TextRun full = torva::run_analysis_text(in.text(), l.cpt);
+        ASSERT_EQ(full.results.result_code, 0) << full.results.stop_message;
+        const auto& first = full.results.methods.front();
+        std::vector<std::size_t> rows = {1, first.rows.size() - 1};
+        for (int n = 0; n < 6; ++n) rows.push_back(1 + rng() % (first.rows.size() - 1));
+        for (const std::size_t i : rows) {
+            const double p = first.rows[i].penetration;
+            const torva::TextRun cut = run_shortened(in, l.cpt, p);
+            for (const torva::MethodResult& m : full.results.methods) {
+                SCOPED_TRACE(m.key + " at " + std::to_string(p));
+                const torva::DrivenRow& d = m.driven[i];
+                const torva::MethodResult* t = table_of(cut.results, m.slot);
+                ASSERT_TRUE(t && !t->rows.empty()) << cut.results.stop_message;
+                const torva::CapacityRow& last = t->rows.back();
+                ASSERT_TRUE(d.has_value) << d.note;
+                EXPECT_PRED2(close, d.skin_friction, last.skin_friction);
+                EXPECT_PRED2(close, d.end_bearing, last.end_bearing);
+                EXPECT_PRED2(close, d.ultimate, last.ultimate);
+                EXPECT_PRED2(close, d.plug_length, last.plug_length);
+                EXPECT_EQ(d.plug_state, last.plug_state);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 1500);
+}
 
 // On a straight pile the unit friction of API RP-2A, Revised Lambda, USACE and
 // the user method does not depend on the pile's length, nor the end bearing
