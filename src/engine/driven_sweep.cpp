@@ -79,6 +79,12 @@ void SweepPoints::build(const AnalysisState& w, bool no_end_section) {
         }
         reach[j] = std::max({j > 1 ? reach[j - 1] : 1, side_seg[j], tip_seg[j], low_seg[j]});
     }
+    for (auto* v : {&side_r, &tip_r, &low_r}) v->assign(nout + 1, 0.0);
+    for (int j = 1; j <= nout; ++j) {
+        if (side_seg[j]) side_r[j] = side_u[j] / seg_len[side_seg[j]];
+        if (j > 1) tip_r[j] = tip_d[j] / seg_len[tip_seg[j]];
+        if (low_seg[j]) low_r[j] = low_d[j] / seg_len[low_seg[j]];
+    }
 }
 
 void InsideFrictionSum::prepare(const AnalysisState& w) {
@@ -99,26 +105,17 @@ void InsideFrictionSum::sum(const SweepPoints& g, const std::vector<double>& f1,
         for (int s = 1; s <= last; ++s) q1[s] = q2[s] = 0;
 }
 
-namespace {
-
-// The plug marched down to point k: the tip value, its plug state and length.
-template <class Tip, class Inside>
-PlugMarch::Point march_to(AnalysisState& w, const SweepPoints& g, int k, Tip tip_force, Inside inside, PlugMarch& m) {
-    double enh_prev = 0;
-    PlugMarch::Point p{};
-    for (int i = 1; i <= k; ++i) {
-        const double enh = inside(i);
-        const double dqin = i == 1 ? enh : enh - enh_prev;
-        enh_prev = enh;
-        double plugged, annulus;
-        tip_force(i, plugged, annulus);
-        p = m.step(i, plugged, annulus, dqin, g.zpt[i], i > 1 ? g.zpt[i - 1] : 0.0);
-    }
-    (void)w;
-    return p;
+DrivenRow RowMarch::row(double skin, double lrfd_q, bool plug_state, bool plug_length) const {
+    DrivenRow d;
+    const double tip = at_.tip * lrfd_q;
+    d.has_value = true;
+    d.skin_friction = skin;
+    d.end_bearing = tip;
+    d.ultimate = skin + tip;
+    if (plug_state) d.plug_state = at_.flag == 2 ? "coring" : "plugged";
+    if (plug_length) d.plug_length = march_.length();
+    return d;
 }
-
-}  // namespace
 
 // ---- the CPT-based methods ---------------------------------------------------
 
@@ -184,16 +181,11 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
         in_b_[s] = (in_b1_[s] + b2) * along;
     }
     const double perimeter = w.NUNIT == 1 ? PI_5 * w.OD / 12 : PI_5 * w.OD / 1000;
-    for (auto* v : {&side_a_, &side_b_, &step_, &tip_r_, &low_r_}) v->assign(g_.nout + 1, 0.0);
+    for (auto* v : {&side_a_, &side_b_, &step_}) v->assign(g_.nout + 1, 0.0);
     for (int j = 1; j <= g_.nout; ++j) {
-        if (const int s = g_.side_seg[j]) {
-            const double r = g_.side_u[j] / g_.seg_len[s];
-            side_a_[j] = out_a1_[s] + (out_a2_[s] - out_a1_[s]) * r;
-            side_b_[j] = out_b1_[s] + (out_b2_[s] - out_b1_[s]) * r;
-        }
+        side_a_[j] = g_.side_at(out_a1_, out_a2_, j);
+        side_b_[j] = g_.side_at(out_b1_, out_b2_, j);
         step_[j] = w.DZ * perimeter / 2 * g_.lrfd_f[j];
-        if (j > 1) tip_r_[j] = g_.tip_d[j] / g_.seg_len[g_.tip_seg[j]];
-        if (g_.low_seg[j]) low_r_[j] = g_.low_d[j] / g_.seg_len[g_.low_seg[j]];
     }
 
     fill_factors(w);
@@ -223,8 +215,7 @@ void CptDrivenSweep::fill_factors(const AnalysisState& w) {
 }
 
 DrivenRow CptDrivenSweep::at(int k, double l_emb) {
-    DrivenRow d;
-    if (k < 2 || k > g_.nout) return d;
+    if (k < 2 || k > g_.nout) return {};
     const int last = g_.reach[k];
 
     // The factor of every segment read, by its gap to the tip ([k - s]), and
@@ -243,31 +234,15 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
     // Down the points: the skin friction by the trapezoid rule, each step
     // weighted by the friction factor of the segment ending there, and the
     // plug marched to the tip.
-    PlugMarch march(*w_);
-    PlugMarch::Point p{};
-    double qs = 0, prev = 0, enh_prev = 0;
+    RowMarch march(*w_);
+    double qs = 0, prev = 0;
     for (int j = 1; j <= k; ++j) {
         const double cur = side_a_[j] * f_[g_.side_seg[j]] + side_b_[j];
         if (j > 1) qs = qs + (prev + cur) * step_[j];
         prev = cur;
-        double enh = 0;
-        if (j > 1) {
-            const int t = g_.tip_seg[j], l = g_.low_seg[j];
-            enh = q1_[t] + inc_[t] * tip_r_[j];
-            if (l) enh = enh - (q1_[l] + inc_[l] * low_r_[j]);
-        }
-        p = march.step(j, qplug_[j], qann_[j], j == 1 ? enh : enh - enh_prev, g_.zpt[j], j > 1 ? g_.zpt[j - 1] : 0.0);
-        enh_prev = enh;
+        march.step(g_, j, qplug_[j], qann_[j], q1_, inc_);
     }
-
-    const double tip = p.tip * g_.lrfd_q[k];
-    d.has_value = true;
-    d.skin_friction = qs;
-    d.end_bearing = tip;
-    d.ultimate = qs + tip;
-    if (plug_state_) d.plug_state = p.flag == 2 ? "coring" : "plugged";
-    if (plug_column_ && row_.plug) d.plug_length = march.length();
-    return d;
+    return march.row(qs, g_.lrfd_q[k], plug_state_, plug_column_ && row_.plug);
 }
 
 // ---- FHWA ----------------------------------------------------------------------
@@ -372,17 +347,10 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
             p2_[s] = q2_fixed_[s] * at_;
         }
     }
-    for (auto* v : {&side_r_, &tip_r_, &low_r_}) v->assign(nout + 1, 0.0);
-    for (int j = 1; j <= nout; ++j) {
-        if (const int s = g_.side_seg[j]) side_r_[j] = g_.side_u[j] / g_.seg_len[s];
-        if (j > 1) tip_r_[j] = g_.tip_d[j] / g_.seg_len[g_.tip_seg[j]];
-        if (g_.low_seg[j]) low_r_[j] = g_.low_d[j] / g_.seg_len[g_.low_seg[j]];
-    }
 }
 
 DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
-    DrivenRow d;
-    if (k < 2 || k > g_.nout) return d;
+    if (k < 2 || k > g_.nout) return {};
     AnalysisState& w = *w_;
     const int last = g_.reach[k];
 
@@ -419,7 +387,7 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
             const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
             qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
             const int t = g_.tip_seg[i];
-            qann_[i] = i == 1 ? a1_[1] : a1_[t] + (a2_[t] - a1_[t]) * tip_r_[i];
+            qann_[i] = i == 1 ? a1_[1] : a1_[t] + (a2_[t] - a1_[t]) * g_.tip_r[i];
             flag_[i] = opening.step(i, qplug_[i], qann_[i], dqin0_[i], g_.zpt[i], i > 1 ? g_.zpt[i - 1] : 0.0).flag;
         }
     }
@@ -475,31 +443,14 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     // friction limits, and the plug with the pile's own inside friction.
     Vec& fs = w.FS_OUT_FHWA;
     const double P = PI_5 * pile_.D;
-    double skin = 0, enh_prev = 0;
-    PlugMarch march(w);
-    PlugMarch::Point p{};
+    double skin = 0;
+    RowMarch march(w);
     for (int j = 1; j <= k; ++j) {
-        const int s = g_.side_seg[j];
-        fs(j) = s == 0 ? 0.0 : fo1_row_[s] + (fo2_row_[s] - fo1_row_[s]) * side_r_[j];
+        fs(j) = g_.side_at(fo1_row_, fo2_row_, j);
         if (j > 1) skin = skin + CAPPED_SKIN_STEP(w, fs, j - 1, P) * g_.lrfd_f[j];
-        double enh = 0;
-        if (j > 1) {
-            const int t = g_.tip_seg[j], l = g_.low_seg[j];
-            enh = qin1_[t] + inc_[t] * tip_r_[j];
-            if (l) enh = enh - (qin1_[l] + inc_[l] * low_r_[j]);
-        }
-        p = march.step(j, qplug_[j], qann_[j], j == 1 ? enh : enh - enh_prev, g_.zpt[j], j > 1 ? g_.zpt[j - 1] : 0.0);
-        enh_prev = enh;
+        march.step(g_, j, qplug_[j], qann_[j], qin1_, inc_);
     }
-
-    const double tip = p.tip * g_.lrfd_q[k];
-    d.has_value = true;
-    d.skin_friction = skin;
-    d.end_bearing = tip;
-    d.ultimate = skin + tip;
-    if (plug_state_) d.plug_state = p.flag == 2 ? "coring" : "plugged";
-    if (plug_column_ && row_.plug) d.plug_length = march.length();
-    return d;
+    return march.row(skin, g_.lrfd_q[k], plug_state_, plug_column_ && row_.plug);
 }
 
 }  // namespace torva

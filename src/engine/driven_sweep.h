@@ -16,6 +16,7 @@
 #include "capacity/end_bearing.h"
 #include "capacity/fhwa.h"
 #include "capacity/methods.h"
+#include "capacity/plug.h"
 #include "model/state.h"
 #include "torva/results.h"
 
@@ -48,25 +49,48 @@ struct SweepPoints {
     // `w`: the final pile with its segment lengths, output grid and assembly
     // points (WORK.ZPT) in place.
     void build(const AnalysisState& w, bool no_end_section);
+    // Where in their segments the points read: the side friction, the
+    // inside friction at the point and one end section above (distance over
+    // the segment's length).
+    std::vector<double> side_r, tip_r, low_r;
+
     // Node values x1, x2 of the segments read at point j as the side friction is.
     double side_at(const std::vector<double>& x1, const std::vector<double>& x2, int j) const {
         const int s = side_seg[j];
-        return s == 0 ? 0.0 : x1[s] + (x2[s] - x1[s]) / seg_len[s] * side_u[j];
+        return s == 0 ? 0.0 : x1[s] + (x2[s] - x1[s]) * side_r[j];
     }
-    // The inside friction summed from the surface (q1, q2 per segment) read
-    // at point i (i >= 2), less the part above the end section.
-    double inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const;
+    // The inside friction within the end section at point j, from each
+    // segment's inside friction above it and within it.
+    double inside_at(const std::vector<double>& above, const std::vector<double>& within, int j) const {
+        if (j == 1) return 0.0;
+        double v = above[tip_seg[j]] + within[tip_seg[j]] * tip_r[j];
+        if (const int l = low_seg[j]) v = v - (above[l] + within[l] * low_r[j]);
+        return v;
+    }
 };
 
-// A node value read at distance d below the top of its segment, as the
-// assembly reads the inside friction and the annulus force.
-inline double SWEEP_NODE_VALUE(double x1, double x2, double d, double seg_len) { return x1 + (x2 - x1) * d / seg_len; }
+// The plug of one row marched down its points.
+class RowMarch {
+public:
+    explicit RowMarch(AnalysisState& w) : march_(w) {}
+    // Point j with its plugged tip force and annulus force, the inside
+    // friction read as SweepPoints::inside_at does.
+    void step(const SweepPoints& g, int j, double plugged, double annulus, const std::vector<double>& above,
+              const std::vector<double>& within) {
+        const double enh = g.inside_at(above, within, j);
+        at_ = march_.step(j, plugged, annulus, j == 1 ? enh : enh - enh_prev_, g.zpt[j], j > 1 ? g.zpt[j - 1] : 0.0);
+        enh_prev_ = enh;
+    }
+    // The driven row at the last point stepped: its skin friction given,
+    // the tip factored by `lrfd_q`, the plug state and length where the
+    // table carries them.
+    DrivenRow row(double skin, double lrfd_q, bool plug_state, bool plug_length) const;
 
-inline double SweepPoints::inside_at(const std::vector<double>& q1, const std::vector<double>& q2, int i) const {
-    double v = SWEEP_NODE_VALUE(q1[tip_seg[i]], q2[tip_seg[i]], tip_d[i], seg_len[tip_seg[i]]);
-    if (low_seg[i]) v = v - SWEEP_NODE_VALUE(q1[low_seg[i]], q2[low_seg[i]], low_d[i], seg_len[low_seg[i]]);
-    return v;
-}
+private:
+    PlugMarch march_;
+    PlugMarch::Point at_{};
+    double enh_prev_ = 0;
+};
 
 // The inside friction of the plug summed from the surface over segments 1..last.
 struct InsideFrictionSum {
@@ -118,7 +142,7 @@ private:
     // Per output point: side friction slope and intercept, the skin step's
     // weight, where the inside friction is read in its segment (tip and one
     // end section above), the plugged tip force and the annulus force.
-    std::vector<double> side_a_, side_b_, step_, tip_r_, low_r_, qplug_, qann_;
+    std::vector<double> side_a_, side_b_, step_, qplug_, qann_;
 
     // Work arrays of one row: factor, inside friction above and within each segment.
     std::vector<double> f_, q1_, inc_;
@@ -165,10 +189,8 @@ private:
     std::vector<int> up_seg_, low_zone_seg_;
     std::vector<double> up_d_, low_zone_d_;
 
-    // Per segment and point: the stresses, the inside friction force per unit
-    // friction, and where the side friction, the inside friction (at the tip
-    // and one end section above) are read within their segments.
-    std::vector<double> sig1_, sig2_, along_, side_r_, tip_r_, low_r_;
+    // Per segment: the stresses and the inside friction force per unit friction.
+    std::vector<double> sig1_, sig2_, along_;
 
     // Work arrays of one row; the annulus and plugged tip forces of cohesive
     // segments stay as prepared.

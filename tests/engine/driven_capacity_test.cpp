@@ -79,6 +79,16 @@ const torva::MethodResult* table_of(const torva::Results& r, int slot) {
 
 bool close(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }
 
+// A driven row against the last row of the shortened pile's table.
+void expect_same_row(const torva::DrivenRow& d, const torva::CapacityRow& last) {
+    ASSERT_TRUE(d.has_value) << d.note;
+    EXPECT_PRED2(close, d.skin_friction, last.skin_friction);
+    EXPECT_PRED2(close, d.end_bearing, last.end_bearing);
+    EXPECT_PRED2(close, d.ultimate, last.ultimate);
+    EXPECT_PRED2(close, d.plug_length, last.plug_length);
+    EXPECT_EQ(d.plug_state, last.plug_state);
+}
+
 struct Case {
     const char* name;
     const char* dir;  // under the reference analyses or the examples
@@ -174,13 +184,8 @@ TEST_P(DrivenCapacity, EveryRowIsTheLastRowOfThePileCutToItsPenetration) {
                 continue;
             }
             const torva::CapacityRow& last = t->rows.back();
-            ASSERT_TRUE(d.has_value) << d.note;
             EXPECT_EQ(last.penetration, p);
-            EXPECT_PRED2(close, d.skin_friction, last.skin_friction);
-            EXPECT_PRED2(close, d.end_bearing, last.end_bearing);
-            EXPECT_PRED2(close, d.ultimate, last.ultimate);
-            EXPECT_PRED2(close, d.plug_length, last.plug_length);
-            EXPECT_EQ(d.plug_state, last.plug_state);
+            expect_same_row(d, last);
             ++compared;
         }
     }
@@ -236,13 +241,7 @@ TEST(DrivenCapacity, PilesDrawnAtRandomMatchTheirShortenedRuns) {
                 const torva::DrivenRow& d = m.driven[i];
                 const torva::MethodResult* t = table_of(cut.results, m.slot);
                 ASSERT_TRUE(t && !t->rows.empty()) << cut.results.stop_message;
-                const torva::CapacityRow& last = t->rows.back();
-                ASSERT_TRUE(d.has_value) << d.note;
-                EXPECT_PRED2(close, d.skin_friction, last.skin_friction);
-                EXPECT_PRED2(close, d.end_bearing, last.end_bearing);
-                EXPECT_PRED2(close, d.ultimate, last.ultimate);
-                EXPECT_PRED2(close, d.plug_length, last.plug_length);
-                EXPECT_EQ(d.plug_state, last.plug_state);
+                expect_same_row(d, t->rows.back());
                 ++compared;
             }
         }
