@@ -75,7 +75,7 @@ public:
     explicit RowMarch(AnalysisState& w) : march_(w) {}
     // Point j with its plugged tip force and annulus force, the inside
     // friction read as SweepPoints::inside_at does.
-    void step(const SweepPoints& g, int j, double plugged, double annulus, const std::vector<double>& above,
+    TORVA_INLINE void step(const SweepPoints& g, int j, double plugged, double annulus, const std::vector<double>& above,
               const std::vector<double>& within) {
         const double enh = g.inside_at(above, within, j);
         at_ = march_.step(j, plugged, annulus, j == 1 ? enh : enh - enh_prev_, g.zpt[j], j > 1 ? g.zpt[j - 1] : 0.0);
