@@ -355,9 +355,16 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     const int last = g_.reach[k];
 
     // Unit end bearing, annulus force and plugged tip force of the segments.
+    // Where L/D lies in a flat part of the alpha_t chart (up to 20, from 45
+    // on), as it did for the row before, these are that row's, and so are the
+    // averages about its points and its opening assembly down to its tip:
+    // they are carried on from there.
     w.L_EMB = l_emb;
     const double x = FHWA_EMBEDMENT_RATIO(w);
-    for (int s = 1; s <= last; ++s) {
+    const int flat = x <= 20 ? 1 : x >= 45 ? 2 : 0;
+    const bool carry_on = flat != 0 && flat == flat_ && k > done_k_ && opening_;
+    const int from_segment = carry_on ? done_last_ + 1 : 1, from_point = carry_on ? done_k_ + 1 : 1;
+    for (int s = from_segment; s <= last; ++s) {
         if (tip_sand_[s]) {
             const FhwaSandTip& t = sand_tip_[s];
             const double n = t.curves.at(x) * t.nq;
@@ -373,24 +380,25 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     // Down the points: the plugged tip force averaged about each, the
     // annulus force, and the opening assembly's plug states, by which the
     // sand friction is read.
-    {
-        PlugMarch opening(w);
-        for (int i = 1; i <= k; ++i) {
-            double iqu = 0, ilu = 0;
-            if (!up_zero_[i]) {
-                const int s = up_seg_[i];
-                iqu = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], up_d_[i]);
-                ilu = cl_[s] + qlim_[s] * up_d_[i];
-            }
-            const int s = low_zone_seg_[i];
-            const double iql = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], low_zone_d_[i]);
-            const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
-            qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
-            const int t = g_.tip_seg[i];
-            qann_[i] = i == 1 ? a1_[1] : a1_[t] + (a2_[t] - a1_[t]) * g_.tip_r[i];
-            flag_[i] = opening.step(i, qplug_[i], qann_[i], dqin0_[i], g_.zpt[i], i > 1 ? g_.zpt[i - 1] : 0.0).flag;
+    if (!carry_on) opening_.emplace(w);
+    for (int i = from_point; i <= k; ++i) {
+        double iqu = 0, ilu = 0;
+        if (!up_zero_[i]) {
+            const int s = up_seg_[i];
+            iqu = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], up_d_[i]);
+            ilu = cl_[s] + qlim_[s] * up_d_[i];
         }
+        const int s = low_zone_seg_[i];
+        const double iql = PLUG_FORCE_INTEGRAL(cq_[s], p1_[s], p2_[s], g_.seg_len[s], low_zone_d_[i]);
+        const double ill = cl_[s] + qlim_[s] * low_zone_d_[i];
+        qplug_[i] = PLUG_ZONE_AVERAGE(iqu, iql, ilu, ill, h_);
+        const int t = g_.tip_seg[i];
+        qann_[i] = i == 1 ? a1_[1] : a1_[t] + (a2_[t] - a1_[t]) * g_.tip_r[i];
+        flag_[i] = opening_->step(i, qplug_[i], qann_[i], dqin0_[i], g_.zpt[i], i > 1 ? g_.zpt[i - 1] : 0.0).flag;
     }
+    flat_ = flat;
+    done_k_ = k;
+    done_last_ = last;
 
     // The friction of the segments: sand by its point's plug state (none
     // below the tip), clay as on the final pile above the layer that holds

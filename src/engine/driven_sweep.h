@@ -11,6 +11,7 @@
 // taken apart into slope and intercept differ from it in the last bits only).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "capacity/end_bearing.h"
@@ -196,6 +197,10 @@ private:
     // segments stay as prepared.
     std::vector<double> a1_, a2_, p1_, p2_, cq_, fo1_row_, fo2_row_, fi1_row_, fi2_row_, qin1_, inc_, qplug_, qann_;
     std::vector<int> flag_;
+    // What the last row left: the flat part of the alpha_t chart its L/D lay
+    // in (0: none), its tip, the deepest segment it read, its opening march.
+    int flat_ = 0, done_k_ = 0, done_last_ = 0;
+    std::optional<PlugMarch> opening_;
 };
 
 }  // namespace torva
