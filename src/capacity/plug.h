@@ -146,6 +146,16 @@ public:
     double friction() const { return fric_; }  // plug friction at the last point stepped
     double length() const { return len_; }      // plug length at the last point stepped
 
+    // The march as it stands after a point, to go on from there later.
+    struct State {
+        double fric, len;
+    };
+    State state() const { return {fric_, len_}; }
+    void resume(const State& s) {
+        fric_ = s.fric;
+        len_ = s.len;
+    }
+
 private:
     const SelfWeight weight_;
     const bool tension_, no_plug_;

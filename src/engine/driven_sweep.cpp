@@ -333,6 +333,8 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
     flag_.assign(nout + 1, 0);
     qplug_.assign(nout + 1, 0.0);
     qann_.assign(nout + 1, 0.0);
+    skin_at_.assign(nout + 1, 0.0);
+    march_at_.assign(nout + 1, RowMarch::Saved{});
 
     // What the rows read of the segments and points, the geometry folded in.
     for (auto* v : {&sig1_, &sig2_, &along_, &inc_}) v->assign(n + 1, 0.0);
@@ -363,7 +365,8 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     const double x = FHWA_EMBEDMENT_RATIO(w);
     const int flat = x <= 20 ? 1 : x >= 45 ? 2 : 0;
     const bool carry_on = flat != 0 && flat == flat_ && k > done_k_ && opening_;
-    const int from_segment = carry_on ? done_last_ + 1 : 1, from_point = carry_on ? done_k_ + 1 : 1;
+    const int prev_k = done_k_, prev_last = done_last_;
+    const int from_segment = carry_on ? prev_last + 1 : 1, from_point = carry_on ? prev_k + 1 : 1;
     for (int s = from_segment; s <= last; ++s) {
         if (tip_sand_[s]) {
             const FhwaSandTip& t = sand_tip_[s];
@@ -439,8 +442,22 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
             }
         }
     }
-    double cum = 0;
-    for (int s = 1; s <= last; ++s) {
+    // Carried on from the row before, the friction of the segments above
+    // its tip and above the layers either row worked out again is that
+    // row's; so is everything down the points that read no other segment.
+    int changed = 1;
+    if (carry_on) {
+        changed = prev_k + 1;  // the segments below its tip take their plug state now
+        if (first_dependent) changed = std::min(changed, first_dependent);
+        if (first_dependent_) changed = std::min(changed, first_dependent_);
+    }
+    first_dependent_ = first_dependent;
+    int resume_at = carry_on ? prev_k : 0;
+    while (resume_at > 0 && g_.reach[resume_at] >= changed) --resume_at;
+
+    const int from_inside = std::min(changed, prev_last + 1);
+    double cum = from_inside > 1 ? qin1_[from_inside - 1] + inc_[from_inside - 1] : 0.0;
+    for (int s = from_inside; s <= last; ++s) {
         // A clay plug takes the friction at the segment's top at both ends.
         qin1_[s] = cum;
         inc_[s] = (fi1_row_[s] + (plug_sand_[s] ? fi2_row_[s] : fi1_row_[s])) * along_[s];
@@ -453,10 +470,16 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     const double P = PI_5 * pile_.D;
     double skin = 0;
     RowMarch march(w);
-    for (int j = 1; j <= k; ++j) {
+    if (resume_at > 0) {
+        skin = skin_at_[resume_at];
+        march.resume(march_at_[resume_at]);
+    }
+    for (int j = resume_at + 1; j <= k; ++j) {
         fs(j) = g_.side_at(fo1_row_, fo2_row_, j);
         if (j > 1) skin = skin + CAPPED_SKIN_STEP(w, fs, j - 1, P) * g_.lrfd_f[j];
         march.step(g_, j, qplug_[j], qann_[j], qin1_, inc_);
+        skin_at_[j] = skin;
+        march_at_[j] = march.saved();
     }
     return march.row(skin, g_.lrfd_q[k], plug_state_, plug_column_ && row_.plug);
 }

@@ -87,6 +87,19 @@ public:
     // table carries them.
     DrivenRow row(double skin, double lrfd_q, bool plug_state, bool plug_length) const;
 
+    // Where the march stands after a point, to go on from there in a later row.
+    struct Saved {
+        PlugMarch::State march;
+        PlugMarch::Point at;
+        double enh_prev;
+    };
+    Saved saved() const { return {march_.state(), at_, enh_prev_}; }
+    void resume(const Saved& s) {
+        march_.resume(s.march);
+        at_ = s.at;
+        enh_prev_ = s.enh_prev;
+    }
+
 private:
     PlugMarch march_;
     PlugMarch::Point at_{};
@@ -201,6 +214,11 @@ private:
     // in (0: none), its tip, the deepest segment it read, its opening march.
     int flat_ = 0, done_k_ = 0, done_last_ = 0;
     std::optional<PlugMarch> opening_;
+    // And down its points: the skin friction and the march after each, and
+    // the first segment it worked out again for the layer holding its tip.
+    std::vector<double> skin_at_;
+    std::vector<RowMarch::Saved> march_at_;
+    int first_dependent_ = 0;
 };
 
 }  // namespace torva
