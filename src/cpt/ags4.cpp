@@ -141,10 +141,8 @@ ReadResult read_ags4(std::string_view text, const std::string& file, const std::
             return refuse(file, scpt_heading_line, 0, "the SCPT group has no UNIT row for " + scpt_heading[n.col]);
         const Field& u = scpt_units[n.col];
         *n.unit = u.text;
-        if (!(n.length ? length_factor(u.text, *n.factor) : stress_factor(u.text, *n.factor)))
-            return refuse(file, scpt_unit_line, u.column,
-                          scpt_heading[n.col] + ": the unit '" + u.text + "' is not known (" +
-                              (n.length ? "m, cm, mm, ft or in" : "MPa, kPa, bar, ksf, tsf, psf or psi") + ")");
+        const std::string unknown = unit_factor(u.text, n.length, *n.factor);
+        if (!unknown.empty()) return refuse(file, scpt_unit_line, u.column, scpt_heading[n.col] + ": " + unknown);
     }
     for (const Reading& r : rows) {
         if (r.key != chosen) continue;

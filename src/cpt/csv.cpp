@@ -111,10 +111,8 @@ ReadResult read_csv(std::string_view text, const std::string& file) {
                           std::string("the header gives no unit for the ") +
                               (length ? "depth (m or ft)" : "readings (MPa, kPa, ksf, tsf or psf)") +
                               ", as in \"Depth (m)\" or \"qc [MPa]\"");
-        if (!(length ? length_factor(c.unit, c.factor) : stress_factor(c.unit, c.factor)))
-            return refuse(file, head.number, c.column,
-                          "the unit '" + c.unit + "' is not known (" +
-                              (length ? "m, cm, mm, ft or in" : "MPa, kPa, bar, ksf, tsf, psf or psi") + ")");
+        const std::string unknown = unit_factor(c.unit, length, c.factor);
+        if (!unknown.empty()) return refuse(file, head.number, c.column, unknown);
     }
     s.has_fs = cols[FS].index >= 0;
     s.has_u2 = cols[U2].index >= 0;

@@ -99,10 +99,8 @@ ReadResult read_gef(std::string_view text, const std::string& file) {
         if (n.col == 0) continue;
         const GefColumn& c = columns[n.col];
         *n.unit = c.unit;
-        if (!(n.length ? length_factor(c.unit, *n.factor) : stress_factor(c.unit, *n.factor)))
-            return refuse(file, c.line, 0,
-                          "column " + std::to_string(n.col) + ": the unit '" + c.unit + "' is not known (" +
-                              (n.length ? "m, cm, mm, ft or in" : "MPa, kPa, bar, ksf, tsf, psf or psi") + ")");
+        const std::string unknown = unit_factor(c.unit, n.length, *n.factor);
+        if (!unknown.empty()) return refuse(file, c.line, 0, "column " + std::to_string(n.col) + ": " + unknown);
     }
     s.depth_kind = columns[depth_col].quantity == 11 ? "corrected depth" : "penetration length";
     s.has_fs = fs_col != 0;

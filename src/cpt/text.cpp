@@ -154,6 +154,12 @@ bool stress_factor(std::string_view unit, double& to_kpa) {
     return true;
 }
 
+std::string unit_factor(const std::string& unit, bool length, double& factor) {
+    if (length ? length_factor(unit, factor) : stress_factor(unit, factor)) return "";
+    return "the unit '" + unit + "' is not known (" +
+           (length ? "m, cm, mm, ft or in" : "MPa, kPa, bar, ksf, tsf, psf or psi") + ")";
+}
+
 ReadResult refuse(const std::string& file, int line, int column, const std::string& why) {
     ReadResult r;
     r.ok = false;

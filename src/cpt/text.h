@@ -38,6 +38,10 @@ bool parse_number(std::string_view text, bool comma_decimal, double& out);
 bool length_factor(std::string_view unit, double& to_m);
 bool stress_factor(std::string_view unit, double& to_kpa);
 
+// The factor of a depth unit (`length`) or a reading's unit: an empty text
+// where the unit is known, else why not, naming the units that are.
+std::string unit_factor(const std::string& unit, bool length, double& factor);
+
 ReadResult refuse(const std::string& file, int line, int column, const std::string& why);
 
 // Keeps a reading: drops it (counted) when depth or qc is void.
