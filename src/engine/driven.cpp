@@ -162,16 +162,22 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
     // shortened piles analysed, and only up to the last pass that holds one
     // (the second holds API RP-2A and the CPT-based methods, the first the
     // others).
-    int last_pass = 0;
     unsigned slots = 0;  // bit (1 << slot) of every method a shortened pile is analysed for
     for (const MethodResult& m : r.methods) {
         const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
-        if (fixed && !(input.TAPER_ANGLE > 0)) continue;
-        const MethodRow* row = SLOT_ROW(m.slot);
-        const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
-        last_pass = std::max(last_pass, second ? 2 : 1);
-        slots |= 1u << m.slot;
+        if (!fixed || input.TAPER_ANGLE > 0) slots |= 1u << m.slot;
     }
+    auto last_pass_of = [&](unsigned analysed) {
+        int last = 0;
+        for (const MethodResult& m : r.methods) {
+            if (!(analysed >> m.slot & 1u)) continue;
+            const MethodRow* row = SLOT_ROW(m.slot);
+            const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
+            last = std::max(last, second ? 2 : 1);
+        }
+        return last;
+    };
+    int last_pass = last_pass_of(slots);
     // On a tapered pile every method is analysed, with the whole of each pass
     // as the run has it; otherwise only the methods that need the shortened
     // pile run (none of them reads what the others leave in the state).
@@ -287,14 +293,8 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
                 sweeps.push_back({&m, nullptr,
                                   std::make_unique<FhwaDrivenSweep>(w, input, *SLOT_ROW(m.slot), no_end_section,
                                                                     m.plug_column)});
-        last_pass = 0;
         for (const Sweep& sw : sweeps) slots &= ~(1u << sw.table->slot);
-        for (const MethodResult& m : r.methods) {
-            const MethodRow* row = SLOT_ROW(m.slot);
-            if (!(slots >> m.slot & 1u) || !row) continue;
-            const bool second = row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT;
-            last_pass = std::max(last_pass, second ? 2 : 1);
-        }
+        last_pass = last_pass_of(slots);
     }
 
     for (std::size_t i = 1; i < points.size(); ++i) {

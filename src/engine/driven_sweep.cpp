@@ -54,14 +54,9 @@ void SweepPoints::build(const AnalysisState& w, bool no_end_section) {
     for (int j = 1; j <= nout; ++j) {
         const double z = w.ZOUT(j);
         if (!(z - w.ZFL <= -TOL_1E6)) {
-            if (z - w.SEG_LEN(1) <= TOL_1E6) {
-                side_seg[j] = 1;
-                side_u[j] = z;
-            } else {
-                side_walk.to(z);
-                side_seg[j] = side_walk.segment();
-                side_u[j] = z - side_walk.bottom() + w.SEG_LEN(side_walk.segment());
-            }
+            const SidePosition p = SIDE_POSITION_AT(w, z, side_walk);
+            side_seg[j] = p.segment;
+            side_u[j] = p.along;
         }
         lrfd_f[j] = w.LRFD_F(SEGMENT_AT(w, j));
         lrfd_q[j] = w.LRFD_Q(SEGMENT_AT(w, j));

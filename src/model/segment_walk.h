@@ -63,11 +63,20 @@ private:
 // friction of the segments is read at the output points: the slope times the
 // distance into the segment, which is z itself in the top segment and is
 // measured back from the segment's bottom below it.
-inline double SIDE_VALUE_AT(const AnalysisState& st, const Node& X, double z, SegmentWalk& walk) {
-    if (z - st.SEG_LEN(1) <= TOL_1E6) return X(1, 1) + (X(2, 1) - X(1, 1)) / st.SEG_LEN(1) * z;
+struct SidePosition {
+    int segment;
+    double along;  // distance into the segment, as the side friction measures it
+};
+inline SidePosition SIDE_POSITION_AT(const AnalysisState& st, double z, SegmentWalk& walk) {
+    if (z - st.SEG_LEN(1) <= TOL_1E6) return {1, z};
     walk.to(z);
     const int k = walk.segment();
-    return X(1, k) + (X(2, k) - X(1, k)) / st.SEG_LEN(k) * (z - walk.bottom() + st.SEG_LEN(k));
+    return {k, z - walk.bottom() + st.SEG_LEN(k)};
+}
+inline double SIDE_VALUE_AT(const AnalysisState& st, const Node& X, double z, SegmentWalk& walk) {
+    const SidePosition p = SIDE_POSITION_AT(st, z, walk);
+    const int k = p.segment;
+    return X(1, k) + (X(2, k) - X(1, k)) / st.SEG_LEN(k) * p.along;
 }
 
 }  // namespace torva
