@@ -259,19 +259,18 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
     h_ = PLUG_ZONE_HALF_WIDTH(w);
 
     const int n = nseg + 2;
-    tip_sand_.assign(n, 0);
+    sand_.assign(n, 0);
     side_clay_.assign(n, 0);
-    plug_sand_.assign(n, 0);
     sand_tip_.assign(n, FhwaSandTip{});
     for (auto* v : {&q1_fixed_, &q2_fixed_, &qlim_, &cl_, &clay_fo_, &clay_fi_, &layer_bottom_, &a1_, &a2_, &p1_, &p2_,
                     &cq_, &fo1_row_, &fo2_row_, &fi1_row_, &fi2_row_, &qin1_})
         v->assign(n + 1, 0.0);
     double cum_l = 0;
     for (int s = 1; s <= nseg; ++s) {
-        tip_sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
+        // The end bearing and the plug take a segment as sand by the same test.
+        sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
         side_clay_[s] = w.STYPE(s) - 1 > 0;
-        plug_sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
-        if (tip_sand_[s]) sand_tip_[s] = FHWA_SAND_TIP(w, s);
+        if (sand_[s]) sand_tip_[s] = FHWA_SAND_TIP(w, s);
         q1_fixed_[s] = w.QUNIT(1, s);
         q2_fixed_[s] = w.QUNIT(2, s);
         qlim_[s] = w.QMAX(s) * at_;
@@ -337,7 +336,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
         sig1_[s] = w.SIGV(1, s);
         sig2_[s] = w.SIGV(2, s);
         along_[s] = inside_.zero ? 0.0 : g_.inside_len[s] * inside_.factor / inside_.cdiam;
-        if (!tip_sand_[s]) {  // the cohesive bearing does not depend on the length
+        if (!sand_[s]) {  // the cohesive bearing does not depend on the length
             a1_[s] = ANNULUS_FORCE(w, q1_fixed_[s]);
             a2_[s] = ANNULUS_FORCE(w, q2_fixed_[s]);
             p1_[s] = q1_fixed_[s] * at_;
@@ -363,7 +362,7 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     const int prev_k = done_k_, prev_last = done_last_;
     const int from_segment = carry_on ? prev_last + 1 : 1, from_point = carry_on ? prev_k + 1 : 1;
     for (int s = from_segment; s <= last; ++s) {
-        if (tip_sand_[s]) {
+        if (sand_[s]) {
             const FhwaSandTip& t = sand_tip_[s];
             const double n = t.curves.at(x) * t.nq;
             const double q1 = std::min(t.limit, n * sig1_[s]), q2 = std::min(t.limit, n * sig2_[s]);
@@ -455,7 +454,7 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     for (int s = from_inside; s <= last; ++s) {
         // A clay plug takes the friction at the segment's top at both ends.
         qin1_[s] = cum;
-        inc_[s] = (fi1_row_[s] + (plug_sand_[s] ? fi2_row_[s] : fi1_row_[s])) * along_[s];
+        inc_[s] = (fi1_row_[s] + (sand_[s] ? fi2_row_[s] : fi1_row_[s])) * along_[s];
         cum = cum + inc_[s];
     }
 

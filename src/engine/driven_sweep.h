@@ -189,7 +189,7 @@ private:
     double at_ = 0, h_ = 0;
 
     // Per segment.
-    std::vector<char> tip_sand_, side_clay_, plug_sand_;
+    std::vector<char> sand_, side_clay_;  // sand to the end bearing and the plug; clay to the side rule
     std::vector<FhwaSandTip> sand_tip_;
     std::vector<double> q1_fixed_, q2_fixed_;  // unit end bearing of cohesive segments
     std::vector<double> qlim_, cl_;            // limit of the plugged tip force, its integral above each segment
