@@ -115,7 +115,7 @@ DrivenRow RowMarch::row(double skin, double lrfd_q, bool plug_state, bool plug_l
 // ---- the CPT-based methods ---------------------------------------------------
 
 CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_end_section, bool plug_column)
-    : row_(row), w_(&w), plug_column_(plug_column), english_(CPT_ENGLISH(w)) {
+    : row_(row), plug_column_(plug_column), english_(CPT_ENGLISH(w)) {
     const CptLengthRule& rule = *CPT_LENGTH_RULE(row);
     depth_ratio_ = rule.depth_ratio;
     sand_factor_ = rule.sand_factor;
@@ -184,6 +184,7 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
     }
 
     fill_factors(w);
+    start_.emplace(w);
 }
 
 // The length factors by the number of points between a segment and the tip.
@@ -229,7 +230,7 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
     // Down the points: the skin friction by the trapezoid rule, each step
     // weighted by the friction factor of the segment ending there, and the
     // plug marched to the tip.
-    RowMarch march(*w_);
+    RowMarch march(*start_);
     double qs = 0, prev = 0;
     for (int j = 1; j <= k; ++j) {
         const double cur = side_a_[j] * f_[g_.side_seg[j]] + side_b_[j];
@@ -397,12 +398,31 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     done_k_ = k;
     done_last_ = last;
 
-    // The friction of the segments: sand by its point's plug state (none
-    // below the tip), clay as on the final pile above the layer that holds
-    // the tip, and worked out again from there on; then the inside friction
-    // summed from the surface.
+    // The first clay segment of the layer that holds the tip, or of one
+    // below it: its adhesion and that of the clay below it depend on the length.
     int first_dependent = 0;
-    for (int s = 1; s <= last; ++s) {
+    for (int s = 1; s <= last && !first_dependent; ++s)
+        if (side_clay_[s] && !(layer_bottom_[s] <= l_emb)) first_dependent = s;
+
+    // Carried on from the row before, the friction of the segments above
+    // its tip and above the layers either row worked out again is that
+    // row's; so is everything down the points that read no other segment.
+    int changed = 1;
+    if (carry_on) {
+        changed = prev_k + 1;  // the segments below its tip take their plug state now
+        if (first_dependent) changed = std::min(changed, first_dependent);
+        if (first_dependent_) changed = std::min(changed, first_dependent_);
+    }
+    first_dependent_ = first_dependent;
+    int resume_at = carry_on ? prev_k : 0;
+    while (resume_at > 0 && g_.reach[resume_at] >= changed) --resume_at;
+    const int from_inside = std::min(changed, prev_last + 1);
+
+    // The friction of the other segments: sand by its point's plug state
+    // (none below the tip), clay as on the final pile above the layer that
+    // holds the tip, and worked out again from there on; then the inside
+    // friction summed from the surface.
+    for (int s = from_inside; s <= last; ++s) {
         if (!side_clay_[s]) {
             const int state = s <= k ? flag_[s] : 0;
             const int c = state == 1 || state == 2 ? state : 0;
@@ -410,10 +430,7 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
             fo2_row_[s] = fo2_[c][s];
             fi1_row_[s] = fi1_[c][s];
             fi2_row_[s] = fi2_[c][s];
-        } else if (!first_dependent && !(layer_bottom_[s] <= l_emb)) {
-            first_dependent = s;
-        }
-        if (side_clay_[s] && !first_dependent) {
+        } else if (!first_dependent || s < first_dependent) {
             fo1_row_[s] = fo2_row_[s] = clay_fo_[s];
             fi1_row_[s] = fi2_row_[s] = clay_fi_[s];
         }
@@ -436,20 +453,6 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
             }
         }
     }
-    // Carried on from the row before, the friction of the segments above
-    // its tip and above the layers either row worked out again is that
-    // row's; so is everything down the points that read no other segment.
-    int changed = 1;
-    if (carry_on) {
-        changed = prev_k + 1;  // the segments below its tip take their plug state now
-        if (first_dependent) changed = std::min(changed, first_dependent);
-        if (first_dependent_) changed = std::min(changed, first_dependent_);
-    }
-    first_dependent_ = first_dependent;
-    int resume_at = carry_on ? prev_k : 0;
-    while (resume_at > 0 && g_.reach[resume_at] >= changed) --resume_at;
-
-    const int from_inside = std::min(changed, prev_last + 1);
     double cum = from_inside > 1 ? qin1_[from_inside - 1] + inc_[from_inside - 1] : 0.0;
     for (int s = from_inside; s <= last; ++s) {
         // A clay plug takes the friction at the segment's top at both ends.

@@ -74,6 +74,8 @@ struct SweepPoints {
 class RowMarch {
 public:
     explicit RowMarch(AnalysisState& w) : march_(w) {}
+    // From a march that has not stepped yet, made on the pile's state.
+    explicit RowMarch(const PlugMarch& start) : march_(start) {}
     // Point j with its plugged tip force and annulus force, the inside
     // friction read as SweepPoints::inside_at does.
     TORVA_INLINE void step(const SweepPoints& g, int j, double plugged, double annulus, const std::vector<double>& above,
@@ -123,7 +125,8 @@ struct InsideFrictionSum {
 class CptDrivenSweep {
 public:
     // `w` is a copy of the prepared profile of the second pass of the final
-    // pile, shared by the sweeps (each overwrites it when prepared);
+    // pile, shared by the sweeps (each overwrites it when prepared, none
+    // reads it afterwards);
     // `no_end_section`: the input has no enhanced end section, nor then has
     // any shortened pile.
     CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_end_section, bool plug_column);
@@ -136,12 +139,14 @@ private:
     void fill_factors(const AnalysisState& w);
 
     const MethodRow& row_;
-    AnalysisState* w_;
     bool plug_column_, english_, depth_ratio_ = false, plug_state_ = false;
     double (*sand_factor_)(const AnalysisState&, double) = nullptr;
     double (*clay_factor_)(const AnalysisState&, double) = nullptr;
     SweepPoints g_;
     InsideFrictionSum inside_;
+    // The plug march every row starts from: the rows read nothing of the
+    // state once the sweep is prepared.
+    std::optional<PlugMarch> start_;
 
     // Per segment (1-based).
     std::vector<double> out_a1_, out_b1_, out_a2_, out_b2_;  // outside: slope and intercept, top and bottom
