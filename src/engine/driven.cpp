@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "capacity/methods.h"
 #include "engine/driven_sweep.h"
 #include "engine/run.h"
+#include "engine/side_by_side.h"
 #include "model/grid.h"
 #include "model/profile.h"
 #include "torva/analysis.h"
@@ -138,12 +140,19 @@ std::string length_text(double v) {
 
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     std::unique_ptr<PreparedProfile> none[2];
-    DRIVEN_CAPACITY(input, st, none);
+    auto copy = std::make_unique<AnalysisState>(input);
+    DRIVEN_CAPACITY(copy, st, none);
 }
 
-void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2]) {
+void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState& st,
+                     std::unique_ptr<PreparedProfile> (&kept)[2]) {
     Results& r = *st.RESULTS;
     if (r.methods.empty() || st.NOUT < 1) return;
+    // The analysis as read. Where every method is swept it becomes the
+    // sweeps' state (below): what is read of it afterwards is kept here first.
+    const AnalysisState& input = *input_state;
+    const double psl = input.PSL, dz = input.DZ;
+    const bool tapered = input.TAPER_ANGLE > 0;
 
     // The printed output points: 1, 1 + NPRINT, ... and the last one.
     const int nprint = PRINT_INTERVAL(st.NPRINT);
@@ -248,40 +257,52 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
     // row by row from what the length changes instead of analysing each
     // shortened pile; any other method that needs one is still analysed.
     // The sweeps start, as every shortened pile does, from the input with its
-    // segment count done and a pass's prepared profile.
-    std::unique_ptr<AnalysisState> scratch;
-    struct Sweep {
-        MethodResult* table;
-        std::unique_ptr<CptDrivenSweep> cpt;
-        std::unique_ptr<FhwaDrivenSweep> fhwa;
-        DrivenRow at(int k, double l_emb) { return cpt ? cpt->at(k, l_emb) : fhwa->at(k, l_emb); }
+    // segment count done and a pass's prepared profile. Where no shortened
+    // pile is left to analyse, that is the input itself, as read no more
+    // needed, rather than a copy of it in 1.3 MB of fresh memory. Whether the
+    // sweeps apply is read on the finished run: its segment count and the
+    // sweeps' are the same.
+    auto sweepable = [&](const MethodResult& m) {
+        const MethodRow* row = SLOT_ROW(m.slot);
+        return row && (slots >> m.slot & 1u) && (row->sand_tip == SandTipRule::FHWA || CPT_LENGTH_RULE(*row));
     };
-    std::vector<Sweep> sweeps;
-    if (profile[0] && profile[1]) {
-        scratch = std::make_unique<AnalysisState>(input);
+    std::unique_ptr<AnalysisState> scratch;
+    std::unique_ptr<Node> fs_as_read;  // FHWA's inside friction and adhesion factor as read
+    double alpha_as_read = 0;
+    if (profile[0] && profile[1] && DRIVEN_SWEEP_APPLIES(st, input, no_end_section)) {
+        unsigned rest = slots;
+        for (const MethodResult& m : r.methods)
+            if (sweepable(m)) rest &= ~(1u << m.slot);
+        fs_as_read = std::make_unique<Node>(input.FS_FHWA);
+        alpha_as_read = input.FHWA_ALPHA;
+        const bool taken = last_pass_of(rest) == 0;
+        scratch = taken ? std::move(input_state) : std::make_unique<AnalysisState>(input);
         AnalysisState& w = *scratch;
         w.REPORT = nullptr;
         w.PLOT = nullptr;
         w.RESULTS = nullptr;
         w.CONSOLE = &sink;
         w.ERRORS = &sink;
-        bool counted = true;
         try {
             SEGMENT_COUNT(w);
-        } catch (const RunStop&) {
-            counted = false;
+        } catch (const RunStop& stop) {
+            // The run counted the same input's segments.
+            if (taken) throw std::logic_error("the segment count stopped where the run's did not: " + stop.message);
+            scratch.reset();
         }
-        if (!counted || !DRIVEN_SWEEP_APPLIES(w, input, no_end_section)) scratch.reset();
     }
+    struct Sweep {
+        MethodResult* table;
+        std::unique_ptr<CptDrivenSweep> cpt;
+        std::unique_ptr<FhwaDrivenSweep> fhwa;
+        DrivenRow at(int k, double l_emb) { return cpt ? cpt->at(k, l_emb) : fhwa->at(k, l_emb); }
+    };
+    std::vector<Sweep> sweeps;  // FHWA (the longest) first
     if (scratch) {
         AnalysisState& w = *scratch;
-        auto sweepable = [&](const MethodResult& m) {
-            const MethodRow* row = SLOT_ROW(m.slot);
-            return row && (slots >> m.slot & 1u) && (row->sand_tip == SandTipRule::FHWA || CPT_LENGTH_RULE(*row));
-        };
-        // The CPT-based methods are prepared on the second pass's profile,
-        // FHWA then on the first's, which it goes on reading row by row
-        // (the CPT sweeps read no array of the state after their preparation).
+        // FHWA is prepared on the first pass's profile, which it goes on
+        // reading row by row, after the CPT-based methods on the second's,
+        // which they read no more once prepared.
         TAKE_PROFILE(w, *profile[1]);
         for (MethodResult& m : r.methods)
             if (sweepable(m) && SLOT_ROW(m.slot)->sand_tip != SandTipRule::FHWA)
@@ -290,25 +311,31 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
         TAKE_PROFILE(w, *profile[0]);
         for (MethodResult& m : r.methods)
             if (sweepable(m) && SLOT_ROW(m.slot)->sand_tip == SandTipRule::FHWA)
-                sweeps.push_back({&m, nullptr,
-                                  std::make_unique<FhwaDrivenSweep>(w, input, *SLOT_ROW(m.slot), no_end_section,
-                                                                    m.plug_column)});
+                sweeps.insert(sweeps.begin(),
+                              {&m, nullptr,
+                               std::make_unique<FhwaDrivenSweep>(w, *fs_as_read, alpha_as_read, *SLOT_ROW(m.slot),
+                                                                 no_end_section, m.plug_column)});
         for (const Sweep& sw : sweeps) slots &= ~(1u << sw.table->slot);
         last_pass = last_pass_of(slots);
     }
 
-    for (std::size_t i = 1; i < points.size(); ++i) {
+    if (last_pass == 0 && points.size() > 1) {
+        // Every method is swept, each on its own (they share nothing they
+        // write). The segment count of a shortened pile stops only where that
+        // of the whole pile (done above) stops: its other checks are on the
+        // profile and the increment, and a shorter pile has fewer output points.
+        SIDE_BY_SIDE(sweeps.size(), [&](std::size_t t) {
+            Sweep& sw = sweeps[t];
+            for (std::size_t i = 1; i < points.size(); ++i) {
+                const int k = points[i];
+                const double tl = psl + (k - 1) * dz;  // ZOUT(k) of the output grid
+                sw.table->driven[i] = sw.at(k, tl - psl);
+            }
+        });
+    }
+    for (std::size_t i = 1; i < points.size() && last_pass > 0; ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
-        if (last_pass == 0) {
-            // Every method is swept. The segment count of a shortened pile
-            // stops only where that of the whole pile (done above) stops:
-            // its other checks are on the profile and the increment, and a
-            // shorter pile has fewer output points.
-            const double tl = input.PSL + penetration;
-            for (Sweep& sw : sweeps) sw.table->driven[i] = sw.at(k, tl - input.PSL);
-            continue;
-        }
         if (!shortened) shortened = std::make_unique<AnalysisState>();
         AnalysisState& s = *shortened;
         if (i == 1) {
@@ -363,7 +390,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
             if (m.driven[i].has_value && m.rows[i].ultimate != 0)
                 worst = std::max(worst, std::fabs(m.driven[i].ultimate / m.rows[i].ultimate - 1));
         m.driven_largest_difference = worst;
-        m.driven_reason = worst > 0.005f ? parting_reason(m.key, input.TAPER_ANGLE > 0) : std::string();
+        m.driven_reason = worst > 0.005f ? parting_reason(m.key, tapered) : std::string();
     }
 
     for (const auto& [reason, at] : refused) {

@@ -243,14 +243,14 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
 
 // ---- FHWA ----------------------------------------------------------------------
 
-FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, const MethodRow& row,
-                                 bool no_end_section, bool plug_column)
+FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, double alpha_as_read,
+                                 const MethodRow& row, bool no_end_section, bool plug_column)
     : row_(row), w_(&w), plug_column_(plug_column) {
     final_pile(w, row.method);
     const int nseg = std::min(std::max(w.NSEG, 1), MAX_SEG);
     // The opening assembly of every shortened pile starts from the inside
     // friction of the analysis as read.
-    w.FS_FHWA = input.FS_FHWA;
+    w.FS_FHWA = fs_as_read;
     ASSEMBLE_TIP_ZONE(w);
     g_.build(w, no_end_section);
     const int nout = g_.nout;
@@ -309,7 +309,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, c
     for (int state = 0; state <= 2; ++state) {
         for (auto* v : {&fo1_[state], &fo2_[state], &fi1_[state], &fi2_[state]}) v->assign(n, 0.0);
         for (int j = 1; j <= nseg; ++j) w.PLUG_FLAG(j, row.method) = state;
-        w.FHWA_ALPHA = input.FHWA_ALPHA;
+        w.FHWA_ALPHA = alpha_as_read;
         FhwaSegmentLoop loop(w, row);
         for (int s = 1; s <= nseg; ++s) {
             if (state == 0) carry_[s] = loop.carry();

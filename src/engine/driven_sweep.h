@@ -177,10 +177,12 @@ private:
 class FhwaDrivenSweep {
 public:
     // `w`: a copy of the prepared profile of the first pass of the final pile
-    // (overwritten); `input`: the analysis as read, whose inside friction the
-    // opening assembly of every shortened pile starts from.
-    FhwaDrivenSweep(AnalysisState& w, const AnalysisState& input, const MethodRow& row, bool no_end_section,
-                    bool plug_column);
+    // (overwritten); `fs_as_read`, `alpha_as_read`: the inside friction
+    // (FS_FHWA) and last adhesion factor (FHWA_ALPHA) of the analysis as
+    // read, which the opening assembly and the segment loop of every
+    // shortened pile start from.
+    FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, double alpha_as_read, const MethodRow& row,
+                    bool no_end_section, bool plug_column);
 
     DrivenRow at(int k, double l_emb);
 

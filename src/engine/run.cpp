@@ -363,7 +363,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     // Beside every captured table, also when a later step stopped the run.
     if (input_state) {
         try {
-            DRIVEN_CAPACITY(*input_state, st, profiles);
+            DRIVEN_CAPACITY(input_state, st, profiles);
         } catch (const std::exception& e) {
             RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
         }
