@@ -186,21 +186,17 @@ namespace {
 // The pair of soil points (u, u + 1) whose interval holds the bottom of
 // segment j, within the depth tolerance: SI segment bottoms summed from
 // inexact steps land a hair past the layer bottom they stand for. 0 when none.
-int layer_pair(const AnalysisState& st, int j) {
-    for (int u = 1; u <= st.NSOIL - 1; ++u)
-        if (st.ZBOT(j) - st.SOIL_Z(u) > 0.000001f && st.ZBOT(j) - st.SOIL_Z(u + 1) <= 0.000001f) return u;
-    return 0;
-}
 
 // Cohesive segment j: adhesion factor from the penetration ratio into its
 // layer and the chart chosen by the soil above (or by the user).
-void clay_segment(AnalysisState& st, const FhwaPile& p, int j, FhwaClayCarry& c) {
+// `u`: the layer holding the segment's bottom, as FHWA_LAYER_PAIR gives it.
+void clay_segment(AnalysisState& st, const FhwaPile& p, int j, int u, FhwaClayCarry& c) {
     Node& FO = st.WORK.FO;
     double z_top = -0.1f;
     // Segments whose bottom lies within 0.95 ft of the layer bottom count the
     // layer thickness again; the window is a length, 0.28956 m in SI.
     const double window = p.english ? 0.95f : 0.28956f;
-    if (const int u = layer_pair(st, j)) {
+    if (u) {
         z_top = st.SOIL_Z(u);
         c.z_bot = st.SOIL_Z(u + 1);
         if (std::fabs(st.SOIL_Z(u + 1) - st.ZBOT(j)) < window) c.sumthk += st.SOIL_Z(u + 1) - st.SOIL_Z(u);
@@ -335,7 +331,7 @@ FhwaSegmentLoop::FhwaSegmentLoop(AnalysisState& st, const MethodRow& row)
 void FhwaSegmentLoop::step(int j) {
     if (clay_.icase <= 0) clay_.icase = 10;
     if (st_.STYPE(j) - 1 > 0) {
-        clay_segment(st_, p_, j, clay_);
+        clay_segment(st_, p_, j, layers_ ? layers_[j] : FHWA_LAYER_PAIR(st_, j), clay_);
     } else {
         sand_segment(st_, row_, p_, j);
         clay_.icase = 10;
@@ -349,8 +345,14 @@ void FhwaSegmentLoop::resume(const Carry& c) {
     st_.FHWA_ALPHA = c.alpha;
 }
 
+int FHWA_LAYER_PAIR(const AnalysisState& st, int j) {
+    for (int u = 1; u <= st.NSOIL - 1; ++u)
+        if (st.ZBOT(j) - st.SOIL_Z(u) > 0.000001f && st.ZBOT(j) - st.SOIL_Z(u + 1) <= 0.000001f) return u;
+    return 0;
+}
+
 double FHWA_LAYER_BOTTOM(const AnalysisState& st, int j) {
-    const int u = layer_pair(st, j);
+    const int u = FHWA_LAYER_PAIR(st, j);
     return u ? st.SOIL_Z(u + 1) : std::nan("");
 }
 

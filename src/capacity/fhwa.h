@@ -56,13 +56,22 @@ public:
     Carry carry() const;
     void resume(const Carry& c);
     const FhwaPile& pile() const { return p_; }
+    // The layer of each segment worked out beforehand (layer_of[j], as
+    // FHWA_LAYER_PAIR gives it on the same profile): the loop does not
+    // search the soil data points for it again.
+    void use_layers(const int* layer_of) { layers_ = layer_of; }
 
 private:
     AnalysisState& st_;
     const MethodRow& row_;
     FhwaPile p_;
     FhwaClayCarry clay_;
+    const int* layers_ = nullptr;
 };
+
+// The soil layer (the pair of soil points u, u + 1) holding the bottom of
+// segment j; 0 when no pair holds it.
+int FHWA_LAYER_PAIR(const AnalysisState& st, int j);
 
 // The bottom of the soil layer (the pair of soil points) holding the bottom of
 // segment j, into which the cohesive rule measures the penetration; NaN when

@@ -263,6 +263,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
     sand_.assign(n, 0);
     side_clay_.assign(n, 0);
     sand_tip_.assign(n, FhwaSandTip{});
+    layer_of_.assign(n, 0);
     for (auto* v : {&q1_fixed_, &q2_fixed_, &qlim_, &cl_, &clay_fo_, &clay_fi_, &layer_bottom_, &a1_, &a2_, &p1_, &p2_,
                     &cq_, &fo1_row_, &fo2_row_, &fi1_row_, &fi2_row_, &qin1_})
         v->assign(n + 1, 0.0);
@@ -277,6 +278,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
         qlim_[s] = w.QMAX(s) * at_;
         cl_[s] = cum_l;
         cum_l = cum_l + qlim_[s] * w.SEG_LEN(s);
+        layer_of_[s] = FHWA_LAYER_PAIR(w, s);
         layer_bottom_[s] = FHWA_LAYER_BOTTOM(w, s);
     }
     dqin0_.assign(nout + 1, 0.0);
@@ -311,6 +313,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
         for (int j = 1; j <= nseg; ++j) w.PLUG_FLAG(j, row.method) = state;
         w.FHWA_ALPHA = alpha_as_read;
         FhwaSegmentLoop loop(w, row);
+        loop.use_layers(layer_of_.data());
         for (int s = 1; s <= nseg; ++s) {
             if (state == 0) carry_[s] = loop.carry();
             loop.step(s);
@@ -437,6 +440,7 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     }
     if (first_dependent) {
         FhwaSegmentLoop loop(w, row_);
+        loop.use_layers(layer_of_.data());
         loop.resume(carry_[first_dependent]);
         for (int s = first_dependent; s <= last; ++s) {
             if (side_clay_[s]) {

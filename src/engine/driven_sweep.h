@@ -202,6 +202,7 @@ private:
     std::vector<double> qlim_, cl_;            // limit of the plugged tip force, its integral above each segment
     std::vector<double> fo1_[3], fo2_[3], fi1_[3], fi2_[3];  // sand friction by plug state 0, 1, 2 (outside, inside)
     std::vector<double> clay_fo_, clay_fi_;                  // clay friction of the final pile
+    std::vector<int> layer_of_;                              // the layer holding the segment's bottom (0: none)
     std::vector<double> layer_bottom_;                       // NaN where no layer holds the segment's bottom
     std::vector<FhwaSegmentLoop::Carry> carry_;              // the segment loop's carry entering each segment
     // Per output point.
