@@ -280,6 +280,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
         cum_l = cum_l + qlim_[s] * w.SEG_LEN(s);
         layer_of_[s] = FHWA_LAYER_PAIR(w, s);
         layer_bottom_[s] = FHWA_LAYER_BOTTOM(w, s);
+        if (side_clay_[s]) clay_.push_back(s);
     }
     dqin0_.assign(nout + 1, 0.0);
     for (int i = 1; i <= nout; ++i) dqin0_[i] = w.WORK.DQIN(i);
@@ -403,9 +404,12 @@ DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
 
     // The first clay segment of the layer that holds the tip, or of one
     // below it: its adhesion and that of the clay below it depend on the length.
-    int first_dependent = 0;
-    for (int s = 1; s <= last && !first_dependent; ++s)
-        if (side_clay_[s] && !(layer_bottom_[s] <= l_emb)) first_dependent = s;
+    // The rows go down the pile: a clay segment whose layer ends above one
+    // row's tip does so for every row after it.
+    if (l_emb < clay_l_emb_) clay_next_ = 0;
+    clay_l_emb_ = l_emb;
+    while (clay_next_ < clay_.size() && layer_bottom_[clay_[clay_next_]] <= l_emb) ++clay_next_;
+    const int first_dependent = clay_next_ < clay_.size() && clay_[clay_next_] <= last ? clay_[clay_next_] : 0;
 
     // Carried on from the row before, the friction of the segments above
     // its tip and above the layers either row worked out again is that

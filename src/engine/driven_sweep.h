@@ -204,6 +204,9 @@ private:
     std::vector<double> clay_fo_, clay_fi_;                  // clay friction of the final pile
     std::vector<int> layer_of_;                              // the layer holding the segment's bottom (0: none)
     std::vector<double> layer_bottom_;                       // NaN where no layer holds the segment's bottom
+    std::vector<int> clay_;                                  // the clay segments, from the top
+    std::size_t clay_next_ = 0;                              // the first whose layer ends below the last row's tip
+    double clay_l_emb_ = 0;                                  // the last row's embedded length
     std::vector<FhwaSegmentLoop::Carry> carry_;              // the segment loop's carry entering each segment
     // Per output point.
     std::vector<double> dqin0_;  // inside friction of the opening assembly
