@@ -105,4 +105,12 @@ void run_max_size_results(benchmark::State& state) {
 BENCHMARK_CAPTURE(run_example, steel_pipe_english, "steel_pipe_english")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(run_example, concrete_square_si, "concrete_square_si")->Unit(benchmark::kMillisecond);
 BENCHMARK(run_max_size)->Unit(benchmark::kMillisecond);
-BENCHMARK(run_max_size_results)->ArgName("driven")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// The method sweeps of the driven capacity run on threads of their own: the
+// time is the wall-clock time, the CPU time that of every thread of the process.
+BENCHMARK(run_max_size_results)
+    ->ArgName("driven")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
