@@ -45,7 +45,10 @@ run() {  # label, binary, round
         --benchmark_repetitions="$reps" --benchmark_format=csv 2>/dev/null |
         awk -F, -v label="$1" '
             $1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-                gsub(/"/, "", $1); print label "," $1 "," $3 "," $4 "," $5 }'
+                gsub(/"/, "", $1)
+                # A case measured as wall-clock and process CPU time is the same case.
+                sub(/\/process_time\/real_time$/, "", $1)
+                print label "," $1 "," $3 "," $4 "," $5 }'
 }
 
 : >"$work/times.csv"
