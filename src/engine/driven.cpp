@@ -16,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -129,6 +130,65 @@ std::string parting_reason(const std::string& key, bool tapered) {
     return "They differ because " + why + ".";
 }
 
+// The printed output points: 1, 1 + NPRINT, ... and the last one.
+std::vector<int> printed_points(const AnalysisState& st) {
+    const int nprint = PRINT_INTERVAL(st.NPRINT);
+    std::vector<int> points;
+    for (int64_t k = 1; k <= st.NOUT; k += nprint) points.push_back(static_cast<int>(k));
+    if (points.empty() || points.back() != st.NOUT) points.push_back(st.NOUT);
+    return points;
+}
+
+// Without an end section the reader sets its length just short of TL; a
+// shortened pile then has none either.
+bool without_end_section(const AnalysisState& input) { return input.ENH_LEN == input.TL - 0.0000001f; }
+
+// A method whose driven capacity is swept, and where its rows go (indexed as
+// the printed points).
+struct Sweep {
+    const MethodRow* row;
+    bool plug_column;
+    std::vector<DrivenRow>* out;
+    std::unique_ptr<CptDrivenSweep> cpt;
+    std::unique_ptr<FhwaDrivenSweep> fhwa;
+    DrivenRow at(int k, double l_emb) { return cpt ? cpt->at(k, l_emb) : fhwa->at(k, l_emb); }
+};
+
+bool swept_by_fhwa(const MethodRow& row) { return row.sand_tip == SandTipRule::FHWA; }
+bool swept(const MethodRow& row) { return swept_by_fhwa(row) || CPT_LENGTH_RULE(row); }
+
+// Prepares the sweeps on `w`, the input with its segment count done: the
+// CPT-based methods on the second pass's profile, which they read no more
+// once prepared, then FHWA on the first's, which it goes on reading row by
+// row. FHWA, the longest, goes first in the list.
+void prepare_sweeps(AnalysisState& w, std::vector<Sweep>& sweeps, const PreparedProfile& first,
+                    const PreparedProfile& second, const Node& fs_as_read, double alpha_as_read,
+                    bool no_end_section) {
+    std::stable_partition(sweeps.begin(), sweeps.end(), [](const Sweep& sw) { return swept_by_fhwa(*sw.row); });
+    TAKE_PROFILE(w, second);
+    for (Sweep& sw : sweeps)
+        if (!swept_by_fhwa(*sw.row))
+            sw.cpt = std::make_unique<CptDrivenSweep>(w, *sw.row, no_end_section, sw.plug_column);
+    TAKE_PROFILE(w, first);
+    for (Sweep& sw : sweeps)
+        if (swept_by_fhwa(*sw.row))
+            sw.fhwa = std::make_unique<FhwaDrivenSweep>(w, fs_as_read, alpha_as_read, *sw.row, no_end_section,
+                                                        sw.plug_column);
+}
+
+// Every printed row of every sweep (from the second point on), each sweep on
+// its own: they share nothing they write.
+void sweep_rows(std::vector<Sweep>& sweeps, const std::vector<int>& points, double psl, double dz) {
+    SIDE_BY_SIDE(sweeps.size(), [&](std::size_t t) {
+        Sweep& sw = sweeps[t];
+        for (std::size_t i = 1; i < points.size() && i < sw.out->size(); ++i) {
+            const int k = points[i];
+            const double tl = psl + (k - 1) * dz;  // ZOUT(k) of the output grid
+            (*sw.out)[i] = sw.at(k, tl - psl);
+        }
+    });
+}
+
 std::string length_text(double v) {
     std::ostringstream o;
     o.precision(6);
@@ -138,14 +198,95 @@ std::string length_text(double v) {
 
 }  // namespace
 
+struct DrivenAhead::Work {
+    std::vector<int> points;
+    double psl = 0, dz = 0;
+    bool no_end_section = false;
+    std::vector<int> slots;                   // of the methods swept
+    std::vector<bool> plug_columns;           // their tables' plug column
+    std::vector<std::vector<DrivenRow>> rows;  // their rows
+    bool failed = false;                      // the sweeps stopped: none is taken
+    std::thread thread;
+
+    void sweep(const AnalysisState& input, const PreparedProfile& first, const PreparedProfile& second) {
+        try {
+            NullBuffer sink_buffer;
+            std::ostream sink(&sink_buffer);
+            auto w = std::make_unique<AnalysisState>(input);
+            w->REPORT = nullptr;
+            w->PLOT = nullptr;
+            w->RESULTS = nullptr;
+            w->CONSOLE = &sink;
+            w->ERRORS = &sink;
+            SEGMENT_COUNT(*w);
+            std::vector<Sweep> sweeps;
+            for (std::size_t t = 0; t < slots.size(); ++t)
+                sweeps.push_back({SLOT_ROW(slots[t]), plug_columns[t], &rows[t], nullptr, nullptr});
+            prepare_sweeps(*w, sweeps, first, second, input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
+            sweep_rows(sweeps, points, psl, dz);
+        } catch (...) {
+            failed = true;
+        }
+    }
+};
+
+DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
+                         const PreparedProfile& second)
+    : work_(std::make_unique<Work>()) {
+    Work& k = *work_;
+    k.no_end_section = without_end_section(input);
+    if (!DRIVEN_SWEEP_APPLIES(st, input, k.no_end_section) || st.NOUT < 1) return;
+    k.points = printed_points(st);
+    k.psl = input.PSL;
+    k.dz = input.DZ;
+    // The methods whose tables the passes write, with the plug column they
+    // give them (checked against the tables when the rows are taken).
+    const bool open = st.ID >= TOL_1E10 && st.CLOSED_END != 1;
+    for (const MethodRow& row : METHODS()) {
+        if (!swept(row) || st.METHOD_ON(row.slot) != 1) continue;
+        if (row.group == MethodGroup::CPT && st.CPT_METHODS != 1) continue;
+        k.slots.push_back(row.slot);
+        k.plug_columns.push_back(st.LOAD_TYPE != 1 && open && row.plug != nullptr && st.PLUG_OPTION == 0);
+    }
+    if (k.slots.empty()) return;
+    for (std::size_t t = 0; t < k.slots.size(); ++t) k.rows.emplace_back(k.points.size(), DrivenRow{});
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    try {
+        k.thread = std::thread([&k, &input, &first, &second] { k.sweep(input, first, second); });
+        return;
+    } catch (const std::exception&) {
+        // No thread: swept here.
+    }
+#endif
+    k.sweep(input, first, second);
+}
+
+DrivenAhead::~DrivenAhead() { wait(); }
+
+void DrivenAhead::wait() {
+    if (work_->thread.joinable()) work_->thread.join();
+}
+
+const std::vector<DrivenRow>* DrivenAhead::rows(int slot, bool plug_column, const std::vector<int>& points) {
+    wait();
+    Work& k = *work_;
+    if (k.failed || points != k.points) return nullptr;
+    for (std::size_t t = 0; t < k.slots.size(); ++t)
+        if (k.slots[t] == slot && k.plug_columns[t] == plug_column) return &k.rows[t];
+    return nullptr;
+}
+
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     std::unique_ptr<PreparedProfile> none[2];
     auto copy = std::make_unique<AnalysisState>(input);
-    DRIVEN_CAPACITY(copy, st, none);
+    DRIVEN_CAPACITY(copy, st, none, nullptr);
 }
 
 void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState& st,
-                     std::unique_ptr<PreparedProfile> (&kept)[2]) {
+                     std::unique_ptr<PreparedProfile> (&kept)[2], DrivenAhead* ahead) {
+    // The sweeps started early read the input as read: it is left to them
+    // until they end.
+    if (ahead) ahead->wait();
     Results& r = *st.RESULTS;
     if (r.methods.empty() || st.NOUT < 1) return;
     // The analysis as read. Where every method is swept it becomes the
@@ -154,11 +295,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
     const double psl = input.PSL, dz = input.DZ;
     const bool tapered = input.TAPER_ANGLE > 0;
 
-    // The printed output points: 1, 1 + NPRINT, ... and the last one.
-    const int nprint = PRINT_INTERVAL(st.NPRINT);
-    std::vector<int> points;
-    for (int64_t k = 1; k <= st.NOUT; k += nprint) points.push_back(static_cast<int>(k));
-    if (points.back() != st.NOUT) points.push_back(st.NOUT);
+    std::vector<int> points = printed_points(st);
 
     for (MethodResult& m : r.methods) {
         m.driven.assign(m.rows.size(), DrivenRow{});
@@ -198,13 +335,20 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
             const CapacityRow& t = m.rows[i];
             m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug_state, t.plug_length, ""};
         }
+    // The rows swept beside the second pass, for the tables they were swept for.
+    if (ahead)
+        for (MethodResult& m : r.methods)
+            if (slots >> m.slot & 1u)
+                if (const std::vector<DrivenRow>* rows = ahead->rows(m.slot, m.plug_column, points)) {
+                    for (std::size_t i = 1; i < m.driven.size() && i < rows->size(); ++i) m.driven[i] = (*rows)[i];
+                    slots &= ~(1u << m.slot);
+                }
+    last_pass = last_pass_of(slots);
 
     NullBuffer sink_buffer;
     std::ostream sink(&sink_buffer);
     std::unique_ptr<AnalysisState> shortened;  // the state every analysed shortened pile reuses
-    // Without an end section the reader sets its length just short of TL;
-    // a shortened pile then has none either.
-    const bool no_end_section = input.ENH_LEN == input.TL - 0.0000001f;
+    const bool no_end_section = without_end_section(input);
 
     std::map<std::string, std::vector<double>> refused;  // reason -> penetrations
     auto no_value = [&](std::size_t i, double penetration, const std::string& reason) {
@@ -264,7 +408,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
     // sweeps' are the same.
     auto sweepable = [&](const MethodResult& m) {
         const MethodRow* row = SLOT_ROW(m.slot);
-        return row && (slots >> m.slot & 1u) && (row->sand_tip == SandTipRule::FHWA || CPT_LENGTH_RULE(*row));
+        return row && (slots >> m.slot & 1u) && swept(*row);
     };
     std::unique_ptr<AnalysisState> scratch;
     std::unique_ptr<Node> fs_as_read;  // FHWA's inside friction and adhesion factor as read
@@ -291,48 +435,20 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
             scratch.reset();
         }
     }
-    struct Sweep {
-        MethodResult* table;
-        std::unique_ptr<CptDrivenSweep> cpt;
-        std::unique_ptr<FhwaDrivenSweep> fhwa;
-        DrivenRow at(int k, double l_emb) { return cpt ? cpt->at(k, l_emb) : fhwa->at(k, l_emb); }
-    };
-    std::vector<Sweep> sweeps;  // FHWA (the longest) first
+    std::vector<Sweep> sweeps;
     if (scratch) {
-        AnalysisState& w = *scratch;
-        // FHWA is prepared on the first pass's profile, which it goes on
-        // reading row by row, after the CPT-based methods on the second's,
-        // which they read no more once prepared.
-        TAKE_PROFILE(w, *profile[1]);
         for (MethodResult& m : r.methods)
-            if (sweepable(m) && SLOT_ROW(m.slot)->sand_tip != SandTipRule::FHWA)
-                sweeps.push_back(
-                    {&m, std::make_unique<CptDrivenSweep>(w, *SLOT_ROW(m.slot), no_end_section, m.plug_column), nullptr});
-        TAKE_PROFILE(w, *profile[0]);
-        for (MethodResult& m : r.methods)
-            if (sweepable(m) && SLOT_ROW(m.slot)->sand_tip == SandTipRule::FHWA)
-                sweeps.insert(sweeps.begin(),
-                              {&m, nullptr,
-                               std::make_unique<FhwaDrivenSweep>(w, *fs_as_read, alpha_as_read, *SLOT_ROW(m.slot),
-                                                                 no_end_section, m.plug_column)});
-        for (const Sweep& sw : sweeps) slots &= ~(1u << sw.table->slot);
+            if (sweepable(m)) sweeps.push_back({SLOT_ROW(m.slot), m.plug_column, &m.driven, nullptr, nullptr});
+        prepare_sweeps(*scratch, sweeps, *profile[0], *profile[1], *fs_as_read, alpha_as_read, no_end_section);
+        for (const Sweep& sw : sweeps) slots &= ~(1u << sw.row->slot);
         last_pass = last_pass_of(slots);
     }
 
-    if (last_pass == 0 && points.size() > 1) {
-        // Every method is swept, each on its own (they share nothing they
-        // write). The segment count of a shortened pile stops only where that
-        // of the whole pile (done above) stops: its other checks are on the
-        // profile and the increment, and a shorter pile has fewer output points.
-        SIDE_BY_SIDE(sweeps.size(), [&](std::size_t t) {
-            Sweep& sw = sweeps[t];
-            for (std::size_t i = 1; i < points.size(); ++i) {
-                const int k = points[i];
-                const double tl = psl + (k - 1) * dz;  // ZOUT(k) of the output grid
-                sw.table->driven[i] = sw.at(k, tl - psl);
-            }
-        });
-    }
+    // Every method swept: the segment count of a shortened pile stops only
+    // where that of the whole pile (done above) stops: its other checks are
+    // on the profile and the increment, and a shorter pile has fewer output
+    // points.
+    if (last_pass == 0) sweep_rows(sweeps, points, psl, dz);
     for (std::size_t i = 1; i < points.size() && last_pass > 0; ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
@@ -363,7 +479,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
                 const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
                 s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
             }
-            for (Sweep& sw : sweeps) sw.table->driven[i] = sw.at(k, s.L_EMB);
+            for (Sweep& sw : sweeps) (*sw.out)[i] = sw.at(k, s.L_EMB);
             for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
                 if (profile[1]) {
                     PassShortcut how;

@@ -3,11 +3,42 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/run.h"
 #include "model/state.h"
+#include "torva/results.h"
 
 namespace torva {
+
+// The sweeps of the driven capacity started before the run's end, beside
+// its second pass: they need only the input as read and the two passes'
+// prepared profiles, which are there once the second pass has prepared its
+// own.
+class DrivenAhead {
+public:
+    // Starts, on a thread of its own (or at once where none can be started),
+    // the sweeps of every method switched on whose driven capacity is swept,
+    // where the sweeps apply (a straight, vertical pile). `input`, `first`
+    // and `second` must stay as they are until the sweeps end; `st` is read
+    // here only.
+    DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
+                const PreparedProfile& second);
+    ~DrivenAhead();  // waits for the sweeps
+    DrivenAhead(const DrivenAhead&) = delete;
+    DrivenAhead& operator=(const DrivenAhead&) = delete;
+
+    // Waits for the sweeps to end.
+    void wait();
+    // Waits for the sweeps; the driven rows of the method in `slot` (indexed
+    // as `points`), if it was swept for those printed points and with that
+    // plug column; else null.
+    const std::vector<DrivenRow>* rows(int slot, bool plug_column, const std::vector<int>& points);
+
+private:
+    struct Work;
+    std::unique_ptr<Work> work_;
+};
 
 // Fills the driven rows of every captured table of the finished run `st`
 // (st.RESULTS). `input` is the same analysis as it stood after the input
@@ -18,7 +49,8 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st);
 // (RUN_PASS_KEEPING_PROFILE), which it takes over; where one is missing (a run
 // stopped before it) the profiles are prepared afresh from the input. It may
 // take over `input` too (left empty), where no shortened pile needs it.
+// The rows `ahead` (may be null) swept are taken from there.
 void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input, AnalysisState& st,
-                     std::unique_ptr<PreparedProfile> (&profiles)[2]);
+                     std::unique_ptr<PreparedProfile> (&profiles)[2], DrivenAhead* ahead);
 
 }  // namespace torva

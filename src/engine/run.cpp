@@ -190,6 +190,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
     for (const MethodRow& row : METHODS())
         if (row.group == MethodGroup::FIRST && (!how.only || (st.PASS == 1 && wanted(row)))) assemble(st, row.method);
     if (how.keep_profile) *how.keep_profile = PreparedProfile::KEEP(st);
+    if (how.kept && *how.kept) (*how.kept)();
     compute_nrows(st);
     restore_zout(st);
 
@@ -256,9 +257,11 @@ void RUN_PASS(AnalysisState& st, TableSink sink, void* context) {
     run_pass(st, how);
 }
 
-void RUN_PASS_KEEPING_PROFILE(AnalysisState& st, std::unique_ptr<PreparedProfile>& profile) {
+void RUN_PASS_KEEPING_PROFILE(AnalysisState& st, std::unique_ptr<PreparedProfile>& profile,
+                              const std::function<void()>& kept) {
     PassShortcut how;
     how.keep_profile = &profile;
+    how.kept = &kept;
     run_pass(st, how);
 }
 
@@ -293,6 +296,9 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
     std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     std::unique_ptr<PreparedProfile> profiles[2];  // each pass's prepared profile, for the driven capacity
+    // The driven capacity's sweeps, started beside the second pass once it
+    // has prepared its profile (declared after what they read: they end first).
+    std::unique_ptr<DrivenAhead> ahead;
     bool reading_input = false;  // the input data file stopped the run while it was read
     st.REPORT = nullptr;
     st.PLOT = nullptr;
@@ -344,7 +350,10 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) {
             if (input_state)
-                RUN_PASS_KEEPING_PROFILE(st, profiles[st.PASS - 1]);
+                RUN_PASS_KEEPING_PROFILE(st, profiles[st.PASS - 1], [&] {
+                    if (st.PASS == 2 && profiles[0] && profiles[1])
+                        ahead = std::make_unique<DrivenAhead>(*input_state, st, *profiles[0], *profiles[1]);
+                });
             else
                 RUN_PASS(st);
         }
@@ -363,10 +372,11 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     // Beside every captured table, also when a later step stopped the run.
     if (input_state) {
         try {
-            DRIVEN_CAPACITY(input_state, st, profiles);
+            DRIVEN_CAPACITY(input_state, st, profiles, ahead.get());
         } catch (const std::exception& e) {
             RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
         }
+        ahead.reset();
         input_state.reset();
         profiles[0].reset();
         profiles[1].reset();

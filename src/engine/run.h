@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iterator>
+#include <functional>
 #include <memory>
 
 #include <cstdint>
@@ -127,8 +128,9 @@ struct PreparedProfile {
 };
 
 // The same pass of the whole analysis, keeping the profile it prepares for
-// the driven capacity.
-void RUN_PASS_KEEPING_PROFILE(AnalysisState& st, std::unique_ptr<PreparedProfile>& profile);
+// the driven capacity; `kept` (may be empty) is called once it is kept.
+void RUN_PASS_KEEPING_PROFILE(AnalysisState& st, std::unique_ptr<PreparedProfile>& profile,
+                              const std::function<void()>& kept = {});
 
 // A capacities-only pass (a sink is required) of a pile that shares its
 // prepared profile with another analysis of the same input.
@@ -140,6 +142,7 @@ struct PassShortcut {
     const PreparedProfile* profile = nullptr;
     // Where to keep the profile this pass prepares (nullptr: none kept).
     std::unique_ptr<PreparedProfile>* keep_profile = nullptr;
+    const std::function<void()>* kept = nullptr;  // called once the profile is kept
     // With `only` set, just the methods whose switch slot bit (1 << slot) is
     // set are run, and of the first group's opening assemblies only theirs;
     // the profile must then be given. The other methods' results are left
