@@ -7,7 +7,28 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace torva {
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+namespace {
+
+// The cores this process may run on: on Linux those of its affinity mask
+// (a process started with taskset, or a study's worker pinned to a core),
+// elsewhere every core of the machine.
+std::size_t usable_cores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+#endif
 
 void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task) {
     std::atomic<std::size_t> next{0};
@@ -26,7 +47,7 @@ void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task) {
     std::vector<std::thread> helpers;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     // A WebAssembly module built without threads has none to start.
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t cores = usable_cores();
     try {
         helpers.reserve(std::min(n, cores));
         for (std::size_t i = 1; i < std::min(n, cores); ++i) helpers.emplace_back(work);

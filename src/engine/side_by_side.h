@@ -6,8 +6,8 @@
 
 namespace torva {
 
-// Runs task(0) .. task(n - 1), each once, on as many threads as the machine
-// has cores (at most n), the calling thread among them, handing out the
+// Runs task(0) .. task(n - 1), each once, on as many threads as the process
+// has cores to run on (at most n), the calling thread among them, handing out the
 // tasks in their order; the tasks must share nothing they write. Where no
 // thread can be started the calling thread runs them one after the other.
 // Returns when every task has ended; an exception of a task is rethrown here
