@@ -43,6 +43,16 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+// A state of the driven capacity's own: it writes no file and no result,
+// and its text goes to `sink`.
+void make_quiet(AnalysisState& s, std::ostream& sink) {
+    s.REPORT = nullptr;
+    s.PLOT = nullptr;
+    s.RESULTS = nullptr;
+    s.CONSOLE = &sink;
+    s.ERRORS = &sink;
+}
+
 struct RowCapture {
     Results* results;
     std::size_t row;  // index into each method's rows
@@ -213,11 +223,7 @@ struct DrivenAhead::Work {
             NullBuffer sink_buffer;
             std::ostream sink(&sink_buffer);
             auto w = std::make_unique<AnalysisState>(input);
-            w->REPORT = nullptr;
-            w->PLOT = nullptr;
-            w->RESULTS = nullptr;
-            w->CONSOLE = &sink;
-            w->ERRORS = &sink;
+            make_quiet(*w, sink);
             SEGMENT_COUNT(*w);
             std::vector<Sweep> sweeps;
             for (std::size_t t = 0; t < slots.size(); ++t)
@@ -372,11 +378,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
     } else if (last_pass > 0) {
         try {
             auto base = std::make_unique<AnalysisState>(input);
-            base->REPORT = nullptr;
-            base->PLOT = nullptr;
-            base->RESULTS = nullptr;
-            base->CONSOLE = &sink;
-            base->ERRORS = &sink;
+            make_quiet(*base, sink);
             SEGMENT_COUNT(*base);
             for (int pass = 1; pass <= 2; ++pass) {
                 base->PASS = pass;
@@ -422,11 +424,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
         const bool taken = last_pass_of(rest) == 0;
         scratch = taken ? std::move(input_state) : std::make_unique<AnalysisState>(input);
         AnalysisState& w = *scratch;
-        w.REPORT = nullptr;
-        w.PLOT = nullptr;
-        w.RESULTS = nullptr;
-        w.CONSOLE = &sink;
-        w.ERRORS = &sink;
+        make_quiet(w, sink);
         try {
             SEGMENT_COUNT(w);
         } catch (const RunStop& stop) {
@@ -456,11 +454,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
         AnalysisState& s = *shortened;
         if (i == 1) {
             s = input;
-            s.REPORT = nullptr;
-            s.PLOT = nullptr;
-            s.RESULTS = nullptr;
-            s.CONSOLE = &sink;
-            s.ERRORS = &sink;
+            make_quiet(s, sink);
         } else {
             start_again(s, input);
         }
