@@ -351,11 +351,6 @@ int FHWA_LAYER_PAIR(const AnalysisState& st, int j) {
     return 0;
 }
 
-double FHWA_LAYER_BOTTOM(const AnalysisState& st, int j) {
-    const int u = FHWA_LAYER_PAIR(st, j);
-    return u ? st.SOIL_Z(u + 1) : std::nan("");
-}
-
 void FHWA_SIDE_RESISTANCE(AnalysisState& st, const MethodRow& row) {
     // Unit friction at the segment nodes, outside (FO) and inside the plug.
     FhwaSegmentLoop loop(st, row);

@@ -73,9 +73,4 @@ private:
 // segment j; 0 when no pair holds it.
 int FHWA_LAYER_PAIR(const AnalysisState& st, int j);
 
-// The bottom of the soil layer (the pair of soil points) holding the bottom of
-// segment j, into which the cohesive rule measures the penetration; NaN when
-// no pair holds it.
-double FHWA_LAYER_BOTTOM(const AnalysisState& st, int j);
-
 }  // namespace torva

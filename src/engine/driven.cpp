@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <thread>
 #include <streambuf>
 #include <string>
@@ -51,6 +50,15 @@ void make_quiet(AnalysisState& s, std::ostream& sink) {
     s.RESULTS = nullptr;
     s.CONSOLE = &sink;
     s.ERRORS = &sink;
+}
+
+// The input with its segment count done, as every shortened pile and
+// every sweep starts; a segment count that stops throws its RunStop.
+std::unique_ptr<AnalysisState> counted_copy(const AnalysisState& input, std::ostream& sink) {
+    auto w = std::make_unique<AnalysisState>(input);
+    make_quiet(*w, sink);
+    SEGMENT_COUNT(*w);
+    return w;
 }
 
 struct RowCapture {
@@ -222,9 +230,7 @@ struct DrivenAhead::Work {
         try {
             NullBuffer sink_buffer;
             std::ostream sink(&sink_buffer);
-            auto w = std::make_unique<AnalysisState>(input);
-            make_quiet(*w, sink);
-            SEGMENT_COUNT(*w);
+            std::unique_ptr<AnalysisState> w = counted_copy(input, sink);
             std::vector<Sweep> sweeps;
             for (std::size_t t = 0; t < slots.size(); ++t)
                 sweeps.push_back({SLOT_ROW(slots[t]), plug_columns[t], &rows[t], nullptr, nullptr});
@@ -256,7 +262,7 @@ DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, co
     }
     if (k.slots.empty()) return;
     for (std::size_t t = 0; t < k.slots.size(); ++t) k.rows.emplace_back(k.points.size(), DrivenRow{});
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#if TORVA_THREADS
     try {
         k.thread = std::thread([&k, &input, &first, &second] { k.sweep(input, first, second); });
         return;
@@ -284,22 +290,16 @@ const std::vector<DrivenRow>* DrivenAhead::rows(int slot, bool plug_column, cons
 
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     std::unique_ptr<PreparedProfile> none[2];
-    auto copy = std::make_unique<AnalysisState>(input);
-    DRIVEN_CAPACITY(copy, st, none, nullptr);
+    DRIVEN_CAPACITY(input, st, none, nullptr);
 }
 
-void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState& st,
-                     std::unique_ptr<PreparedProfile> (&kept)[2], DrivenAhead* ahead) {
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2],
+                     DrivenAhead* ahead) {
     // The sweeps started early read the input as read: it is left to them
     // until they end.
     if (ahead) ahead->wait();
     Results& r = *st.RESULTS;
     if (r.methods.empty() || st.NOUT < 1) return;
-    // The analysis as read. Where every method is swept it becomes the
-    // sweeps' state (below): what is read of it afterwards is kept here first.
-    const AnalysisState& input = *input_state;
-    const double psl = input.PSL, dz = input.DZ;
-    const bool tapered = input.TAPER_ANGLE > 0;
 
     std::vector<int> points = printed_points(st);
 
@@ -403,41 +403,24 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
     // row by row from what the length changes instead of analysing each
     // shortened pile; any other method that needs one is still analysed.
     // The sweeps start, as every shortened pile does, from the input with its
-    // segment count done and a pass's prepared profile. Where no shortened
-    // pile is left to analyse, that is the input itself, as read no more
-    // needed, rather than a copy of it in 1.3 MB of fresh memory. Whether the
-    // sweeps apply is read on the finished run: its segment count and the
-    // sweeps' are the same.
+    // segment count done and a pass's prepared profile.
     auto sweepable = [&](const MethodResult& m) {
         const MethodRow* row = SLOT_ROW(m.slot);
         return row && (slots >> m.slot & 1u) && swept(*row);
     };
     std::unique_ptr<AnalysisState> scratch;
-    std::unique_ptr<Node> fs_as_read;  // FHWA's inside friction and adhesion factor as read
-    double alpha_as_read = 0;
-    if (profile[0] && profile[1] && DRIVEN_SWEEP_APPLIES(st, input, no_end_section)) {
-        unsigned rest = slots;
-        for (const MethodResult& m : r.methods)
-            if (sweepable(m)) rest &= ~(1u << m.slot);
-        fs_as_read = std::make_unique<Node>(input.FS_FHWA);
-        alpha_as_read = input.FHWA_ALPHA;
-        const bool taken = last_pass_of(rest) == 0;
-        scratch = taken ? std::move(input_state) : std::make_unique<AnalysisState>(input);
-        AnalysisState& w = *scratch;
-        make_quiet(w, sink);
+    if (profile[0] && profile[1]) {
         try {
-            SEGMENT_COUNT(w);
-        } catch (const RunStop& stop) {
-            // The run counted the same input's segments.
-            if (taken) throw std::logic_error("the segment count stopped where the run's did not: " + stop.message);
-            scratch.reset();
+            scratch = counted_copy(input, sink);
+        } catch (const RunStop&) {
         }
+        if (scratch && !DRIVEN_SWEEP_APPLIES(*scratch, input, no_end_section)) scratch.reset();
     }
     std::vector<Sweep> sweeps;
     if (scratch) {
         for (MethodResult& m : r.methods)
             if (sweepable(m)) sweeps.push_back({SLOT_ROW(m.slot), m.plug_column, &m.driven, nullptr, nullptr});
-        prepare_sweeps(*scratch, sweeps, *profile[0], *profile[1], *fs_as_read, alpha_as_read, no_end_section);
+        prepare_sweeps(*scratch, sweeps, *profile[0], *profile[1], input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
         for (const Sweep& sw : sweeps) slots &= ~(1u << sw.row->slot);
         last_pass = last_pass_of(slots);
     }
@@ -446,7 +429,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
     // where that of the whole pile (done above) stops: its other checks are
     // on the profile and the increment, and a shorter pile has fewer output
     // points.
-    if (last_pass == 0) sweep_rows(sweeps, points, psl, dz);
+    if (last_pass == 0) sweep_rows(sweeps, points, input.PSL, input.DZ);
     for (std::size_t i = 1; i < points.size() && last_pass > 0; ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
@@ -500,7 +483,7 @@ void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input_state, AnalysisState&
             if (m.driven[i].has_value && m.rows[i].ultimate != 0)
                 worst = std::max(worst, std::fabs(m.driven[i].ultimate / m.rows[i].ultimate - 1));
         m.driven_largest_difference = worst;
-        m.driven_reason = worst > 0.005f ? parting_reason(m.key, tapered) : std::string();
+        m.driven_reason = worst > 0.005f ? parting_reason(m.key, input.TAPER_ANGLE > 0) : std::string();
     }
 
     for (const auto& [reason, at] : refused) {

@@ -47,10 +47,9 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st);
 
 // The same with the prepared profile of each pass as the run kept it
 // (RUN_PASS_KEEPING_PROFILE), which it takes over; where one is missing (a run
-// stopped before it) the profiles are prepared afresh from the input. It may
-// take over `input` too (left empty), where no shortened pile needs it.
-// The rows `ahead` (may be null) swept are taken from there.
-void DRIVEN_CAPACITY(std::unique_ptr<AnalysisState>& input, AnalysisState& st,
-                     std::unique_ptr<PreparedProfile> (&profiles)[2], DrivenAhead* ahead);
+// stopped before it) the profiles are prepared afresh from `input`. The
+// rows `ahead` (may be null) swept are taken from there.
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&profiles)[2],
+                     DrivenAhead* ahead);
 
 }  // namespace torva

@@ -88,18 +88,6 @@ void InsideFrictionSum::prepare(const AnalysisState& w) {
     zero = w.PLUG_OPTION == 2;
 }
 
-void InsideFrictionSum::sum(const SweepPoints& g, const std::vector<double>& f1, const std::vector<double>& f2,
-                            int last, std::vector<double>& q1, std::vector<double>& q2) const {
-    double cum = 0;
-    for (int s = 1; s <= last; ++s) {
-        q1[s] = cum;
-        cum = cum + (f1[s] + f2[s]) * g.inside_len[s] * factor / cdiam;
-        q2[s] = cum;
-    }
-    if (zero)
-        for (int s = 1; s <= last; ++s) q1[s] = q2[s] = 0;
-}
-
 DrivenRow RowMarch::row(double skin, double lrfd_q, bool plug_state, bool plug_length) const {
     DrivenRow d;
     const double tip = at_.tip * lrfd_q;
@@ -125,7 +113,7 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
 
     // Slope and intercept of each node value in the length factor: the
     // method's own segment rule with the factor held at 1 and at 0.
-    for (auto* v : {&out_a1_, &out_b1_, &out_a2_, &out_b2_, &in_a1_, &in_b1_, &in_a2_, &in_b2_, &top_, &ztop_})
+    for (auto* v : {&out_a1_, &out_b1_, &out_a2_, &out_b2_, &in_a1_, &in_b1_, &in_a2_, &in_b2_, &ztop_})
         v->assign(nseg + 2, 0.0);
     sand_.assign(nseg + 2, 0);
     plug_sand_.assign(nseg + 2, 0);
@@ -147,7 +135,6 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
         in_a2_[s] -= in_b2_[s];
         sand_[s] = CPT_IS_SAND(w, s);
         plug_sand_[s] = w.STYPE(s) - 1 <= TOL_1E6;
-        top_[s] = SEGMENT_TOP(w, s);
         ztop_[s] = w.ZTOP(s);
     }
 
@@ -171,9 +158,8 @@ CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_e
     for (int s = 1; s <= nseg; ++s) {
         // A clay plug takes the friction at the segment's top at both ends.
         const double a2 = plug_sand_[s] ? in_a2_[s] : in_a1_[s], b2 = plug_sand_[s] ? in_b2_[s] : in_b1_[s];
-        const double along = inside_.zero ? 0.0 : g_.inside_len[s] * inside_.factor / inside_.cdiam;
-        in_a_[s] = (in_a1_[s] + a2) * along;
-        in_b_[s] = (in_b1_[s] + b2) * along;
+        in_a_[s] = (in_a1_[s] + a2) * inside_.along(g_, s);
+        in_b_[s] = (in_b1_[s] + b2) * inside_.along(g_, s);
     }
     const double perimeter = w.NUNIT == 1 ? PI_5 * w.OD / 12 : PI_5 * w.OD / 1000;
     for (auto* v : {&side_a_, &side_b_, &step_}) v->assign(g_.nout + 1, 0.0);
@@ -279,7 +265,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
         cl_[s] = cum_l;
         cum_l = cum_l + qlim_[s] * w.SEG_LEN(s);
         layer_of_[s] = FHWA_LAYER_PAIR(w, s);
-        layer_bottom_[s] = FHWA_LAYER_BOTTOM(w, s);
+        layer_bottom_[s] = layer_of_[s] ? w.SOIL_Z(layer_of_[s] + 1) : std::nan("");
         if (side_clay_[s]) clay_.push_back(s);
     }
     dqin0_.assign(nout + 1, 0.0);
@@ -340,7 +326,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
     for (int s = 1; s <= nseg; ++s) {
         sig1_[s] = w.SIGV(1, s);
         sig2_[s] = w.SIGV(2, s);
-        along_[s] = inside_.zero ? 0.0 : g_.inside_len[s] * inside_.factor / inside_.cdiam;
+        along_[s] = inside_.along(g_, s);
         if (!sand_[s]) {  // the cohesive bearing does not depend on the length
             a1_[s] = ANNULUS_FORCE(w, q1_fixed_[s]);
             a2_[s] = ANNULUS_FORCE(w, q2_fixed_[s]);

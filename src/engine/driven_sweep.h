@@ -108,13 +108,13 @@ private:
     double enh_prev_ = 0;
 };
 
-// The inside friction of the plug summed from the surface over segments 1..last.
+// How the inside friction of the plug is summed from the surface.
 struct InsideFrictionSum {
     double factor = 0, cdiam = 0;  // pi/2 ENH_ID and the diameter unit
     bool zero = false;             // plug option 2: no inside friction
     void prepare(const AnalysisState& w);
-    void sum(const SweepPoints& g, const std::vector<double>& f1, const std::vector<double>& f2, int last,
-             std::vector<double>& q1, std::vector<double>& q2) const;
+    // The inside friction force of segment s per unit friction (zero with plug option 2).
+    double along(const SweepPoints& g, int s) const { return zero ? 0.0 : g.inside_len[s] * factor / cdiam; }
 };
 
 // One CPT-based method (NGI-05, ICP-05, Fugro-04, UWA-05). Its unit friction,
@@ -153,7 +153,7 @@ private:
     std::vector<double> in_a1_, in_b1_, in_a2_, in_b2_;      // inside the plug
     std::vector<double> in_a_, in_b_;  // the segment's inside friction force: slope and intercept
     std::vector<char> sand_, plug_sand_;                     // the side rule's and the plug's soil class
-    std::vector<double> top_, ztop_;                         // top on the output grid, top in the profile
+    std::vector<double> ztop_;                               // top in the profile
     // Length factors by the number of points between segment and tip
     // (k - s + gap_offset_).
     std::vector<double> sand_by_gap_, clay_by_gap_;

@@ -4,10 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <stdexcept>
-#include <string>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "capacity/capacity.h"
 #include "capacity/methods.h"
@@ -372,7 +371,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     // Beside every captured table, also when a later step stopped the run.
     if (input_state) {
         try {
-            DRIVEN_CAPACITY(input_state, st, profiles, ahead.get());
+            DRIVEN_CAPACITY(*input_state, st, profiles, ahead.get());
         } catch (const std::exception& e) {
             RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
         }

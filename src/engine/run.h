@@ -1,13 +1,12 @@
 // The main run of one analysis.
 #pragma once
 
-#include <iterator>
-#include <functional>
-#include <memory>
-
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iosfwd>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>

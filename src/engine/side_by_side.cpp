@@ -13,7 +13,7 @@
 
 namespace torva {
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#if TORVA_THREADS
 namespace {
 
 // The cores this process may run on: on Linux those of its affinity mask
@@ -45,8 +45,7 @@ void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task) {
         }
     };
     std::vector<std::thread> helpers;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    // A WebAssembly module built without threads has none to start.
+#if TORVA_THREADS
     const std::size_t cores = usable_cores();
     try {
         helpers.reserve(std::min(n, cores));

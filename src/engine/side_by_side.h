@@ -4,6 +4,14 @@
 #include <cstddef>
 #include <functional>
 
+// Whether this build can start threads: a WebAssembly module built without
+// them cannot.
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#define TORVA_THREADS 1
+#else
+#define TORVA_THREADS 0
+#endif
+
 namespace torva {
 
 // Runs task(0) .. task(n - 1), each once, on as many threads as the process
