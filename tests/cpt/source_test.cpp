@@ -10,6 +10,7 @@
 #include "cpt/sounding.h"
 #include "test_util.h"
 #include "torva/analysis.h"
+#include "torva/input.h"
 
 namespace fs = std::filesystem;
 
@@ -169,4 +170,49 @@ TEST(CptSource, OversizedPlainTableIsRefusedCleanly) {
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].message.find("NCPT: the value 2250"), std::string::npos) << r.problems[0].message;
     EXPECT_NE(r.summary.find("CPT rows: 0"), std::string::npos) << r.summary;
+}
+
+// An input object takes a sounding wherever it takes a CPT data file, and its
+// JSON form carries the sounding: a run of the JSON input, its sounding added,
+// draws what a run of the sounding file draws (the same readings, friction
+// ratio, behaviour type index and table), in both unit systems (the English
+// example takes the sounding in ft and psf).
+TEST(CptSource, InputJsonCarriesTheSoundingOfItsTable) {
+    const std::string si = torva_test::read_file(fs::path(TORVA_EXAMPLES_DIR) / "concrete_square_si" / "job.in");
+    const std::string en = torva_test::read_file(fs::path(TORVA_EXAMPLES_DIR) / "steel_pipe_english" / "job.in");
+    const std::string gef = torva_test::read_file(fs::path(TORVA_CPT_DATA_DIR) / "sounding.gef");
+    for (const std::string& input : {si, en}) {
+        torva::Input in;
+        std::string error;
+        ASSERT_TRUE(torva::read_input(input, gef, in, error, "job.in", "s.gef")) << error;
+        ASSERT_TRUE(in.cpt && in.cpt->sounding);
+        SCOPED_TRACE(in.NUNIT);
+        torva::Input back;
+        ASSERT_TRUE(torva::input_from_json(torva::input_to_json(in), back, error)) << error;
+        ASSERT_TRUE(back.cpt && back.cpt->sounding);
+        EXPECT_EQ(torva::input_to_json(back), torva::input_to_json(in));
+        std::string text, cpt;
+        ASSERT_TRUE(torva::write_input_text(back, text, error) && torva::write_cpt_text(back, cpt, error)) << error;
+        auto from_json = torva::run_analysis_text(text, cpt, "job.in", "s.gef");
+        torva::add_sounding(back, from_json.results.cpt);
+        const auto direct = torva::run_analysis_text(input, gef, "job.in", "s.gef", "", "");
+        ASSERT_EQ(direct.results.result_code, 0) << direct.results.stop_message;
+        const torva::CptProfile &a = from_json.results.cpt, &b = direct.results.cpt;
+        EXPECT_EQ(a.source, "GEF");
+        EXPECT_EQ(a.test, b.test);
+        EXPECT_EQ(a.behaviour_index_correlation, b.behaviour_index_correlation);
+        for (auto [x, y] : {std::pair{&a.depth, &b.depth}, std::pair{&a.qc, &b.qc},
+                            std::pair{&a.sleeve_friction, &b.sleeve_friction}, std::pair{&a.pore_pressure_u2, &b.pore_pressure_u2},
+                            std::pair{&a.friction_ratio, &b.friction_ratio}, std::pair{&a.behaviour_index, &b.behaviour_index},
+                            std::pair{&a.table_depth, &b.table_depth}, std::pair{&a.table_qc, &b.table_qc}}) {
+            ASSERT_EQ(x->size(), y->size());
+            ASSERT_FALSE(x->empty());
+            for (std::size_t i = 0; i < x->size(); ++i)
+                if (std::isnan((*y)[i]))
+                    EXPECT_TRUE(std::isnan((*x)[i]));
+                else
+                    EXPECT_NEAR((*x)[i], (*y)[i], 1e-12 * std::fabs((*y)[i]));
+        }
+        EXPECT_EQ(torva_test::without_clock(from_json.report), torva_test::without_clock(direct.report));
+    }
 }
