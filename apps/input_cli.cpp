@@ -19,15 +19,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// No more than the engine reads of a file: a file that never ends
+// (/dev/zero) is refused, not read until memory runs out.
 bool read_whole(const std::string& path, std::string& text, std::string& error) {
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = path + ": cannot be opened";
         return false;
     }
-    std::ostringstream s;
-    s << f.rdbuf();
-    text = s.str();
+    text.clear();
+    char buf[1 << 16];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(f.gcount()));
+        if (text.size() > torva::input_read_limit()) {
+            error = path + ": more than " + std::to_string(torva::input_read_limit()) + " bytes; not read";
+            return false;
+        }
+    }
     return true;
 }
 

@@ -136,6 +136,10 @@ file(WRITE ${WORK}/ags-study.json
      "{\"kind\": \"grid\", \"base\": \"job.in\", \"cpt\": \"two_tests.ags\", \"cpt_format\": \"ags4\",
       \"cpt_test\": \"CPT02\", \"parameters\": [{\"item\": \"TL\", \"values\": [20]}]}")
 expect_exit(0 ${TORVA} study ags-study.json)
+if(EXISTS /dev/zero)
+  expect_exit(1 ${TORVA} convert gef.json --cpt /dev/zero --to in -o zero.in)
+  expect_in("${last_err}" "CPT data file /dev/zero")
+endif()
 # A plain table longer than 1000 rows: refused by its count, with the way to give it.
 set(long "0 1001\n")
 foreach(i RANGE 1 1001)
