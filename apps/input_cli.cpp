@@ -19,15 +19,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// No more than the engine reads of a file: a file that never ends
+// (/dev/zero) is refused, not read until memory runs out.
 bool read_whole(const std::string& path, std::string& text, std::string& error) {
     std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = path + ": cannot be opened";
         return false;
     }
-    std::ostringstream s;
-    s << f.rdbuf();
-    text = s.str();
+    text.clear();
+    char buf[1 << 16];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(f.gcount()));
+        if (text.size() > torva::input_read_limit()) {
+            error = path + ": more than " + std::to_string(torva::input_read_limit()) + " bytes; not read";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -40,7 +48,8 @@ bool is_json_input(const std::string& path) {
     return ext == ".json";
 }
 
-bool load_input(const std::string& path, const std::string& cpt_given, torva::Input& out, std::string& error) {
+bool load_input(const std::string& path, const std::string& cpt_given, torva::Input& out, std::string& error,
+                const std::string& cpt_format, const std::string& cpt_test) {
     std::string cpt_text;
     if (!cpt_given.empty() && !read_whole(cpt_given, cpt_text, error)) {
         error = "CPT data file " + error;
@@ -58,7 +67,7 @@ bool load_input(const std::string& path, const std::string& cpt_given, torva::In
         }
         if (!cpt_given.empty()) {
             // The CPT table of the JSON is replaced by the file given.
-            if (!torva::read_cpt_table(cpt_text, out, error, cpt_given)) return false;
+            if (!torva::read_cpt_table(cpt_text, out, error, cpt_given, cpt_format, cpt_test)) return false;
         }
         return true;
     }
@@ -68,7 +77,7 @@ bool load_input(const std::string& path, const std::string& cpt_given, torva::In
         std::error_code ec;
         if (fs::is_regular_file(beside, ec)) cpt = beside.string();
     }
-    return torva::read_input_files(path, cpt, out, error);
+    return torva::read_input_files(path, cpt, out, error, cpt_format, cpt_test);
 }
 
 bool input_texts(const torva::Input& in, std::string& input_text, std::optional<std::string>& cpt_text,
@@ -94,10 +103,11 @@ bool write_file_whole(const std::string& what, const std::string& path, const st
     return torva::write_outputs({{what, path, text}}, error);
 }
 
-int do_convert(const std::string& input, const std::string& cpt, const std::string& to, const std::string& output) {
+int do_convert(const std::string& input, const std::string& cpt, const std::string& to, const std::string& output,
+               const std::string& cpt_format, const std::string& cpt_test) {
     torva::Input in;
     std::string error;
-    if (!load_input(input, cpt, in, error)) {
+    if (!load_input(input, cpt, in, error, cpt_format, cpt_test)) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
@@ -157,12 +167,15 @@ torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& e
     torva::Input in;
     std::string error, text;
     std::optional<std::string> cpt_text;
-    if (!load_input(files.input, files.cpt, in, error) || !input_texts(in, text, cpt_text, error)) {
+    if (!load_input(files.input, files.cpt, in, error, files.cpt_format, files.cpt_test) ||
+        !input_texts(in, text, cpt_text, error)) {
         failed.results.stop_message = error;
         return failed;
     }
     torva::TextRun run = torva::run_analysis_text(text, cpt_text ? *cpt_text : std::string(), files.input,
                                                   cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "");
+    // A table converted from a sounding draws the sounding, as a run of the file does.
+    torva::add_sounding(in, run.results.cpt);
     for (const std::string& note : run.results.notes) errors << "torva: " << note << "\n";
     if (!run.results.stop_message.empty()) errors << "torva: " << run.results.stop_message << "\n";
     // The names were claimed by the command's guard before the run.
@@ -175,11 +188,12 @@ torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& e
     return run;
 }
 
-int check_json_input(const std::string& input, const std::string& cpt_given, torva::CheckResult& out) {
+int check_json_input(const std::string& input, const std::string& cpt_given, torva::CheckResult& out,
+                     const std::string& cpt_format, const std::string& cpt_test) {
     torva::Input in;
     std::string error, text;
     std::optional<std::string> cpt_text;
-    if (!load_input(input, cpt_given, in, error) || !input_texts(in, text, cpt_text, error)) {
+    if (!load_input(input, cpt_given, in, error, cpt_format, cpt_test) || !input_texts(in, text, cpt_text, error)) {
         out.ok = false;
         out.problems.push_back({input, "", "", error});
         return 1;

@@ -101,9 +101,13 @@ int do_cpt_import(const ImportArgs& a) {
         std::cerr << "torva: CPT source " << a.source << ": cannot be opened\n";
         return 1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const torva::CptImport p = torva::import_cpt(text.str(), a.source, a.format, a.test, nunit);
+    // No more than the engine reads of a file: a source that never ends
+    // (/dev/zero) is refused with the engine's message on its bounds.
+    std::string text;
+    char buf[1 << 16];
+    while (text.size() <= torva::input_read_limit() && (in.read(buf, sizeof buf) || in.gcount() > 0))
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+    const torva::CptImport p = torva::import_cpt(text, a.source, a.format, a.test, nunit);
     if (!p.ok) {
         std::cerr << "torva: " << p.error << "\n";
         return 1;
@@ -222,7 +226,7 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
     const std::string cpt = json_input ? cpt_given : cpt_for(fs::path(input), cpt_given);
     torva::CheckResult c;
     if (json_input) {
-        torva_cli::check_json_input(input, cpt, c);
+        torva_cli::check_json_input(input, cpt, c, cpt_format, cpt_test);
     } else {
         c = torva::check_input(input, cpt, cpt_format, cpt_test);
     }
@@ -306,14 +310,18 @@ int main(int argc, char** argv) {
         ->check(CLI::IsMember({"SI", "English"}));
     import->add_option("--format", ia.format, "Read the source as: auto (default), gef, ags4, csv");
 
-    std::string conv_input, conv_cpt, conv_to, conv_output;
+    std::string conv_input, conv_cpt, conv_to, conv_output, conv_format, conv_test;
     CLI::App* convert = app.add_subcommand("convert", "Write an input as JSON, or a JSON input as an input data file");
     convert->add_option("input", conv_input, "Input data file (JOB.in, with JOB.cpt beside it when present) or JSON input")
         ->required();
     convert->add_option("--to", conv_to, "json or in")->required()->check(CLI::IsMember({"json", "in"}));
     convert->add_option("--output,-o", conv_output,
                         "Output file (default: the input's name with .json or .in; - for standard output)");
-    convert->add_option("--cpt", conv_cpt, "CPT data file, the engine's table (replaces the input's CPT table)");
+    convert->add_option("--cpt", conv_cpt,
+                        "CPT data file: the engine's table or a GEF, AGS4 or CSV sounding (replaces the input's CPT "
+                        "table; a sounding is converted and kept in a JSON input)");
+    convert->add_option("--cpt-format", conv_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
+    convert->add_option("--test", conv_test, "The test to read from an AGS4 file holding several");
 
     torva_cli::StudyArgs sa;
     CLI::App* study = app.add_subcommand("study", "Run a grid or Monte Carlo study of one pile (see docs/studies.md)");
@@ -335,7 +343,7 @@ int main(int argc, char** argv) {
         if (*check) return do_check(check_input, check_cpt, check_format, check_test);
         if (*import) return do_cpt_import(ia);
         if (*study) return torva_cli::do_study(sa);
-        if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output);
+        if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output, conv_format, conv_test);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();
             return do_run(ha);

@@ -23,6 +23,8 @@
 #include <string_view>
 #include <vector>
 
+#include "torva/results.h"
+
 namespace torva {
 
 // One soil data point (records 10a and 10b): its depth and columns 1 to 19
@@ -46,10 +48,24 @@ struct CptRow {
     double CPT_QC = 0;
 };
 
+// The sounding a CPT table was converted from (a GEF, AGS4 or CSV file),
+// kept beside the table so that a run of the input draws the sounding as a
+// run of the file does. In the units of the input (ft and psf, or m and kPa);
+// NaN marks a void reading; a column not read is empty.
+struct CptSounding {
+    std::string source;   // "GEF", "AGS4", "CSV"
+    std::string test;     // the test read, when the file names one
+    std::string summary;  // what the conversion read, dropped, kept and converted
+    double area_ratio = 0.8;        // the cone's net area ratio a: qt = qc + (1 - a) u2
+    bool area_ratio_read = false;   // given by the file (else assumed)
+    std::vector<double> depth, qc, sleeve_friction, pore_pressure_u2, qt;
+};
+
 // The CPT data file.
 struct CptTable {
     int32_t FIRST_ITEM = 0;  // read and not used by the engine
     std::vector<CptRow> rows;
+    std::optional<CptSounding> sounding;  // none: the table was given as a table
 };
 
 // The records kept from a read, for writing unchanged records as they were.
@@ -94,15 +110,27 @@ struct Input {
 
 // Reads the text of an input data file and of a CPT data file (nullopt: no
 // CPT data file). `input_name` and `cpt_name` name the files in messages.
-// Returns false with the engine's message when a text cannot be read.
+// Returns false with the engine's message when a text cannot be read. The CPT
+// data file may be the engine's table or a GEF, AGS4 or CSV sounding, as a run
+// takes it (`cpt_format`, `cpt_test` as in AnalysisFiles): a sounding is
+// converted to the table for the input's unit system and kept beside it.
 bool read_input(std::string_view input_text, const std::optional<std::string_view>& cpt_text, Input& out,
-                std::string& error, std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
+                std::string& error, std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                const std::string& cpt_format = "", const std::string& cpt_test = "");
 
-// Replaces the CPT table of `in` by the one read from a CPT data file's text.
-bool read_cpt_table(std::string_view cpt_text, Input& in, std::string& error, std::string_view cpt_name = "input.cpt");
+// Replaces the CPT table of `in` by the one read from a CPT data file's text
+// (any accepted format, as read_input).
+bool read_cpt_table(std::string_view cpt_text, Input& in, std::string& error, std::string_view cpt_name = "input.cpt",
+                    const std::string& cpt_format = "", const std::string& cpt_test = "");
 
 // Reads the files; the CPT path may be empty (no CPT data file).
-bool read_input_files(const std::string& input_path, const std::string& cpt_path, Input& out, std::string& error);
+bool read_input_files(const std::string& input_path, const std::string& cpt_path, Input& out, std::string& error,
+                      const std::string& cpt_format = "", const std::string& cpt_test = "");
+
+// The sounding of the input's CPT table into the results of its run, as a
+// run of the sounding file gives it (source, test, readings, friction ratio,
+// behaviour type index); nothing when the table was given as a table.
+void add_sounding(const Input& in, CptProfile& out);
 
 // The text of the input data file and of the CPT data file (empty when the
 // input has no CPT table). False with a message when a value cannot be
@@ -112,7 +140,8 @@ bool write_cpt_text(const Input& in, std::string& text, std::string& error);
 
 // The input as JSON: every record's items under their names, the soil points
 // as {"SOIL_Z", "SOIL": [19 columns]}, the CPT table under "cpt" (null when
-// none). Numbers are written so that they read back to the same value.
+// none; a converted sounding under "cpt": {"sounding": ...}, void readings
+// null). Numbers are written so that they read back to the same value.
 std::string input_to_json(const Input& in, int indent = 2);
 // Reads the JSON form; false with a message naming the item that is missing
 // or of the wrong type.

@@ -1,5 +1,6 @@
 // Input objects and studies for Python: the C++ input model (read, write,
 // JSON, items by name) and the study's cases and rows.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -113,6 +114,28 @@ void register_inputs(py::module_& m) {
         .def("clone", [](const torva::Input& in) { return in; })
         .def("texts", &texts)
         .def("check", &check)
+        // The sounding a CPT table was converted from, as a run of the file
+        // draws it; None when the table was given as a table.
+        .def("sounding",
+             [](const torva::Input& in) -> py::object {
+                 if (!in.cpt || !in.cpt->sounding) return py::none();
+                 torva::CptProfile p;
+                 torva::add_sounding(in, p);
+                 auto values = [](const std::vector<double>& v) {
+                     return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+                 };
+                 py::dict d;
+                 d["source"] = p.source;
+                 d["test"] = p.test;
+                 d["depth"] = values(p.depth);
+                 d["cone_resistance"] = values(p.qc);
+                 d["sleeve_friction"] = values(p.sleeve_friction);
+                 d["pore_pressure_u2"] = values(p.pore_pressure_u2);
+                 d["friction_ratio"] = values(p.friction_ratio);
+                 d["behaviour_index"] = values(p.behaviour_index);
+                 d["behaviour_index_correlation"] = p.behaviour_index_correlation;
+                 return d;
+             })
         .def("get",
              [](const torva::Input& in, const std::string& name) {
                  double v = 0;

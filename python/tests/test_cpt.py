@@ -61,3 +61,25 @@ def test_run_takes_a_sounding_as_path_or_frame():
     bare = frame[["depth", "cone_resistance"]].copy()
     bare.attrs = frame.attrs
     assert torva.run(CPT_JOB, cpt=bare).capacity_at_tip() == by_frame.capacity_at_tip()
+
+
+def test_an_input_keeps_the_sounding_of_its_table():
+    # Read with a GEF file, through JSON and back: the run draws the sounding
+    # as a run of the file does.
+    direct = torva.run(SI_JOB, cpt=DATA / "sounding.gef")
+    inp = torva.Input(SI_JOB, cpt=DATA / "sounding.gef")
+    again = torva.Input.from_json(inp.to_json())
+    for source in (inp, again):
+        r = source.run()
+        assert r.cpt["source"] == "GEF"
+        for key in ("depth", "cone_resistance", "sleeve_friction", "friction_ratio", "behaviour_index",
+                    "table_depth", "table_cone_resistance"):
+            assert len(r.cpt[key]) == len(direct.cpt[key]) > 0, key
+            assert list(r.cpt[key]) == pytest.approx(list(direct.cpt[key]), rel=1e-12, nan_ok=True), key
+
+
+def test_a_source_that_never_ends_stops_at_the_engines_bounds():
+    with pytest.raises(torva.cpt.CptReadError, match="/dev/zero, line 1: the line is longer than 65536"):
+        torva.cpt.read("/dev/zero")
+    with pytest.raises(ValueError, match="/dev/zero, line 1: the line is longer than 65536"):
+        torva.Input("/dev/zero")

@@ -94,7 +94,8 @@ ReadResult read_ags4(std::string_view text, const std::string& file, const std::
             for (const auto& t : tests) list += (list.empty() ? "" : ", ") + t;
             return refuse(file, 0, 0,
                           "the file holds " + std::to_string(tests.size()) + " tests (" + list +
-                              "); choose one by its location and test reference");
+                              "); choose one with --test LOCA_ID or --test LOCA_ID/SCPG_TESN (\"cpt_test\" in a "
+                              "study file, test= in Python), e.g. --test " + tests.front());
         }
         chosen = tests.front();
     } else {
@@ -156,9 +157,12 @@ ReadResult read_ags4(std::string_view text, const std::string& file, const std::
             if (!parse_number(fld.text, false, x))
                 return refuse(file, r.line, fld.column,
                               scpt_heading[cols[i]] + ": '" + fld.text + "' is not a number");
-            v[i] = x;
+            const double factors[4] = {zf, qf, ff, uf};
+            if (const std::string why = convert(x, factors[i], i == 0, fld.text, scpt_units[cols[i]].text, v[i]);
+                !why.empty())
+                return refuse(file, r.line, fld.column, scpt_heading[cols[i]] + ": " + why);
         }
-        add_reading(s, r.line, v[0] * zf, v[1] * qf, v[2] * ff, v[3] * uf);
+        add_reading(s, r.line, v[0], v[1], v[2], v[3]);
     }
     ReadResult out;
     out.ok = true;

@@ -2,7 +2,8 @@
 // #EOH, then one data record per line. #COLUMNINFO= column, unit, name,
 // quantity number names each column; the quantities read here are 1
 // penetration length, 11 corrected depth (preferred when both are given),
-// 2 cone resistance, 3 sleeve friction and 6 pore pressure u2.
+// 2 cone resistance, 3 sleeve friction and 6 pore pressure u2;
+// #MEASUREMENTVAR= 3, a gives the cone's net area ratio.
 // #COLUMNVOID= column, value marks void readings; #COLUMNSEPARATOR and
 // #RECORDSEPARATOR give the separators (default blanks, no record mark).
 #include <algorithm>
@@ -71,6 +72,15 @@ ReadResult read_gef(std::string_view text, const std::string& file) {
             record_sep = value;
         } else if (key == "testid") {
             s.test = value;
+        } else if (key == "measurementvar") {
+            // Measurement variable 3 is the cone's net area ratio.
+            split_fields(value, ',', f, bad);
+            double number = 0, a = 0;
+            if (f.size() >= 2 && parse_number(f[0].text, false, number) && number == 3 &&
+                parse_number(f[1].text, false, a) && a > 0 && a <= 1) {
+                s.area_ratio = a;
+                s.area_ratio_read = true;
+            }
         }
     }
     if (!eoh) return refuse(file, lines.empty() ? 1 : lines.back().number, 0, "the header has no #EOH line");
@@ -132,7 +142,13 @@ ReadResult read_gef(std::string_view text, const std::string& file) {
                 return refuse(file, ln.number, f[col - 1].column,
                               "'" + f[col - 1].text + "' is not a number (column " + std::to_string(col) + ")");
             auto vd = voids.find(col);
-            out = vd != voids.end() && v == vd->second ? NaN : v * factor;
+            if (vd != voids.end() && v == vd->second) {
+                out = NaN;
+                return {true, {}, {}};
+            }
+            if (const std::string why = convert(v, factor, col == depth_col, f[col - 1].text, columns[col].unit, out);
+                !why.empty())
+                return refuse(file, ln.number, f[col - 1].column, why + " (column " + std::to_string(col) + ")");
             return {true, {}, {}};
         };
         double z, q, fs, u2;

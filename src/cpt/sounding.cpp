@@ -79,6 +79,16 @@ std::string ReadError::message() const {
 }
 
 ReadResult read_sounding(std::string_view text, const std::string& file, Format format, const std::string& test) {
+    // A UTF-16 file would otherwise be read as a CSV file whose header names
+    // nothing known.
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
+        return refuse(file, 1, 0, "the file is written in UTF-16; save it as plain text (ASCII or UTF-8)");
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(nul), '\n');
+        return refuse(file, static_cast<int>(line), 0,
+                      "the line holds NUL characters (UTF-16 without a byte-order mark?); save the file as plain "
+                      "text (ASCII or UTF-8)");
+    }
     if (format == Format::automatic) format = detect_format(text);
     ReadResult r;
     switch (format) {
@@ -162,6 +172,8 @@ std::string conversion_summary(const Sounding& s, const Table& t, int nunit, con
              fixed(t.bin, 4) + " " + L + ", at the bin centre)";
     else
         m += " as " + std::to_string(t.depth.size()) + " rows";
+    if (s.qc_from_qt) m += "; no qc column: qt (the cone resistance corrected for pore pressure) is used as the cone resistance";
+    else if (s.has_qt) m += "; qc used, qt kept for the behaviour type index";
     if (t.kept > 0) m += "; readings from " + fixed(t.first, 2) + " to " + fixed(t.last, 2) + " " + L;
     m += "; converted to " + std::string(L) + " and " + (en ? "psf" : "kPa");
     return m;
@@ -181,7 +193,8 @@ std::vector<double> behaviour_index(const Sounding& s) {
         const double z = s.depth[i], fs = s.fs[i];
         if (std::isnan(fs) || fs <= 0 || z < 0) continue;
         const double u2 = s.u2[i];
-        const double qt = std::isnan(u2) ? s.qc[i] : s.qc[i] + (1.0 - 0.8f) * u2;
+        double qt = std::isnan(u2) ? s.qc[i] : s.qc[i] + (1.0 - s.area_ratio) * u2;
+        if (s.has_qt && !std::isnan(s.qt[i])) qt = s.qt[i];  // measured beats estimated
         const double sv = 19.0 * z;
         // The effective stress is kept at 1 kPa or more near the surface.
         const double sv_eff = std::max(1.0, sv - 9.81f * z);

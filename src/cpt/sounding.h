@@ -30,8 +30,15 @@ struct Sounding {
     std::string qc_unit, fs_unit, u2_unit;
     std::string depth_kind;     // "penetration length", "corrected depth", "depth"
     std::vector<double> depth, qc, fs, u2;
+    std::vector<double> qt;     // the corrected cone resistance, where read beside qc (kPa)
+    std::string qt_unit;
     std::vector<int> line;      // the line of each reading in the file
-    bool has_fs = false, has_u2 = false;
+    bool has_fs = false, has_u2 = false, has_qt = false;
+    bool qc_from_qt = false;    // no qc column: the cone resistance is the corrected qt
+    // The cone's net area ratio a, for qt = qc + (1 - a) u2 where qt is not
+    // read; 0.8 unless the file gives it (GEF #MEASUREMENTVAR 3).
+    double area_ratio = 0.8f;
+    bool area_ratio_read = false;
     int readings = 0;           // data rows read
     int void_dropped = 0;       // rows without a depth or a cone resistance
 };

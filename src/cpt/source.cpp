@@ -1,28 +1,63 @@
 #include "cpt/source.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "model/constants.h"
+#include "model/freeformat.h"
 
 namespace torva::cpt {
 
-namespace {
-constexpr std::size_t MAX_TEXT = std::size_t{64} << 20;
-}
-
+// A sounding is read with the bounds of every file the engine reads: no line
+// longer than MAX_LINE_CHARS, no file longer than MAX_FILE_CHARS. A device
+// that never ends (/dev/zero) stops at its first long line.
 bool read_all(std::istream& in, std::string& text, std::string& error, const std::string& file) {
     text.clear();
     char buf[1 << 16];
+    std::size_t line_chars = 0;
+    int line = 1;
     while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        text.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (text.size() > MAX_TEXT) {
+        const std::size_t n = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n') {
+                line_chars = 0;
+                ++line;
+            } else if (++line_chars > MAX_LINE_CHARS) {
+                error = "CPT data file " + file + ", line " + std::to_string(line) + ": the line is longer than " +
+                        std::to_string(MAX_LINE_CHARS) + " characters";
+                return false;
+            }
+        }
+        text.append(buf, n);
+        if (text.size() > MAX_FILE_CHARS) {
             error = "CPT data file " + file + ": more than 64 MiB; not read";
             return false;
         }
     }
     return true;
 }
+
+namespace {
+
+// The same bounds on a text already in memory.
+std::string beyond_bounds(std::string_view text, const std::string& file) {
+    int line = 1;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (end - start > MAX_LINE_CHARS)
+            return "CPT data file " + file + ", line " + std::to_string(line) + ": the line is longer than " +
+                   std::to_string(MAX_LINE_CHARS) + " characters";
+        start = end + 1;
+        ++line;
+    }
+    if (text.size() > MAX_FILE_CHARS) return "CPT data file " + file + ": more than 64 MiB; not read";
+    return "";
+}
+
+}  // namespace
 
 Prepared prepare_table(std::string_view text, const std::string& file, Format format, const std::string& test,
                        int nunit) {
@@ -31,6 +66,10 @@ Prepared prepare_table(std::string_view text, const std::string& file, Format fo
     if (format == Format::table) {
         p.ok = true;
         p.table = std::string(text);
+        return p;
+    }
+    if (std::string why = beyond_bounds(text, file); !why.empty()) {
+        p.error = std::move(why);
         return p;
     }
     ReadResult r = read_sounding(text, "CPT data file " + file, format, test);
@@ -72,11 +111,16 @@ void capture_sounding(const Sounding& s, int nunit, CptProfile& out) {
         }
         if (s.has_u2) out.pore_pressure_u2.push_back(en ? s.u2[i] / 0.0478802589803f : s.u2[i]);
     }
-    if (s.has_fs)
+    if (s.has_fs) {
+        char a[16];
+        std::snprintf(a, sizeof a, "%.2f", s.area_ratio);
         out.behaviour_index_correlation =
             "Ic after Robertson (2009), stress exponent iterated; stresses estimated with a total unit weight of "
-            "19 kN/m3 and hydrostatic pore pressure from the ground surface; qt = qc + 0.2 u2 where u2 is read. "
-            "Shown as an aid for writing the soil points; the analysis does not use it.";
+            "19 kN/m3 and hydrostatic pore pressure from the ground surface; " +
+            std::string(s.has_qt ? "qt as read, else " : "") + "qt = qc + (1 - a) u2 where u2 is read, a = " + a +
+            (s.area_ratio_read ? " (the cone's net area ratio in the file)" : " (net area ratio assumed)") +
+            ". Shown as an aid for writing the soil points; the analysis does not use it.";
+    }
 }
 
 void capture_table(const AnalysisState& st, CptProfile& out) {

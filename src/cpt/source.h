@@ -21,13 +21,14 @@ struct Prepared {
 };
 
 // Reads a CPT data file's text: the engine's own table is passed on as it is;
-// a GEF, AGS4 or CSV sounding is converted for the unit system `nunit`.
+// a GEF, AGS4 or CSV sounding is converted for the unit system `nunit`,
+// refused when a line or the text is longer than an input file may be.
 // `format` and `test` as the command's --cpt-format and --test give them.
 Prepared prepare_table(std::string_view text, const std::string& file, Format format, const std::string& test,
                        int nunit);
 
-// Reads a whole stream into `text`; false (with `error`) when it holds more
-// than the 64 MiB an input file may have.
+// Reads a whole stream into `text`; false (with `error`) when a line is
+// longer or the stream holds more than an input file may have.
 bool read_all(std::istream& in, std::string& text, std::string& error, const std::string& file);
 
 // The sounding for the charts, in the analysis' units, with friction ratio and

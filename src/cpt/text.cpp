@@ -160,6 +160,20 @@ std::string unit_factor(const std::string& unit, bool length, double& factor) {
            (length ? "m, cm, mm, ft or in" : "MPa, kPa, bar, ksf, tsf, psf or psi") + ")";
 }
 
+std::string convert(double x, double factor, bool length, const std::string& text, const std::string& unit,
+                    double& out) {
+    // The table of an analysis in English units takes a length 3.28 times and
+    // a stress 20.9 times the SI figure: a reading must stay a finite number
+    // in both, or the table and every chart would hold an infinity.
+    const double si = x * factor;
+    const double english = length ? si / METRES_PER_FOOT : si / 0.0478802589803f;
+    if (std::isfinite(si) && std::isfinite(english)) {
+        out = si;
+        return "";
+    }
+    return "'" + text + "' " + unit + " is too large a number to convert to " + (length ? "m and ft" : "kPa and psf");
+}
+
 ReadResult refuse(const std::string& file, int line, int column, const std::string& why) {
     ReadResult r;
     r.ok = false;
@@ -167,7 +181,7 @@ ReadResult refuse(const std::string& file, int line, int column, const std::stri
     return r;
 }
 
-void add_reading(Sounding& s, int line, double depth, double qc, double fs, double u2) {
+void add_reading(Sounding& s, int line, double depth, double qc, double fs, double u2, double qt) {
     ++s.readings;
     if (std::isnan(depth) || std::isnan(qc)) {
         ++s.void_dropped;
@@ -177,6 +191,7 @@ void add_reading(Sounding& s, int line, double depth, double qc, double fs, doub
     s.qc.push_back(qc);
     s.fs.push_back(fs);
     s.u2.push_back(u2);
+    if (s.has_qt) s.qt.push_back(qt);
     s.line.push_back(line);
 }
 

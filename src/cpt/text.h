@@ -2,6 +2,7 @@
 // their columns, numbers and units.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,16 @@ bool stress_factor(std::string_view unit, double& to_kpa);
 // where the unit is known, else why not, naming the units that are.
 std::string unit_factor(const std::string& unit, bool length, double& factor);
 
+// A reading `x` written in `unit` (`text` as written) times its factor to m or
+// kPa into `out`: an empty text, else why not (the value would overflow).
+std::string convert(double x, double factor, bool length, const std::string& text, const std::string& unit,
+                    double& out);
+
 ReadResult refuse(const std::string& file, int line, int column, const std::string& why);
 
-// Keeps a reading: drops it (counted) when depth or qc is void.
-void add_reading(Sounding& s, int line, double depth, double qc, double fs, double u2);
+// Keeps a reading: drops it (counted) when depth or qc is void. `qt` is kept
+// where the sounding has a qt column beside qc.
+void add_reading(Sounding& s, int line, double depth, double qc, double fs, double u2,
+                 double qt = std::numeric_limits<double>::quiet_NaN());
 
 }  // namespace torva::cpt::detail

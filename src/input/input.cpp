@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cpt/source.h"
+#include "model/constants.h"
 #include "model/freeformat.h"
 #include "model/input.h"
 #include "model/state.h"
@@ -259,19 +262,84 @@ bool read_file_text(const std::string& path, const std::string& what, std::strin
     return true;
 }
 
+// A CPT data file of any accepted format as the engine's table: a sounding
+// is converted for the unit system `nunit`, as a run converts it, and kept.
+void cpt_as_table(std::string& text, int nunit, std::string_view cpt_name, const std::string& format,
+                  const std::string& test, std::optional<CptSounding>& sounding) {
+    sounding.reset();
+    cpt::Format f = cpt::Format::automatic;
+    if (!cpt::parse_format(format, f))
+        throw RunStop{"the CPT data file format '" + format + "' is not one of auto, table, gef, ags4, csv"};
+    cpt::Prepared p = cpt::prepare_table(text, std::string(cpt_name), f, test, nunit);
+    if (!p.ok) throw RunStop{p.error};
+    if (!p.converted) return;
+    CptProfile drawn;
+    cpt::capture_sounding(p.sounding, nunit, drawn);
+    CptSounding s;
+    s.source = drawn.source;
+    s.test = drawn.test;
+    s.summary = p.note;
+    s.area_ratio = p.sounding.area_ratio;
+    s.area_ratio_read = p.sounding.area_ratio_read;
+    s.depth = std::move(drawn.depth);
+    s.qc = std::move(drawn.qc);
+    s.sleeve_friction = std::move(drawn.sleeve_friction);
+    s.pore_pressure_u2 = std::move(drawn.pore_pressure_u2);
+    for (double qt : p.sounding.qt) s.qt.push_back(nunit == 1 ? qt / 0.0478802589803f : qt);
+    text = std::move(p.table);
+    sounding = std::move(s);
+}
+
 }  // namespace
 
+void add_sounding(const Input& in, CptProfile& out) {
+    if (!in.cpt || !in.cpt->sounding) return;
+    const CptSounding& k = *in.cpt->sounding;
+    // The readings back in SI for the friction ratio and the behaviour type
+    // index, which are worked in m and kPa.
+    const bool en = in.NUNIT == 1;
+    const double to_m = en ? METRES_PER_FOOT : 1.0, to_kpa = en ? 0.0478802589803f : 1.0;
+    cpt::Sounding s;
+    s.format = k.source == "GEF" ? cpt::Format::gef : k.source == "AGS4" ? cpt::Format::ags4 : cpt::Format::csv;
+    s.test = k.test;
+    s.area_ratio = k.area_ratio;
+    s.area_ratio_read = k.area_ratio_read;
+    s.has_fs = !k.sleeve_friction.empty();
+    s.has_u2 = !k.pore_pressure_u2.empty();
+    s.has_qt = !k.qt.empty();
+    constexpr double V = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t i = 0; i < k.depth.size(); ++i) {
+        s.depth.push_back(k.depth[i] * to_m);
+        s.qc.push_back(k.qc[i] * to_kpa);
+        s.fs.push_back(s.has_fs ? k.sleeve_friction[i] * to_kpa : V);
+        s.u2.push_back(s.has_u2 ? k.pore_pressure_u2[i] * to_kpa : V);
+        if (s.has_qt) s.qt.push_back(k.qt[i] * to_kpa);
+    }
+    const std::vector<double> table_depth = std::move(out.table_depth), table_qc = std::move(out.table_qc);
+    cpt::capture_sounding(s, in.NUNIT, out);
+    // The readings as the input holds them, not converted twice.
+    out.depth = k.depth;
+    out.qc = k.qc;
+    out.sleeve_friction = k.sleeve_friction;
+    out.pore_pressure_u2 = k.pore_pressure_u2;
+    out.table_depth = table_depth;
+    out.table_qc = table_qc;
+}
+
 bool read_input(std::string_view input_text, const std::optional<std::string_view>& cpt_text, Input& out,
-                std::string& error, std::string_view input_name, std::string_view cpt_name) {
+                std::string& error, std::string_view input_name, std::string_view cpt_name,
+                const std::string& cpt_format, const std::string& cpt_test) {
     const std::string label = "input data file " + std::string(input_name);
     const std::string cpt_label = "CPT data file " + std::string(cpt_name);
     const std::string text(input_text);
-    const std::string ctext = cpt_text ? std::string(*cpt_text) : std::string();
+    std::string ctext = cpt_text ? std::string(*cpt_text) : std::string();
     try {
         // The engine's reader is the authority on what can be read.
         auto st = std::make_unique<AnalysisState>();
         std::istringstream engine_in(text);
         READ_INPUT_FILE(*st, engine_in, label);
+        std::optional<CptSounding> sounding;
+        if (cpt_text) cpt_as_table(ctext, st->NUNIT, cpt_name, cpt_format, cpt_test, sounding);
         if (cpt_text) {
             std::istringstream engine_cpt(ctext);
             READ_CPT_FILE(*st, engine_cpt, cpt_label);
@@ -286,6 +354,7 @@ bool read_input(std::string_view input_text, const std::optional<std::string_vie
             Reader rc(ctext, cpt_label, in.cpt_source);
             walk_cpt(*in.cpt, c, rc);
             rc.finish();
+            in.cpt->sounding = std::move(sounding);
         }
         out = std::move(in);
         return true;
@@ -297,10 +366,13 @@ bool read_input(std::string_view input_text, const std::optional<std::string_vie
     return false;
 }
 
-bool read_cpt_table(std::string_view cpt_text, Input& in, std::string& error, std::string_view cpt_name) {
+bool read_cpt_table(std::string_view cpt_text, Input& in, std::string& error, std::string_view cpt_name,
+                    const std::string& cpt_format, const std::string& cpt_test) {
     const std::string cpt_label = "CPT data file " + std::string(cpt_name);
-    const std::string ctext(cpt_text);
+    std::string ctext(cpt_text);
     try {
+        std::optional<CptSounding> sounding;
+        cpt_as_table(ctext, in.NUNIT, cpt_name, cpt_format, cpt_test, sounding);
         auto st = std::make_unique<AnalysisState>();
         std::istringstream engine_cpt(ctext);
         READ_CPT_FILE(*st, engine_cpt, cpt_label);
@@ -310,6 +382,7 @@ bool read_cpt_table(std::string_view cpt_text, Input& in, std::string& error, st
         Reader rc(ctext, cpt_label, src);
         walk_cpt(t, c, rc);
         rc.finish();
+        t.sounding = std::move(sounding);
         in.cpt = std::move(t);
         in.cpt_source = std::move(src);
         return true;
@@ -321,12 +394,13 @@ bool read_cpt_table(std::string_view cpt_text, Input& in, std::string& error, st
     return false;
 }
 
-bool read_input_files(const std::string& input_path, const std::string& cpt_path, Input& out, std::string& error) {
+bool read_input_files(const std::string& input_path, const std::string& cpt_path, Input& out, std::string& error,
+                      const std::string& cpt_format, const std::string& cpt_test) {
     std::string text, ctext;
     if (!read_file_text(input_path, "input data file", text, error)) return false;
     if (!cpt_path.empty() && !read_file_text(cpt_path, "CPT data file", ctext, error)) return false;
     return read_input(text, cpt_path.empty() ? std::nullopt : std::optional<std::string_view>(ctext), out, error,
-                      input_path, cpt_path);
+                      input_path, cpt_path, cpt_format, cpt_test);
 }
 
 bool write_input_text(const Input& in, std::string& text, std::string& error) {
@@ -444,6 +518,51 @@ const JsonItem JSON_ITEMS[] = {
     {"DRAINED", 'i'},       {"PLUG_OPTION", 'i'},     {"LONG_PILE", 'i'},      {"AREA_MODE", 'i'},
     {"area_rows", 'l'},     {"CRIT_DEPTH_OPTION", 'i'}, {"CRIT_DEPTH", 'r'}};
 
+// A converted sounding as input_to_json writes it: the depth and cone
+// resistance of every reading, the other columns as long or absent, a void
+// reading null.
+CptSounding sounding_from_json(const json& j) {
+    if (!j.is_object()) throw JsonError("\"cpt\": \"sounding\" must be a JSON object");
+    CptSounding k;
+    for (auto [key, text] : {std::pair{"source", &k.source}, std::pair{"test", &k.test}, std::pair{"summary", &k.summary}})
+        if (j.contains(key)) {
+            if (!j[key].is_string()) throw JsonError(std::string("\"cpt\": \"sounding\": \"") + key + "\" must be a text");
+            *text = j[key].get<std::string>();
+        }
+    if (k.source != "GEF" && k.source != "AGS4" && k.source != "CSV")
+        throw JsonError("\"cpt\": \"sounding\": \"source\" must be \"GEF\", \"AGS4\" or \"CSV\"");
+    if (j.contains("area_ratio")) {
+        k.area_ratio = real_of(j["area_ratio"], "area_ratio");
+        if (!(k.area_ratio > 0 && k.area_ratio <= 1))
+            throw JsonError("\"cpt\": \"sounding\": \"area_ratio\" must be above 0 and at most 1");
+    }
+    if (j.contains("area_ratio_read")) {
+        if (!j["area_ratio_read"].is_boolean()) throw JsonError("\"area_ratio_read\" must be true or false");
+        k.area_ratio_read = j["area_ratio_read"].get<bool>();
+    }
+    const std::size_t n = array_of(need(j, "depth", "cpt: sounding: "), "depth").size();
+    struct Column {
+        const char* key;
+        std::vector<double>* values;
+        bool needed;
+    } columns[] = {{"depth", &k.depth, true},
+                   {"cone_resistance", &k.qc, true},
+                   {"sleeve_friction", &k.sleeve_friction, false},
+                   {"pore_pressure_u2", &k.pore_pressure_u2, false},
+                   {"corrected_cone_resistance", &k.qt, false}};
+    for (const Column& c : columns) {
+        if (!c.needed && !j.contains(c.key)) continue;
+        const json& a = array_of(need(j, c.key, "cpt: sounding: "), c.key);
+        if (a.size() != n)
+            throw JsonError(std::string("\"cpt\": \"sounding\": \"") + c.key + "\" must hold " + num(n) +
+                            " readings, as \"depth\" does");
+        for (std::size_t i = 0; i < n; ++i)
+            c.values->push_back(a[i].is_null() && !c.needed ? std::numeric_limits<double>::quiet_NaN()
+                                                             : real_of(a[i], std::string(c.key) + "[" + num(i) + "]"));
+    }
+    return k;
+}
+
 }  // namespace
 
 std::string input_to_json(const Input& in, int indent) {
@@ -484,6 +603,24 @@ std::string input_to_json(const Input& in, int indent) {
         ojson rows = ojson::array();
         for (const CptRow& r : in.cpt->rows) rows.push_back({{"CPT_Z", r.CPT_Z}, {"CPT_QC", r.CPT_QC}});
         j["cpt"] = {{"FIRST_ITEM", in.cpt->FIRST_ITEM}, {"rows", rows}};
+        if (const auto& k = in.cpt->sounding) {
+            auto readings = [](const std::vector<double>& v) {
+                ojson a = ojson::array();
+                for (double x : v) a.push_back(std::isnan(x) ? ojson(nullptr) : ojson(x));  // void: null
+                return a;
+            };
+            ojson snd = {{"source", k->source},
+                         {"test", k->test},
+                         {"summary", k->summary},
+                         {"area_ratio", k->area_ratio},
+                         {"area_ratio_read", k->area_ratio_read},
+                         {"depth", readings(k->depth)},
+                         {"cone_resistance", readings(k->qc)}};
+            if (!k->sleeve_friction.empty()) snd["sleeve_friction"] = readings(k->sleeve_friction);
+            if (!k->pore_pressure_u2.empty()) snd["pore_pressure_u2"] = readings(k->pore_pressure_u2);
+            if (!k->qt.empty()) snd["corrected_cone_resistance"] = readings(k->qt);
+            j["cpt"]["sounding"] = snd;
+        }
     } else {
         j["cpt"] = nullptr;
     }
@@ -542,6 +679,7 @@ bool input_from_json(std::string_view text, Input& out, std::string& error) {
                 t.rows.push_back({real_of(need(rows[k], "CPT_Z", where), "CPT_Z(" + num(k + 1) + ")"),
                                   real_of(need(rows[k], "CPT_QC", where), "CPT_QC(" + num(k + 1) + ")")});
             }
+            if (c.contains("sounding")) t.sounding = sounding_from_json(c["sounding"]);
             in.cpt = std::move(t);
         }
         out = std::move(in);

@@ -2,6 +2,7 @@
 // for its results only and the columns of the rows.
 #include "torva/study.h"
 
+#include "cpt/source.h"
 #include "input/number_text.h"
 
 #include <algorithm>
@@ -266,7 +267,7 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
         if (!j.is_object()) throw StudyError(where0 + "the study must be a JSON object");
         static const char* const known[] = {"base", "cpt", "kind", "samples", "seed", "penetrations",
                                             "keep_files", "output", "parameters", "description",
-                                            "driven_capacity"};
+                                            "driven_capacity", "cpt_format", "cpt_test"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
                 std::end(known))
@@ -287,6 +288,13 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
             std::error_code ec;
             if (fs::is_regular_file(beside, ec)) s.cpt_path = beside.string();
         }
+        // The CPT data file is read as the command's --cpt-format and --test read it.
+        std::string cpt_format, cpt_test;
+        for (auto [key, value] : {std::pair{"cpt_format", &cpt_format}, std::pair{"cpt_test", &cpt_test}})
+            if (j.contains(key)) {
+                if (!j[key].is_string()) throw StudyError(where0 + "\"" + key + "\" must be a text");
+                *value = j[key].get<std::string>();
+            }
         if (j.contains("penetrations")) s.penetrations = numbers(j["penetrations"], where0 + "\"penetrations\"");
         s.keep_files = j.value("keep_files", false);
         if (j.contains("driven_capacity") && !j["driven_capacity"].is_boolean())
@@ -313,12 +321,13 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
                 throw StudyError(where0 + "base " + s.base_path + ": " + (f ? err : "cannot be opened"));
             if (!s.cpt_path.empty()) {
                 std::ifstream c(s.cpt_path, std::ios::binary);
-                std::stringstream ct;
-                ct << c.rdbuf();
-                if (!c || !read_cpt_table(ct.str(), s.base, err, s.cpt_path))
-                    throw StudyError(where0 + "cpt: " + (c ? err : "CPT data file " + s.cpt_path + ": cannot be opened"));
+                std::string ct;
+                if (!c) err = "CPT data file " + s.cpt_path + ": cannot be opened";
+                if (!c || !cpt::read_all(c, ct, err, s.cpt_path) ||
+                    !read_cpt_table(ct, s.base, err, s.cpt_path, cpt_format, cpt_test))
+                    throw StudyError(where0 + "cpt: " + err);
             }
-        } else if (!read_input_files(s.base_path, s.cpt_path, s.base, err)) {
+        } else if (!read_input_files(s.base_path, s.cpt_path, s.base, err, cpt_format, cpt_test)) {
             throw StudyError(where0 + "base: " + err);
         }
 

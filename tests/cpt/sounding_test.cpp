@@ -98,6 +98,20 @@ TEST(SoundingReaders, RefusalsNameFileLineAndColumn) {
         {"Depth (m),qc (MPa)\n1.0,x\n", "f.gef, line 2, column 5:", "'x' is not a number"},
         {"Depth (m),qc (MPa)\n1.0,2\n0.5,2\n", "f.gef, line 3:", "the depth goes up"},
         {"Depth (m),fs (kPa)\n1.0,2\n", "f.gef, line 1:", "no cone resistance column"},
+        // Decimal commas in a comma-separated file: 1.01 MPa at 0.02 m would
+        // be 1 MPa at 0 m; every row holds as many fields as the header.
+        {"Depth (m),qc (MPa)\n0,02,1,01\n", "f.gef, line 2:",
+         "the row has 4 fields; the header (line 1) has 2. Numbers with decimal commas need ';' between the fields"},
+        {"Depth (m);qc (MPa)\n0,02;1,01\n0,04\n", "f.gef, line 3:", "the row has 1 field; the header (line 1) has 2"},
+        {std::string("\xFF\xFE" "D\0e\0p\0t\0h\0", 12), "f.gef, line 1:", "written in UTF-16"},
+        {std::string("1.0,2\nD\0e\0p\0", 12), "f.gef, line 2:", "NUL characters"},
+        // Readings that would overflow once converted, in SI or in English units.
+        {"Depth (m),qc (MPa)\n1.0,1e307\n", "f.gef, line 2, column 5:",
+         "'1e307' MPa is too large a number to convert to kPa and psf"},
+        {"Depth (m),qc (kPa)\n1.0,1e308\n", "f.gef, line 2, column 5:", "'1e308' kPa is too large"},
+        {gef_head + "#EOH=\n1e308 1\n", "f.gef, line 5, column 1:", "'1e308' m is too large a number to convert to m and ft"},
+        {ags_head + "\"DATA\",\"A\",\"0.5\",\"1e306\"\n", "f.gef, line 4, column 18:",
+         "SCPT_RES: '1e306' MPa is too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,7 +126,9 @@ TEST(SoundingReaders, RefusalsNameFileLineAndColumn) {
 TEST(SoundingReaders, SeveralTestsWithoutAChoiceAreNamed) {
     const ReadResult r = read_sounding(sample("two_tests.ags"), "two_tests.ags", Format::automatic);
     ASSERT_FALSE(r.ok);
-    EXPECT_NE(r.error.message().find("2 tests (CPT01/1, CPT02/1)"), std::string::npos) << r.error.message();
+    EXPECT_NE(r.error.message().find("2 tests (CPT01/1, CPT02/1); choose one with --test"), std::string::npos)
+        << r.error.message();
+    EXPECT_NE(r.error.message().find("e.g. --test CPT01/1"), std::string::npos) << r.error.message();
     const ReadResult none = read_sounding(sample("two_tests.ags"), "two_tests.ags", Format::automatic, "CPT09");
     EXPECT_NE(none.error.message().find("no test CPT09"), std::string::npos) << none.error.message();
 }
@@ -194,4 +210,55 @@ TEST(CptTable, BehaviourIndexSeparatesClayFromSand) {
     const std::vector<double> rf = friction_ratio(s);
     EXPECT_NEAR(rf[0], 5.0, 1e-12);
     EXPECT_NEAR(rf[1], 0.5, 1e-12);
+}
+
+// A CSV sounding with the corrected cone resistance qt: beside qc, qc is the
+// cone resistance and qt is kept (the behaviour type index reads it instead
+// of qc + (1 - a) u2); alone, qt is the cone resistance and the note says so.
+TEST(SoundingReaders, CorrectedConeResistanceColumn) {
+    struct Case {
+        const char* text;
+        std::vector<double> qc, qt;
+        bool from_qt;
+        const char* note;
+    } cases[] = {
+        {"Depth (m),qc (MPa),qt (MPa),fs (kPa),u2 (kPa)\n10,2.0,2.4,50,100\n", {2000}, {2400}, false,
+         "qc used, qt kept"},
+        {"Depth (m);Corrected cone resistance (MPa);fs (kPa)\n10;2,4;50\n", {2400}, {}, true,
+         "no qc column: qt (the cone resistance corrected for pore pressure) is used as the cone resistance"},
+        {"Depth (m),qc (MPa),fs (kPa)\n10,2.4,50\n", {2400}, {}, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ReadResult r = read_sounding(c.text, "q.csv", Format::automatic);
+        ASSERT_TRUE(r.ok) << r.error.message();
+        expect_values(r.sounding.qc, c.qc, "qc");
+        EXPECT_EQ(r.sounding.has_qt, !c.qt.empty());
+        expect_values(r.sounding.qt, c.qt, "qt");
+        EXPECT_EQ(r.sounding.qc_from_qt, c.from_qt);
+        const std::string note = conversion_summary(r.sounding, to_table(r.sounding, 2), 2, "q.csv");
+        for (const char* other : {"qc used, qt kept", "no qc column"})
+            EXPECT_EQ(note.find(other) != std::string::npos, c.note && std::string(c.note).find(other) == 0) << note;
+    }
+    // The index reads the measured qt: 2.4 MPa with u2 read gives the index of
+    // a reading of qc 2.4 MPa without u2, not that of 2.0 + 0.2 x 0.1 MPa.
+    const Sounding with_qt = read_sounding(cases[0].text, "q.csv", Format::automatic).sounding;
+    const Sounding plain = read_sounding(cases[2].text, "q.csv", Format::automatic).sounding;
+    EXPECT_DOUBLE_EQ(behaviour_index(with_qt)[0], behaviour_index(plain)[0]);
+}
+
+// The cone's net area ratio from a GEF file takes the place of the 0.8
+// assumed: qt = qc + (1 - a) u2, so a = 0.6 with u2 = 500 kPa reads as qc +
+// 200 kPa.
+TEST(SoundingReaders, GefAreaRatioEntersTheBehaviourIndex) {
+    const std::string head = "#GEFID= 1, 1, 0\n#COLUMNINFO= 1, m, penetration length, 1\n"
+                             "#COLUMNINFO= 2, MPa, cone resistance, 2\n#COLUMNINFO= 3, kPa, local friction, 3\n";
+    const ReadResult a = read_sounding(head + "#COLUMNINFO= 4, kPa, pore pressure u2, 6\n"
+                                              "#MEASUREMENTVAR= 3, 0.6, -, net area ratio\n#EOH=\n10 2.0 50 500\n",
+                                       "a.gef", Format::automatic);
+    const ReadResult b = read_sounding(head + "#EOH=\n10 2.2 50\n", "b.gef", Format::automatic);
+    ASSERT_TRUE(a.ok && b.ok) << a.error.message() << b.error.message();
+    EXPECT_TRUE(a.sounding.area_ratio_read);
+    EXPECT_DOUBLE_EQ(a.sounding.area_ratio, 0.6);
+    EXPECT_NEAR(behaviour_index(a.sounding)[0], behaviour_index(b.sounding)[0], 1e-12);
 }

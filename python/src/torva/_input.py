@@ -47,8 +47,7 @@ class Input:
             return
         path = os.fspath(path)
         if path.lower().endswith(".json"):
-            with open(path, encoding="utf-8") as f:
-                c = _core.Input.from_json(f.read())
+            c = _core.Input.from_json(_read(path).decode("utf-8"))
             if cpt is not None:
                 other = Input.from_text(c.texts()[0], _read(os.fspath(cpt)), cpt_name=os.fspath(cpt))
                 c.cpt_table = other._c.cpt_table
@@ -166,8 +165,13 @@ class Input:
         """Analyses this input; returns a Result, raises InputError when it cannot be analysed."""
         from . import run_text
         text, cpt = self._c.texts()
-        return run_text(text, b"" if cpt is None else cpt, input_name=self.name,
-                        cpt_name=self.cpt_name if cpt is not None else "")
+        result = run_text(text, b"" if cpt is None else cpt, input_name=self.name,
+                          cpt_name=self.cpt_name if cpt is not None else "")
+        # A table converted from a sounding draws the sounding, as a run of the file does.
+        sounding = self._c.sounding()
+        if sounding is not None:
+            result.cpt.update(sounding)
+        return result
 
     def check(self):
         """Validates this input without analysing it."""
@@ -198,7 +202,9 @@ class Input:
 
 def _read(path):
     with open(path, "rb") as f:
-        return f.read()
+        # No more than the engine reads of a file: one that never ends
+        # (/dev/zero) is refused with the engine's message on its bounds.
+        return f.read(_core.input_read_limit())
 
 
 def _text(value):

@@ -42,7 +42,9 @@ def read(path, test=None, *, units="SI", format=None):
         raise ValueError(f"units must be 'SI' or 'English', not {units!r}")
     path = os.fspath(path)
     with open(path, "rb") as f:
-        text = f.read()
+        # No more than the engine reads of a file: one that never ends
+        # (/dev/zero) is refused with the engine's message on its bounds.
+        text = f.read(_core.input_read_limit())
     nunit = 1 if units == "English" else 2
     raw = _core.read_cpt(text, path, format or "", test or "", nunit)
     if not raw["ok"]:
