@@ -125,7 +125,8 @@ Geometry geometry(const Results& r) {
     g.stickup = p.stickup * len;
     g.taper = p.taper_angle > 0 ? std::tan(p.taper_angle * PI_7 / 180) : 0.0;
     g.perimeter = p.perimeter * diam;
-    g.tip_area = p.tip_area * diam * diam;
+    // The tip area as given: in2, or m2 in SI.
+    g.tip_area = en ? p.tip_area * (double{METRES_PER_INCH} * double{METRES_PER_INCH}) : p.tip_area;
     return g;
 }
 
