@@ -27,6 +27,7 @@
 #include "workbook.h"
 #include "torva/analysis.h"
 #include "torva/design.h"
+#include "torva/driveability.h"
 #include "torva/output_files.h"
 
 #include "torva.h"
@@ -80,6 +81,8 @@ struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
     bool summary = false;        // the design summary on stderr
     torva::DesignOptions design;
+    bool srd = false;            // the soil resistance to driving in the outputs that carry results
+    torva::SrdOptions srd_options;
 };
 
 struct ImportArgs {
@@ -139,7 +142,7 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
                                                                 {"plot data file", files.plot}};
     if (!a.json.empty()) outputs.emplace_back("JSON file", a.json);
     if (!a.csv.empty())
-        for (const auto& name : torva_cli::csv_file_names())
+        for (const auto& name : torva_cli::csv_file_names(a.srd))
             outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
     if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
     if (!a.xlsx.empty()) outputs.emplace_back("workbook", a.xlsx);
@@ -148,6 +151,17 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
         if (!refusal.empty()) return refusal;
     }
     return {};
+}
+
+// The soil resistance to driving goes into the outputs that carry results;
+// asked for without one of them, or with options out of range, it is refused
+// before anything is analysed.
+std::string refuse_srd(const RunArgs& a) {
+    if (!a.srd) return {};
+    if (a.json.empty() && a.csv.empty() && a.html.empty() && a.xlsx.empty())
+        return "--srd: the soil resistance to driving is written into --json, --csv, --html or --xlsx; name one";
+    const std::string why = torva::check_srd_options(a.srd_options);
+    return why.empty() ? why : "--srd: " + why;
 }
 
 int do_run(const RunArgs& a) {
@@ -165,6 +179,10 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << refusal << "\n";
         return 1;
     }
+    if (const std::string refusal = refuse_srd(a); !refusal.empty()) {
+        std::cerr << "torva: " << refusal << "\n";
+        return 1;
+    }
 
     const bool progress = stderr_is_terminal();
     if (progress) std::cerr << "torva: analysing " << a.input << " ..." << std::flush;
@@ -176,6 +194,10 @@ int do_run(const RunArgs& a) {
     torva::TextRun run =
         json_input ? torva_cli::run_json_input(files, errors) : torva::run_analysis_files(files, streams);
     run.results.design = a.design;
+    if (a.srd && run.results.result_code == 0) {
+        run.results.srd = torva::soil_resistance_to_driving(run.results, a.srd_options);
+        for (const std::string& note : run.results.srd.notes) errors << "torva: " << note << "\n";
+    }
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
@@ -281,6 +303,15 @@ int main(int argc, char** argv) {
                                "Resistance factor phi: design resistance = phi x capacity")
                    ->check(CLI::PositiveNumber);
     sf->excludes(rf);
+    run->add_flag("--srd", ra.srd,
+                  "Add the soil resistance to driving (from the cone, with friction fatigue) to the JSON, CSV "
+                  "(srd.csv), HTML and workbook outputs");
+    run->add_option("--srd-upper-factor", ra.srd_options.upper_factor,
+                    "Upper bound of the soil resistance to driving / best estimate (default 1.25)");
+    run->add_option("--srd-inside-factor", ra.srd_options.inside_factor,
+                    "Inside / outside unit friction of a coring pipe (default 1)");
+    run->add_option("--cone-area-ratio", ra.srd_options.area_ratio,
+                    "The cone's net area ratio a for qt = qc + (1 - a) u2 (default: the file's, else 0.8)");
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");

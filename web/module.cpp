@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "torva/analysis.h"
+#include "torva/driveability.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ std::array<std::string, 3> outputs;
 
 // What the design summary of the next run's results document is asked for.
 torva::DesignOptions design;
+
+// Whether the next runs' results carry the soil resistance to driving, and its options.
+bool srd_on = false;
+torva::SrdOptions srd_options;
 
 }  // namespace
 
@@ -37,6 +42,18 @@ EMSCRIPTEN_KEEPALIVE void torva_web_set_design(double design_load, double safety
     design.resistance_factor = resistance_factor > 0 ? resistance_factor : 0;
     for (int i = 0; at && i < count; ++i)
         if (at[i] >= 0) design.at.push_back(at[i]);
+}
+
+// The soil resistance to driving in the runs that follow (`on` 0: left out),
+// with its upper-bound factor, inside-friction factor and the cone's area
+// ratio (below 0: the file's, else the default); options out of range leave
+// it out with a note in the results.
+EMSCRIPTEN_KEEPALIVE void torva_web_set_srd(int on, double upper_factor, double inside_factor, double area_ratio) {
+    srd_on = on != 0;
+    srd_options = {};
+    if (upper_factor > 0) srd_options.upper_factor = upper_factor;
+    if (inside_factor >= 0) srd_options.inside_factor = inside_factor;
+    srd_options.area_ratio = area_ratio;
 }
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
@@ -55,6 +72,8 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         run.results.design = design;
+        if (srd_on && run.results.result_code == 0)
+            run.results.srd = torva::soil_resistance_to_driving(run.results, srd_options);
         outputs[2] = torva::results_json(run.results);
         return run.results.result_code;
     } catch (const std::bad_alloc&) {

@@ -36,7 +36,10 @@ public:
         if (!p.ok) throw RunStop{p.error};
         if (p.converted) {
             RUN_NOTE(st, p.note);
-            if (st.RESULTS) cpt::capture_sounding(p.sounding, st.NUNIT, st.RESULTS->cpt);
+            if (st.RESULTS) {
+                cpt::capture_sounding(p.sounding, st.NUNIT, st.RESULTS->cpt);
+                cpt::capture_table_readings(p, st.RESULTS->cpt);
+            }
         }
         table_.str(p.table);
         return &table_;

@@ -181,6 +181,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
         TAKE_PROFILE(st, *how.profile);
     else
         PREPARE_PROFILE(st);
+    if (st.RESULTS && !sink) CAPTURE_PROFILE(st);
     // The opening assemblies leave in the profile what the given one holds
     // already. Of their other results only the plug states of a method's own
     // assembly are read (by the FHWA rule of the displaced volume in sand)

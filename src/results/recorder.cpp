@@ -123,3 +123,14 @@ void FINISH_WARNINGS(AnalysisState& st) {
 }
 
 }  // namespace torva
+
+namespace torva {
+
+void CAPTURE_PROFILE(const AnalysisState& st) {
+    std::vector<ProfileSegment>& out = st.RESULTS->profile;
+    out.clear();
+    for (int j = 1; j <= st.NSEG; ++j)
+        out.push_back({st.ZTOP(j), st.ZBOT(j), static_cast<int>(st.STYPE(j)), st.PHI(j), st.SIGV(1, j), st.SIGV(2, j)});
+}
+
+}  // namespace torva

@@ -19,6 +19,9 @@ void CAPTURE_RUN_HEAD(AnalysisState& st);
 MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, const char* title, bool tension,
                             bool battered, bool plug);
 
+// The soil profile as just prepared (each pass's replaces the one before).
+void CAPTURE_PROFILE(const AnalysisState& st);
+
 // The stop of the run (the first one counts) and the result code.
 void CAPTURE_STOP(AnalysisState& st, const RunStop& stop);
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result);

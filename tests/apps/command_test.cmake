@@ -207,7 +207,27 @@ if(leftovers)
   message(FATAL_ERROR "temporary files left: ${leftovers}")
 endif()
 
+# The soil resistance to driving: srd.csv beside the other tables and a JSON
+# section; refused without an output that carries it, or with a factor out of range.
+expect_exit(0 ${TORVA} run job.in --srd --csv srdcsv --json srd.json)
+file(STRINGS ${WORK}/srdcsv/srd.csv srd_rows)
+list(GET srd_rows 0 srd_header)
+expect_in("${srd_header}" "governing [kN]")
+file(READ ${WORK}/srd.json srd_json)
+string(JSON srd_upper GET "${srd_json}" srd upper_factor)
+if(NOT srd_upper EQUAL 1.25)
+  message(FATAL_ERROR "JSON srd.upper_factor is '${srd_upper}', expected 1.25")
+endif()
+expect_exit(1 ${TORVA} run job.in --srd)
+expect_in("${last_err}" "--srd: the soil resistance to driving is written into")
+expect_exit(1 ${TORVA} run job.in --srd --json srd2.json --srd-upper-factor 0.5)
+expect_in("${last_err}" "upper-bound factor 0.50 is outside the allowed range: 1 to 10")
+if(EXISTS ${WORK}/srd2.json)
+  message(FATAL_ERROR "a refused --srd run wrote srd2.json")
+endif()
+
 # Without names.dat the command keeps the front end's behaviour: ITORVA(2) stops.
 expect_exit(1 ${TORVA})
 expect_in("${last_err}" "names.dat")
 file(REMOVE_RECURSE ${WORK})
+

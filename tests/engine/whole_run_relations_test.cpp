@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/driveability.h"
 
 namespace {
 
@@ -240,6 +241,32 @@ TEST_P(UnitSystemsRun, SiRunMatchesTheEnglishRun) {
             expect_same(y.points[j].movement, x.points[j].movement, move, wtop, at + " movement", TOL_CURVE);
         }
     }
+
+    // The soil resistance to driving: worked out in SI from either, it agrees
+    // within the unit constants (the table has no sleeve friction, so in the
+    // clay the shaft has no value in either).
+    const torva::Driveability dx = torva::soil_resistance_to_driving(en), dy = torva::soil_resistance_to_driving(si);
+    ASSERT_EQ(dy.rows.size(), dx.rows.size());
+    ASSERT_FALSE(dx.rows.empty());
+    double stop = 0;
+    for (const auto& r : dx.rows)
+        if (std::isfinite(r.tip_gross)) stop = std::max({stop, r.tip_gross, std::isfinite(r.coring) ? r.coring : 0.0});
+    int finite = 0;
+    for (size_t i = 0; i < dx.rows.size(); ++i) {
+        const auto &x = dx.rows[i], &y = dy.rows[i];
+        const std::string at = "SRD row " + std::to_string(i + 1);
+        EXPECT_EQ(y.mode, x.mode) << at;
+        const std::pair<double, double> pairs[] = {{x.shaft_outside, y.shaft_outside}, {x.shaft_inside, y.shaft_inside},
+                                                   {x.tip_annulus, y.tip_annulus},     {x.tip_gross, y.tip_gross},
+                                                   {x.governing, y.governing},         {x.governing_upper, y.governing_upper}};
+        for (const auto& [e, s] : pairs) {
+            ASSERT_EQ(std::isfinite(e), std::isfinite(s)) << at;
+            if (!std::isfinite(e)) continue;
+            ++finite;
+            expect_same(s, e, force, stop * force, at);
+        }
+    }
+    EXPECT_GT(finite, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
