@@ -173,6 +173,7 @@ struct CptProfile {
     // where none was read); empty for a CPT table given as such.
     std::vector<double> table_sleeve_friction, table_pore_pressure_u2;
     double cone_area_ratio = -1;  // the cone's net area ratio as the file gives it; negative: not given
+    bool cone_is_corrected = false;  // the cone resistance is the corrected qt (the file gives no qc)
 };
 
 // One segment of the soil profile the analysis prepared (its second pass):

@@ -95,6 +95,8 @@ Prepared prepare_table(std::string_view text, const std::string& file, Format fo
 void capture_table_readings(const Prepared& p, CptProfile& out) {
     out.table_sleeve_friction = p.table_fs;
     out.table_pore_pressure_u2 = p.table_u2;
+    out.cone_area_ratio = p.sounding.area_ratio_read ? p.sounding.area_ratio : -1;
+    out.cone_is_corrected = p.sounding.qc_from_qt;
 }
 
 void capture_sounding(const Sounding& s, int nunit, CptProfile& out) {

@@ -177,7 +177,8 @@ Driveability soil_resistance_to_driving(const Results& r, const SrdOptions& o) {
     const std::string L = r.units.length;
     const Geometry g = geometry(r);
 
-    const bool has_u2 = c.table_pore_pressure_u2.size() == c.table_depth.size() &&
+    // A cone resistance read as qt is corrected already.
+    const bool has_u2 = !c.cone_is_corrected && c.table_pore_pressure_u2.size() == c.table_depth.size() &&
                         std::any_of(c.table_pore_pressure_u2.begin(), c.table_pore_pressure_u2.end(),
                                     [](double v) { return std::isfinite(v); });
     const bool has_fs = c.table_sleeve_friction.size() == c.table_depth.size();
@@ -291,6 +292,8 @@ Driveability soil_resistance_to_driving(const Results& r, const SrdOptions& o) {
     if (has_u2)
         out.notes.push_back("SRD: qt = qc + (1 - a) u2 with the cone's net area ratio a = " + fixed(out.area_ratio) +
                             (o.area_ratio >= 0 ? " (as given)" : c.cone_area_ratio >= 0 ? " (from the CPT file)" : " (default)"));
+    else if (c.cone_is_corrected)
+        out.notes.push_back("SRD: qt as the CPT file gives it (the cone resistance corrected for pore pressure)");
     else
         out.notes.push_back("SRD: qt taken as the cone resistance qc: the CPT data give no pore pressure u2");
     if (g.open)

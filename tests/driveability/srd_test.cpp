@@ -140,6 +140,25 @@ TEST(SrdRun, ClayWithoutSleeveFrictionLeavesTheShaftWithoutValue) {
     EXPECT_TRUE(said);
 }
 
+// A cone resistance read as qt is corrected already: with u2 beside it, it
+// drives as the same values read as qc without u2.
+TEST(SrdRun, AConeResistanceReadAsQtIsNotCorrectedAgain) {
+    std::ostringstream as_qt, as_qc;
+    as_qt << "Depth (m),qt (MPa),fs (kPa),u2 (kPa)\n";
+    as_qc << "Depth (m),qc (MPa),fs (kPa)\n";
+    for (int i = 1; i <= 800; ++i) {
+        const double z = 0.04 * i, q = z < 12 ? 0.8 + 0.05 * z : 9 + 0.3 * (z - 12), fs = 30 + z;
+        as_qt << z << ',' << q << ',' << fs << ',' << 40 * z << '\n';
+        as_qc << z << ',' << q << ',' << fs << '\n';
+    }
+    const Driveability a = soil_resistance_to_driving(run(example_input(), as_qt.str()));
+    const Driveability b = soil_resistance_to_driving(run(example_input(), as_qc.str()));
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    ASSERT_GT(a.rows.size(), 2u);
+    EXPECT_DOUBLE_EQ(a.rows.back().governing, b.rows.back().governing);
+    EXPECT_GT(a.rows.back().governing, 0.0);
+}
+
 TEST(SrdRun, NoCptTableNoRowsAndANote) {
     const Results r = run(example_input(), "");
     const Driveability d = soil_resistance_to_driving(r);
