@@ -37,13 +37,15 @@ std::vector<Case> all_cases() {
     return out;
 }
 
-// The report without the two lines that differ between any two runs: the
-// directory of the files and the clock.
+// The report without the lines that differ between any two runs (the
+// directory of the files and the clock) and the version line, which a
+// control file may name (the results API reads none).
 std::string without_path_and_date(const std::string& report) {
     std::istringstream in(report);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.find("Path to file locations") == std::string::npos && line.find("Date:") == std::string::npos)
+        if (line.find("Path to file locations") == std::string::npos && line.find("Date:") == std::string::npos &&
+            line.find("TORVA for Windows, Version") == std::string::npos)
             out += line + "\n";
     return out;
 }
