@@ -108,6 +108,7 @@ struct Problem {
     std::string record;  // e.g. "record 4"
     std::string item;    // e.g. "NSOIL"
     std::string message; // the full one-line message
+    std::string method = {};  // a warning of one method's rules: the method's key; empty otherwise
 };
 
 // The outcome of validating an input without analysing it.
