@@ -116,7 +116,7 @@ struct CheckResult {
     bool ok = false;               // the input can be analysed
     std::string summary;           // readable summary of what was read
     std::vector<Problem> problems;  // each one stops an analysis
-    std::vector<Problem> warnings;  // values outside their documented range that the engine still takes
+    std::vector<Problem> warnings;  // values the engine takes but doubts; rules of a method that set an entry aside
 };
 
 // Reads and validates an input data file and a CPT data file (empty path: no
