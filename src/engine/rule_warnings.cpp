@@ -89,15 +89,17 @@ void fhwa_chart_choice(const AnalysisState& st, std::vector<InputRuleWarning>& o
     const bool en = st.NUNIT == 1;
     // Under the USACE load transfer a tip in sand or silt takes the same
     // column at the tip as its movement at failure.
+    // The tip curve reads the column in the segment that begins at the tip.
     const int code = TIP_SOIL_CODE(st);
     const bool tip_movement = st.LT_METHOD == row_of("usace").slot && (code == 1 || code == 3);
+    const int at_tip = SEGMENT_AT(st, st.NOUT);
     int first = 0, chart = 0;
     auto close = [&](int end) {
         if (!chart) return;
         std::string text = "soil column 17 = " + std::to_string(chart) +
                            " selects FHWA's adhesion chart " + CHARTS[chart] +
                            " for these cohesive segments, in place of the chart the soil above would choose";
-        if (tip_movement && end == last)
+        if (tip_movement && end == last && FHWA_CHART_OF_COLUMN_17(st, at_tip) == chart)
             text += "; at the tip the same value is also the tip movement at failure of the USACE load transfer (" +
                     std::to_string(chart) + (en ? " in)" : " mm)");
         out.push_back({fhwa.method, st.ZTOP(first), st.ZBOT(end), "record 10b", "column 17", text});
