@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/state.h"
+#include "torva/results.h"
 
 namespace torva_test {
 
@@ -141,3 +142,21 @@ private:
         if (!std::filesystem::exists(TORVA_GOLDEN_DIR))                                         \
             FAIL() << "reference analyses not found at " << TORVA_GOLDEN_DIR;                   \
     } while (0)
+
+namespace torva_test {
+
+// The notes of a run besides the warnings of a method's rules (a limit that
+// holds a result, an entry a method sets aside), which most reference inputs
+// trip: what a test of the run's other notes counts.
+inline std::vector<std::string> notes_besides_method_warnings(const torva::Results& r) {
+    std::vector<std::string> out;
+    for (const std::string& n : r.notes) {
+        bool of_a_method = false;
+        for (const auto& w : r.warnings)
+            if (!w.method.empty() && w.note == n) of_a_method = true;
+        if (!of_a_method) out.push_back(n);
+    }
+    return out;
+}
+
+}  // namespace torva_test

@@ -108,6 +108,7 @@ struct Problem {
     std::string record;  // e.g. "record 4"
     std::string item;    // e.g. "NSOIL"
     std::string message; // the full one-line message
+    std::string method = {};  // a warning of one method's rules: the method's key; empty otherwise
 };
 
 // The outcome of validating an input without analysing it.
@@ -115,7 +116,7 @@ struct CheckResult {
     bool ok = false;               // the input can be analysed
     std::string summary;           // readable summary of what was read
     std::vector<Problem> problems;  // each one stops an analysis
-    std::vector<Problem> warnings;  // values outside their documented range that the engine still takes
+    std::vector<Problem> warnings;  // values the engine takes but doubts; rules of a method that set an entry aside
 };
 
 // Reads and validates an input data file and a CPT data file (empty path: no

@@ -14,6 +14,7 @@
 #include "engine/control.h"
 #include "engine/driven.h"
 #include "engine/plausibility.h"
+#include "engine/rule_warnings.h"
 #include "engine/summary.h"
 #include "model/complete.h"
 #include "model/freeformat.h"
@@ -182,6 +183,8 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
     else
         PREPARE_PROFILE(st);
     if (st.RESULTS && !sink) CAPTURE_PROFILE(st);
+    if (st.PASS == 1 && !sink)
+        for (const InputRuleWarning& w : INPUT_RULE_WARNINGS(st)) RUN_WARNING_RANGE(st, w.text, w.method, w.from, w.to);
     // The opening assemblies leave in the profile what the given one holds
     // already. Of their other results only the plug states of a method's own
     // assembly are read (by the FHWA rule of the displaced volume in sand)
@@ -218,6 +221,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
             if (row.group != MethodGroup::FIRST || !wanted(row)) continue;
             row.side(st, row);
             assemble(st, row.method);
+            if (!sink) LIMIT_WARNINGS(st, row);
             restore_zout(st);
         }
         // Every side routine of the first group leaves the grid's next point
@@ -238,6 +242,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
         if (!wanted(row)) continue;
         row.side(st, row);
         assemble(st, row.method);
+        if (!sink) LIMIT_WARNINGS(st, row);
         post_assembly(st);
         if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }

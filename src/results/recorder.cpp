@@ -99,6 +99,12 @@ void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double 
     }
 }
 
+void RUN_WARNING_RANGE(AnalysisState& st, const std::string& text, int method, double from, double to) {
+    if (!st.RESULTS) return;
+    const MethodRow* row = method > 0 ? METHOD_ROW(method) : nullptr;
+    st.RESULTS->warnings.push_back({text, row ? row->key : "", from, to, 1, {}});
+}
+
 void FINISH_WARNINGS(AnalysisState& st) {
     Results& r = *st.RESULTS;
     auto depth = [&](double z) {

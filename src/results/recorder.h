@@ -34,6 +34,10 @@ void RUN_NOTE(AnalysisState& st, const std::string& note);
 // of one rule for one method are gathered into one warning of the results.
 void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double depth);
 
+// A warning that holds over one depth range (from..to), kept apart from every
+// other: a rule that holds in two separate ranges gives two warnings.
+void RUN_WARNING_RANGE(AnalysisState& st, const std::string& text, int method, double from, double to);
+
 // The gathered warnings become notes of the run, on the error stream too.
 void FINISH_WARNINGS(AnalysisState& st);
 
