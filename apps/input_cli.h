@@ -16,17 +16,14 @@ bool is_json_input(const std::string& path);
 
 // Reads an input object from a .json or an input data file; `cpt_given`
 // replaces its CPT table when not empty. For an input data file without a
-// given CPT data file, JOB.cpt beside it is read when present.
-bool load_input(const std::string& path, const std::string& cpt_given, torva::Input& out, std::string& error);
+// given CPT data file, JOB.cpt beside it is read when present; `cpt_read`,
+// when given, receives the CPT data file read (empty for none).
+bool load_input(const std::string& path, const std::string& cpt_given, torva::Input& out, std::string& error,
+                std::string* cpt_read = nullptr);
 
 // The two texts the engine reads, from an input object.
 bool input_texts(const torva::Input& in, std::string& input_text, std::optional<std::string>& cpt_text,
                  std::string& error);
-
-// Writes `text` to `path` (the output `what`) through the one output guard:
-// refused when it names one of `inputs`, written whole or not at all.
-bool write_file_whole(const std::string& what, const std::string& path, const std::string& text,
-                      std::initializer_list<std::string> inputs, std::string& error);
 
 // One analysis of a JSON input: its report and plot data file written to
 // the names in `files` (never over the inputs); notes and the stop message

@@ -253,13 +253,13 @@ int do_study(const StudyArgs& a) {
     }
     int64_t refused = 0;
     for (const auto& r : rows_done) refused += r.result_code != 0;
-    std::cout << ran << " of " << total << " cases (" << refused << " refused): " << csv_path << ", ";
+    std::cerr << "torva: " << ran << " of " << total << " cases (" << refused << " refused): " << csv_path << ", ";
 #ifdef TORVA_HAVE_XLSX
-    std::cout << xlsx_path << ", ";
+    std::cerr << xlsx_path << ", ";
 #endif
-    std::cout << html_path;
-    if (s.keep_files) std::cout << ", reports in " << cases_dir;
-    std::cout << "\n";
+    std::cerr << html_path;
+    if (s.keep_files) std::cerr << ", reports in " << cases_dir;
+    std::cerr << "\n";
     if (ran < total) {
         std::cerr << "torva: the study was stopped after " << ran << " of " << total
                   << " cases; the finished rows are written\n";

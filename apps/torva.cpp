@@ -120,7 +120,7 @@ int do_cpt_import(const ImportArgs& a) {
         return 1;
     }
     std::cerr << "torva: " << p.summary << "\n";
-    std::cout << "CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
+    std::cerr << "torva: CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
     return 0;
 }
 
@@ -188,7 +188,7 @@ int do_run(const RunArgs& a) {
                       << (r.stop_message.empty() ? "the analysis stopped; see the report " + files.report
                                                  : r.stop_message)
                       << "\n";
-        if (!a.html.empty() && html_ok) std::cout << "HTML report of the stopped run " << a.html << "\n";
+        if (!a.html.empty() && html_ok) std::cerr << "torva: HTML report of the stopped run " << a.html << "\n";
         return 1;
     }
     if (!html_ok) return 1;
@@ -206,12 +206,14 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
-    std::cout << "report " << files.report << ", plot data " << files.plot;
-    if (!a.json.empty()) std::cout << ", JSON " << a.json;
-    if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
-    if (!a.html.empty()) std::cout << ", HTML " << a.html;
-    if (!a.xlsx.empty()) std::cout << ", workbook " << a.xlsx;
-    std::cout << "\n";
+    // What was written goes to stderr with the other messages, so that an
+    // output named /dev/stdout is the only thing on standard output.
+    std::cerr << "torva: report " << files.report << ", plot data " << files.plot;
+    if (!a.json.empty()) std::cerr << ", JSON " << a.json;
+    if (!a.csv.empty()) std::cerr << ", CSV in " << a.csv;
+    if (!a.html.empty()) std::cerr << ", HTML " << a.html;
+    if (!a.xlsx.empty()) std::cerr << ", workbook " << a.xlsx;
+    std::cerr << "\n";
     return 0;
 }
 

@@ -210,3 +210,26 @@ def test_command_converts_and_runs_a_json_input(command, tmp_path, example):
     assert a["load_settlement"] == b["load_settlement"] == c["load_settlement"]
     refused = run("convert", "as.json", "--to", "json", "-o", "as.json")
     assert refused.returncode == 1 and "not overwritten" in refused.stderr
+
+
+def test_input_write_never_replaces_a_file_it_was_read_from(tmp_path):
+    """Input.write goes through the engine's output guard: the input data file
+    and the CPT data file read beside it are refused (ValueError, nothing
+    written), a new name gets the text whole."""
+    for name in ("job.in", "job.cpt"):
+        (tmp_path / name).write_bytes((CONCRETE / name).read_bytes())
+    inp = torva.Input(tmp_path / "job.in")
+    inp.TL = inp.TL + 1.0
+    for path, cpt_path, said in [("job.cpt", None, "is the CPT data file"),
+                                 ("sub/../job.in", None, "is the input data file"),
+                                 ("new.in", "job.cpt", "is the CPT data file"),
+                                 ("new.in", "new.in", "are both")]:
+        (tmp_path / "sub").mkdir(exist_ok=True)
+        with pytest.raises(ValueError, match=said):
+            inp.copy().write(tmp_path / path, None if cpt_path is None else tmp_path / cpt_path)
+    for name in ("job.in", "job.cpt"):
+        assert (tmp_path / name).read_bytes() == (CONCRETE / name).read_bytes(), name
+    assert not (tmp_path / "new.in").exists()
+    inp.write(tmp_path / "new.in", tmp_path / "new.cpt")
+    again = torva.Input(tmp_path / "new.in")
+    assert again.TL == inp.TL and again.cpt_rows == inp.cpt_rows

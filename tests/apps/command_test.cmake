@@ -173,6 +173,67 @@ if(leftovers)
   message(FATAL_ERROR "temporary files left: ${leftovers}")
 endif()
 
+# convert never replaces a file it read, nor the results of a run: its JSON goes
+# to JOB.input.json by default, and a file that is not a JSON input is refused
+# with the way to another name. A refused conversion writes nothing.
+file(COPY_FILE ${WORK}/out/job.json ${WORK}/job.json)
+file(READ ${WORK}/job.json results_before)
+file(READ ${WORK}/job.cpt cpt_before)
+foreach(case "1;convert job.in --to json -o job.cpt;the JSON input 'job.cpt' is the CPT data file"
+             "1;convert job.in --to json -o job.json;'job.json' exists and is not a JSON input"
+             "1;convert job.in --to in -o job.cpt;the input data file 'job.cpt' is the CPT data file"
+             "0;convert job.in --to json;torva: input job.input.json"
+             "0;convert job.in --to json;torva: input job.input.json"
+             "1;convert job.input.json --to json -o job.input.json;is the JSON input")
+  list(GET case 0 code)
+  list(GET case 1 args)
+  list(GET case 2 word)
+  separate_arguments(args)
+  expect_exit(${code} ${TORVA} ${args})
+  expect_in("${last_err}" "${word}")
+endforeach()
+file(READ ${WORK}/job.json results_after)
+file(READ ${WORK}/job.cpt cpt_after)
+file(READ ${WORK}/job.input.json converted)
+string(JSON format GET "${converted}" format)
+if(NOT results_after STREQUAL results_before OR NOT cpt_after STREQUAL cpt_before
+   OR NOT format STREQUAL "torva-input")
+  message(FATAL_ERROR "convert replaced the results, the CPT data file, or wrote when refused")
+endif()
+
+# The pipe of the docs: an output named /dev/stdout is the only thing on
+# standard output (what was written is said on stderr), so a JSON reader at the
+# other end of the pipe takes it whole. One row per command that names outputs.
+find_program(JSON_READER jq)
+set(reader ${JSON_READER} .)
+if(NOT JSON_READER)
+  set(reader python3 -m json.tool)
+endif()
+foreach(case "run job.in --json /dev/stdout;json;torva: report job.out, plot data job.plt, JSON /dev/stdout"
+             "convert job.in --to json -o /dev/stdout;json;torva: input /dev/stdout"
+             "cpt import two_tests.ags --test CPT02 -o /dev/stdout;0 2\n0.5 5000\n1 6000\n;torva: CPT data file /dev/stdout")
+  list(GET case 0 args)
+  list(GET case 1 expect)
+  list(GET case 2 said)
+  separate_arguments(args)
+  if(expect MATCHES "^json$")
+    execute_process(COMMAND ${TORVA} ${args} COMMAND ${reader} RESULTS_VARIABLE rcs OUTPUT_VARIABLE piped
+                    ERROR_VARIABLE err WORKING_DIRECTORY ${WORK} TIMEOUT 120)
+  else()
+    execute_process(COMMAND ${TORVA} ${args} RESULTS_VARIABLE rcs OUTPUT_VARIABLE piped ERROR_VARIABLE err
+                    WORKING_DIRECTORY ${WORK} TIMEOUT 120)
+    if(NOT piped STREQUAL expect)
+      message(FATAL_ERROR "torva ${args}: standard output holds\n${piped}")
+    endif()
+  endif()
+  foreach(rc IN LISTS rcs)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "torva ${args} piped: exit codes ${rcs}\nstdout: ${piped}\nstderr: ${err}")
+    endif()
+  endforeach()
+  expect_in("${err}" "${said}")
+endforeach()
+
 # Without names.dat the command keeps the front end's behaviour: ITORVA(2) stops.
 expect_exit(1 ${TORVA})
 expect_in("${last_err}" "names.dat")
