@@ -21,10 +21,14 @@
 //   final name untouched and no temporary behind. On Windows the rename
 //   replaces an existing file atomically (MoveFileEx, MOVEFILE_REPLACE_EXISTING).
 //   A link is followed: the file it points to is replaced, the link stays.
-//   An existing file keeps its permission bits; a read-only file is refused.
-// - A named pipe or a character device, and any name under /dev or /proc
-//   (such as /dev/stdout), is written directly: it is never replaced. A
-//   directory or any other kind of file is refused.
+//   An existing file keeps its permission bits.
+// - A named pipe or a character device is written directly: it is never
+//   replaced. A descriptor of the process named as a file (/dev/stdout,
+//   /dev/fd/N, /proc/self/fd/N) is written through that descriptor and judged
+//   as what it leads to (a regular file there is the user's redirection, and
+//   is still never an input). Any other name under /dev or /proc, a block
+//   device anywhere, a directory, a socket, and a file without write
+//   permission bits (also for root) are refused.
 // - Messages name the file the user gave, never the temporary one.
 #pragma once
 
@@ -89,6 +93,7 @@ private:
     std::string what_, path_;
     bool text_mode_;
     std::ofstream out_;
+    int descriptor_ = -1;  // an open descriptor of the process written through (/dev/stdout)
     std::string temp_;    // the temporary file, while it exists
     std::string target_;  // the file the temporary replaces (links followed)
 };
