@@ -105,6 +105,14 @@ int do_study(const StudyArgs& a) {
             std::cerr << "torva: " << refusal << "\n";
             return 1;
         }
+    // The kept case files are claimed here as one pattern, before any case
+    // runs, so that a study that would be refused writes nothing at all.
+    if (s.keep_files)
+        if (std::string refusal = run_files.claim_numbered("kept case files", cases_dir, "case", {".out", ".plt"}, total);
+            !refusal.empty()) {
+            std::cerr << "torva: " << refusal << "\n";
+            return 1;
+        }
     if (s.keep_files) {
         std::error_code ec;
         fs::create_directories(cases_dir, ec);
@@ -145,17 +153,10 @@ int do_study(const StudyArgs& a) {
                 row = torva::run_case(s, c, &text);
                 const std::string stem = (fs::path(cases_dir) / ("case" + std::to_string(i))).string();
                 std::string err;
-                if (c.error.empty()) {
-                    {
-                        std::lock_guard<std::mutex> g(file_error_lock);
-                        err = run_files.claim_output("report file", stem + ".out");
-                        if (err.empty()) err = run_files.claim_output("plot data file", stem + ".plt");
-                    }
-                    if (err.empty())
-                        torva::write_outputs({{"report file", stem + ".out", text.report, true},
-                                              {"plot data file", stem + ".plt", text.plot, true}},
-                                             err);
-                }
+                if (c.error.empty())  // (claimed with the pattern of the kept case files)
+                    torva::write_outputs({{"report file", stem + ".out", text.report, true},
+                                          {"plot data file", stem + ".plt", text.plot, true}},
+                                         err);
                 if (!err.empty()) {
                     std::lock_guard<std::mutex> g(file_error_lock);
                     if (file_error.empty()) file_error = err;

@@ -32,6 +32,7 @@
 // - Messages name the file the user gave, never the temporary one.
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -51,11 +52,27 @@ public:
     // file"), else the message that refuses it (nothing is recorded then).
     std::string claim_output(std::string what, std::string path);
 
+    // Claims numbered files as one output `what` (e.g. "kept case files"):
+    // FOLDER/STEM0.EXT to FOLDER/STEM<count - 1>.EXT for each extension (".out").
+    // Refused when the folder is not a directory, or when one of those names
+    // can be an input or another output of the run (files already in the
+    // folder are examined, links followed); a later output that is one of
+    // them is refused too. Nothing is created here.
+    std::string claim_numbered(std::string what, std::string folder, std::string stem,
+                               std::vector<std::string> extensions, std::int64_t count);
+
 private:
     struct Named {
         std::string what, path;
     };
+    struct Numbered {
+        std::string what, folder, stem;
+        std::vector<std::string> extensions;
+        std::int64_t count;
+        bool holds(const std::string& folder_identity, const std::string& name) const;
+    };
     std::vector<Named> inputs_, outputs_;
+    std::vector<Numbered> numbered_;
 };
 
 // One output file, written whole by write() and put in place by commit().

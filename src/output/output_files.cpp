@@ -366,8 +366,68 @@ std::string RunFiles::claim_output(std::string what, std::string path) {
             if (same_file(path, loc.target, out.path))
                 return "the " + out.what + " and the " + what + " are both '" + path + "'; name two different files";
     }
+    if (!loc.device) {
+        const fs::path id = identity(loc.target);
+        for (const auto& n : numbered_)
+            if (n.holds(id.parent_path().string(), id.filename().string()))
+                return "the " + n.what + " and the " + what + " are both '" + path + "'; name two different files";
+    }
     if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) return refusal_of_kind(what, path, loc);
     outputs_.push_back({std::move(what), std::move(path)});
+    return {};
+}
+
+bool RunFiles::Numbered::holds(const std::string& folder_identity, const std::string& name) const {
+    if (folder_identity != folder || name.rfind(stem, 0) != 0) return false;
+    const std::size_t digits = name.find_first_not_of("0123456789", stem.size());
+    if (digits == std::string::npos || digits == stem.size() || digits - stem.size() > 18) return false;
+    const std::string number = name.substr(stem.size(), digits - stem.size());
+    if (number.size() > 1 && number[0] == '0') return false;  // case7, never case07
+    if (std::stoll(number) >= count) return false;
+    for (const std::string& ext : extensions)
+        if (name.compare(digits, std::string::npos, ext) == 0) return true;
+    return false;
+}
+
+std::string RunFiles::claim_numbered(std::string what, std::string folder, std::string stem,
+                                     std::vector<std::string> extensions, std::int64_t count) {
+    const std::string shown = (fs::path(folder) / (stem + "N" + (extensions.empty() ? "" : extensions[0]))).string();
+    const Location at = locate(folder);
+    if (at.kind != Kind::ABSENT && at.kind != Kind::DIRECTORY)
+        return "the folder of the " + what + " '" + folder + "' is not a directory; name another";
+    Numbered n{what, identity(at.target), stem, std::move(extensions), count};
+    // The inputs and outputs named so far: one that lies in the folder under
+    // one of the numbered names would be replaced by a case.
+    auto lands_on = [&](const Named& f) {
+        const fs::path id = identity(locate(f.path).target);
+        return n.holds(id.parent_path().string(), id.filename().string());
+    };
+    for (const auto& in : inputs_)
+        if (lands_on(in))
+            return "the " + what + " '" + shown + "' would replace " + in.what + " '" + in.path +
+                   "'; name another output prefix (-o) or move the input";
+    for (const auto& out : outputs_)
+        if (lands_on(out))
+            return "the " + out.what + " '" + out.path + "' is one of the " + what + " '" + shown +
+                   "'; name two different files";
+    // Files already in the folder under those names: each is judged as a
+    // single output would be (a link or hard link to an input, a directory).
+    if (at.kind == Kind::DIRECTORY) {
+        std::error_code ec;
+        for (fs::directory_iterator it(at.target, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!n.holds(n.folder, name)) continue;
+            const std::string path = (fs::path(folder) / name).string();
+            const Location loc = locate(path);
+            if (!loc.device)
+                for (const auto& in : inputs_)
+                    if (same_file(path, loc.target, in.path))
+                        return "the " + what + " '" + path + "' would replace " + in.what + " '" + in.path +
+                               "'; name another output prefix (-o) or remove it";
+            if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) return refusal_of_kind(what, path, loc);
+        }
+    }
+    numbered_.push_back(std::move(n));
     return {};
 }
 

@@ -1,6 +1,7 @@
 # The torva command end to end: run with JSON and CSV, check, exit codes, and
 # nothing left under the JSON or CSV names when a run stops.
 #   cmake -DTORVA=<command> -DEXAMPLES=<examples dir> -DWORK=<scratch dir> -P command_test.cmake
+cmake_policy(SET CMP0054 NEW)  # a quoted word in if() is a word, never a variable
 function(expect_exit code)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
                   WORKING_DIRECTORY ${WORK} TIMEOUT 120)
@@ -200,6 +201,47 @@ if(NOT results_after STREQUAL results_before OR NOT cpt_after STREQUAL cpt_befor
    OR NOT format STREQUAL "torva-input")
   message(FATAL_ERROR "convert replaced the results, the CPT data file, or wrote when refused")
 endif()
+
+# A study that will be refused writes nothing: its kept case files are claimed
+# as one pattern (out_cases/caseN.out and .plt) before any case runs, refused
+# when one of them can be an input (the CPT data file, a link to the base).
+file(READ ${WORK}/job.in base_before)
+foreach(case "cpt;out_cases/case1.plt;would replace the CPT data file"
+             "link;out_cases/case0.out;would replace the base input"
+             "file;out_cases;is not a directory")
+  list(GET case 0 kind)
+  list(GET case 1 name)
+  list(GET case 2 word)
+  file(REMOVE_RECURSE ${WORK}/out_cases)
+  set(cpt "job.cpt")
+  if(kind STREQUAL "cpt")
+    file(MAKE_DIRECTORY ${WORK}/out_cases)
+    file(COPY_FILE ${WORK}/job.cpt ${WORK}/${name})
+    set(cpt "${name}")
+  elseif(kind STREQUAL "link")
+    file(MAKE_DIRECTORY ${WORK}/out_cases)
+    file(CREATE_LINK ../job.in ${WORK}/${name} SYMBOLIC)
+  else()
+    file(WRITE ${WORK}/${name} "a file")
+  endif()
+  file(WRITE ${WORK}/grid.json "{\"kind\": \"grid\", \"base\": \"job.in\", \"cpt\": \"${cpt}\", \"keep_files\": true,
+    \"parameters\": [{\"item\": \"TL\", \"values\": [1, 1.05, 1.1], \"factor\": true}]}")
+  expect_exit(1 ${TORVA} study grid.json -o out --jobs 2)
+  expect_in("${last_err}" "${word}")
+  file(GLOB written ${WORK}/out.* ${WORK}/out_cases/case*)
+  list(REMOVE_ITEM written ${WORK}/${name})
+  file(READ ${WORK}/job.in base_after)
+  if(written OR NOT base_after STREQUAL base_before)
+    message(FATAL_ERROR "a refused study wrote ${written} or changed its base")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK}/out_cases)
+expect_exit(0 ${TORVA} study grid.json -o out --jobs 2)
+foreach(f out.csv out.html out_cases/case0.out out_cases/case2.plt)
+  if(NOT EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "the study wrote no ${f}")
+  endif()
+endforeach()
 
 # The pipe of the docs: an output named /dev/stdout is the only thing on
 # standard output (what was written is said on stderr), so a JSON reader at the

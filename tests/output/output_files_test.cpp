@@ -107,6 +107,41 @@ TEST(OutputGuard, RefusesInputsControlFileOtherOutputsAndDirectories) {
     EXPECT_EQ(read_file("job.in"), "input");
 }
 
+// Numbered files claimed as one pattern: an input is refused exactly when it
+// is one of the names the pattern can give (case0 .. case2, .out or .plt, in
+// that folder, any spelling), and a later output that is one of them too.
+TEST(OutputGuard, NumberedFilesAreClaimedAsOnePattern) {
+    torva_test::TempDir dir;
+    fs::create_directory("cases");
+    struct Row {
+        const char* input;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"cases/case2.plt", true}, {"cases/../cases/case0.out", true}, {"cases/case3.out", false},
+        {"cases/case01.out", false}, {"cases/case1.csv", false},         {"case1.out", false},
+        {"cases/xcase1.out", false},
+    };
+    for (const Row& r : rows) {
+        write_file(r.input, "input");
+        torva::RunFiles run;
+        run.add_input("the CPT data file", r.input);
+        const std::string refusal = run.claim_numbered("kept case files", "cases", "case", {".out", ".plt"}, 3);
+        EXPECT_EQ(!refusal.empty(), r.refused) << r.input << ": " << refusal;
+        if (r.refused) {
+            EXPECT_NE(refusal.find("the CPT data file '" + std::string(r.input) + "'"), std::string::npos);
+        }
+        fs::remove(r.input);
+    }
+    torva::RunFiles run;
+    ASSERT_EQ(run.claim_numbered("kept case files", "cases", "case", {".out", ".plt"}, 3), "");
+    EXPECT_NE(run.claim_output("JSON file", "./cases/case1.out").find("are both"), std::string::npos);
+    EXPECT_EQ(run.claim_output("JSON file", "cases/case1.json"), "");
+    write_file("plain", "a file");
+    EXPECT_NE(run.claim_numbered("kept case files", "plain", "case", {".out"}, 3).find("not a directory"),
+              std::string::npos);
+}
+
 TEST(OutputFile, ReplacesAFileOnlyWhenCommittedAndKeepsItsPermissions) {
     torva_test::TempDir dir;
     write_file("out.txt", "old");
