@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "input_cli.h"
+#include "stop_signals.h"
 #include "torva/output_files.h"
 #include "study_html.h"
 #include "study_pool.h"
@@ -31,10 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> interrupted{false};
-extern "C" void on_interrupt(int) {
-    interrupted.store(true);
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 std::string csv_number(double v) {
     if (std::isnan(v)) return "";
@@ -137,8 +134,10 @@ int do_study(const StudyArgs& a) {
     std::mutex file_error_lock;
     std::string file_error;
 
+    // The first stop (Ctrl-C, kill, a closed terminal) lets the running cases
+    // finish and the finished rows be written; a second ends the program at once.
     interrupted.store(false);
-    auto previous = std::signal(SIGINT, on_interrupt);
+    stop_gently(&interrupted);
     const bool progress = isatty(STDERR_FILENO) == 1;
     std::atomic<int64_t> done{0};
     const auto start = std::chrono::steady_clock::now();
@@ -188,7 +187,7 @@ int do_study(const StudyArgs& a) {
         }
     }
     pool.join();
-    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    stop_gently(nullptr);  // a stop while the rows are written ends the program; the old files stay whole
     const int64_t ran = done.load();
     if (progress) {
         draw_progress(ran, total, seconds());
@@ -264,7 +263,7 @@ int do_study(const StudyArgs& a) {
     if (ran < total) {
         std::cerr << "torva: the study was stopped after " << ran << " of " << total
                   << " cases; the finished rows are written\n";
-        return 130;
+        return 128 + (gentle_stop_signal() ? gentle_stop_signal() : SIGINT);
     }
     return ok ? 0 : 1;
 }

@@ -23,6 +23,7 @@
 
 #include "export.h"
 #include "input_cli.h"
+#include "stop_signals.h"
 #include "study.h"
 #include "workbook.h"
 #include "torva/analysis.h"
@@ -242,6 +243,7 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    torva_cli::watch_stop_signals();  // before any thread starts
     CLI::App app{"torva: axial capacity and settlement of one driven pile.\n"
                  "Without a subcommand: runs one analysis in the current directory from names.dat,\n"
                  "as the graphical front end does.",

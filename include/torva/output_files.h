@@ -30,6 +30,7 @@
 //   device anywhere, a directory, a socket, and a file without write
 //   permission bits (also for root) are refused.
 // - Messages name the file the user gave, never the temporary one.
+// - A program being stopped removes the temporaries with remove_temporaries().
 #pragma once
 
 #include <cstdint>
@@ -124,5 +125,11 @@ struct OutputText {
     bool text_mode = false;
 };
 bool write_outputs(const std::vector<OutputText>& outputs, std::string& error);
+
+// Removes every temporary file of this process that is not yet in place, and
+// makes no new one after: for a program being stopped by a signal, so that
+// its outputs keep what they held and nothing of the stopped run is left
+// (called from an ordinary thread, never from a signal handler).
+void remove_temporaries();
 
 }  // namespace torva

@@ -175,16 +175,17 @@ def test_monte_carlo_on_other_executors_equals_the_local_run(tmp_path, where):
     assert local["case"].tolist() == list(range(40))
 
 
-def test_interrupted_study_keeps_finished_rows(command, tmp_path):
-    """Ctrl-C stops the command cleanly: exit status 130 and every finished
-    row written in full."""
+@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM], ids=["SIGINT", "SIGTERM"])
+def test_interrupted_study_keeps_finished_rows(command, tmp_path, stop):
+    """Ctrl-C or kill stops the command cleanly: exit status 128 + the signal
+    (130, 143) and every finished row written in full."""
     study = _monte_carlo(tmp_path, samples=200000)
     proc = subprocess.Popen([str(command), "study", str(study), "--jobs", "2", "-o", str(tmp_path / "cut")],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     time.sleep(1.5)
-    proc.send_signal(signal.SIGINT)
+    proc.send_signal(stop)
     out, err = proc.communicate(timeout=120)
-    assert proc.returncode == 130, err
+    assert proc.returncode == 128 + stop, err
     assert "stopped after" in err
     rows = _csv_frame(tmp_path / "cut.csv")
     assert 0 < len(rows) < 200000

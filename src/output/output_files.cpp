@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -341,7 +342,37 @@ bool replace_file(const std::string& from, const std::string& to, std::string& w
 #endif
 }
 
+// The temporary files of this process that exist now. A stop signal ends the
+// process, not one run, so this list is kept for the process as a whole: it is
+// the one thing the library keeps beyond a call, and it never changes what an
+// analysis computes. Never destroyed, so that it serves until the very end.
+struct Temporaries {
+    std::mutex lock;
+    std::vector<std::string> names;  // a few at a time
+    bool closed = false;             // the program is stopping: no new one is made
+};
+
+Temporaries& temporaries() {
+    static Temporaries* const list = new Temporaries;
+    return *list;
+}
+
+void forget_temporary(const std::string& name) {
+    Temporaries& t = temporaries();
+    std::lock_guard<std::mutex> g(t.lock);
+    const auto at = std::find(t.names.begin(), t.names.end(), name);
+    if (at != t.names.end()) t.names.erase(at);
+}
+
 }  // namespace
+
+void remove_temporaries() {
+    Temporaries& t = temporaries();
+    std::lock_guard<std::mutex> g(t.lock);
+    t.closed = true;
+    for (const std::string& name : t.names) std::remove(name.c_str());
+    t.names.clear();
+}
 
 void RunFiles::add_input(std::string what, std::string path) {
     if (!path.empty()) inputs_.push_back({std::move(what), std::move(path)});
@@ -445,7 +476,8 @@ void OutputFile::discard() {
     out_.clear();
     if (temp_.empty()) return;
     std::error_code ec;
-    fs::remove(temp_, ec);
+    fs::remove(temp_, ec);  // removed before it leaves the list: a stop in between finds it gone
+    forget_temporary(temp_);
     temp_.clear();
 }
 
@@ -489,10 +521,20 @@ bool OutputFile::open(std::string& error) {
     }
     int err = 0;
     std::string temp;
-    for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
-        std::string candidate = temp_candidate(loc.target, this);
-        if (create_new(candidate, err)) temp = std::move(candidate);
-        else if (err != EEXIST) break;
+    {
+        // Made and listed in one step, so that a stop never misses one.
+        Temporaries& t = temporaries();
+        std::lock_guard<std::mutex> g(t.lock);
+        if (t.closed) {
+            error = "cannot write " + name + ": the program is being stopped";
+            return false;
+        }
+        for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+            std::string candidate = temp_candidate(loc.target, this);
+            if (create_new(candidate, err)) temp = std::move(candidate);
+            else if (err != EEXIST) break;
+        }
+        if (!temp.empty()) t.names.push_back(temp);
     }
     if (temp.empty()) {
         error = "cannot write " + name + ": " + system_error_text(err);
@@ -554,6 +596,7 @@ bool OutputFile::commit(std::string& error) {
         error = "cannot put the " + what_ + " '" + path_ + "' in place: " + why;
         return false;
     }
+    forget_temporary(temp_);
     temp_.clear();
     return true;
 }

@@ -243,6 +243,20 @@ foreach(f out.csv out.html out_cases/case0.out out_cases/case2.plt)
   endif()
 endforeach()
 
+# A run stopped by a catchable signal while its outputs wait under temporary
+# names leaves no temporary and keeps the old files whole; a file-size limit
+# fails the write with a message instead of ending the run (stopped_run.py).
+find_program(PYTHON3 python3)
+if(PYTHON3)
+  foreach(sig TERM HUP INT XFSZ)
+    execute_process(COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/stopped_run.py ${TORVA} ${WORK} ${sig}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "a run stopped by SIG${sig}: ${out}${err}")
+    endif()
+  endforeach()
+endif()
+
 # The pipe of the docs: an output named /dev/stdout is the only thing on
 # standard output (what was written is said on stderr), so a JSON reader at the
 # other end of the pipe takes it whole. One row per command that names outputs.

@@ -299,6 +299,31 @@ TEST(OutputFile, DescriptorsAreWrittenThroughAndJudgedAsWhatTheyLeadTo) {
     EXPECT_EQ(read_file("job.in"), "input");
 }
 
+// A program being stopped removes the temporaries of its unfinished outputs,
+// whatever made them, and makes no new one; the final names keep what they
+// held. (In a child process: the stop is for the whole process.)
+TEST(OutputFile, AStoppedProgramLeavesNoTemporary) {
+    torva_test::TempDir dir;
+    write_file("kept.json", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        torva::OutputFile a("JSON file", "kept.json"), b("CSV file", "new.csv");
+        const bool written = a.write("new", error) && b.write("new", error);
+        const bool two = folder().size() == 3;  // kept.json and the two temporaries
+        torva::remove_temporaries();
+        torva::OutputFile c("HTML report", "late.html");
+        const bool refused = !c.open(error) && error.find("being stopped") != std::string::npos;
+        _exit(written && two && refused ? 0 : 1);  // as a stopped program ends: no destructor runs
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(folder(), std::vector<std::string>{"kept.json"});
+    EXPECT_EQ(read_file("kept.json"), "old");
+}
+
 // A file its owner made read-only is refused by its permission bits, also
 // when the run has the rights of root, and is left as it was.
 TEST(OutputFile, AReadOnlyFileIsRefusedAlsoForRoot) {
