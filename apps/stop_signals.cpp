@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 #ifndef _WIN32
@@ -71,13 +72,17 @@ void watch_stop_signals() {
     }
     // Blocked here, and so in every thread started later: only the watcher takes them.
     if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return;
-    std::thread([set] {
-        for (;;) {
-            int sig = 0;
-            if (sigwait(&set, &sig) != 0) continue;
-            if (!hand_over(sig)) end_by(sig);
-        }
-    }).detach();
+    try {
+        std::thread([set] {
+            for (;;) {
+                int sig = 0;
+                if (sigwait(&set, &sig) != 0) continue;
+                if (!hand_over(sig)) end_by(sig);
+            }
+        }).detach();
+    } catch (const std::exception&) {
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);  // no watcher: the stops keep their plain effect
+    }
 #endif
 }
 

@@ -124,14 +124,17 @@ def _csv_frame(path):
 
 def test_command_rows_equal_the_python_run(command, tmp_path):
     """The command's CSV and .xlsx hold the rows of the Python run; a refused
-    case (stickup above the pile) is a row with its message; nothing is
-    written on standard error when it is not a terminal."""
+    case (stickup above the pile) is a row with its message; when standard
+    error is not a terminal it holds the one line of what was written, no
+    progress bar."""
     import openpyxl
     study = _grid(tmp_path)
     done = subprocess.run([str(command), "study", str(study), "--jobs", "3", "-o", str(tmp_path / "out")],
                           capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
-    assert done.stderr == ""
+    assert done.stdout == ""
+    assert len(done.stderr.splitlines()) == 1 and "\r" not in done.stderr, done.stderr
+    assert done.stderr.startswith("torva: 8 of 8 cases (4 refused): "), done.stderr
     local = torva.study(study, progress=False)
     local["message"] = local["message"].astype(str)
     from_csv = _csv_frame(tmp_path / "out.csv")
