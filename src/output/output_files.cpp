@@ -180,7 +180,7 @@ Location locate(const std::string& path) {
                     case fs::file_type::character: loc.kind = Kind::DIRECT; loc.device = true; return loc;
                     case fs::file_type::fifo: loc.kind = Kind::DIRECT; return loc;
                     case fs::file_type::directory: loc.kind = Kind::DIRECTORY; return loc;
-                    case fs::file_type::block: loc.why = "it is a block device (a disk)"; return loc;
+                    case fs::file_type::block: loc.why = "it is a block device: a disk is never written"; return loc;
                     default:
                         loc.why = "under /dev only character devices, pipes and this program's own descriptors are "
                                   "written";
@@ -215,7 +215,7 @@ Location locate(const std::string& path) {
                 p = to.is_absolute() ? to : p.parent_path() / to;
                 continue;
             }
-            case fs::file_type::block: loc.why = "it is a block device (a disk)"; return loc;
+            case fs::file_type::block: loc.why = "it is a block device: a disk is never written"; return loc;
             case fs::file_type::socket: loc.why = "it is a socket"; return loc;
             default:
                 loc.why = ec ? ec.message() : std::string("its kind is unknown");
@@ -404,6 +404,8 @@ std::string RunFiles::claim_output(std::string what, std::string path) {
                 return "the " + n.what + " and the " + what + " are both '" + path + "'; name two different files";
     }
     if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) return refusal_of_kind(what, path, loc);
+    if (loc.kind == Kind::REGULAR && !writable(loc.target))
+        return "the " + what + " '" + path + "' is read-only; name another file or make it writable";
     outputs_.push_back({std::move(what), std::move(path)});
     return {};
 }

@@ -128,7 +128,10 @@ file(COPY ${WORK}/job.in DESTINATION ${WORK}/sub)
 file(RENAME ${WORK}/sub/job.in ${WORK}/page.html)
 file(WRITE ${WORK}/names.dat "control\n")
 file(READ ${WORK}/job.out report_before)
-foreach(case "--json;job.in;input data file" "--json;sub/../job.cpt;CPT data file"
+file(WRITE ${WORK}/ro.json "kept")
+file(CHMOD ${WORK}/ro.json PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+foreach(case "--json;job.in;input data file" "--json;sub/../job.cpt;CPT data file" "--json;ro.json;is read-only"
+             "--json;/proc/self/oom_score_adj;own descriptors"
              "--html;job.out;are both 'job.out'" "--csv;.;are both"
              "--json;names.dat;names.dat" "--json;sub;is a directory" "--report;job.plt;are both")
   list(GET case 0 option)
@@ -145,7 +148,8 @@ expect_exit(1 ${TORVA} html page.html)
 expect_in("${last_err}" "the HTML report 'page.html' is the input data file")
 file(READ ${WORK}/job.out report_after)
 file(READ ${WORK}/names.dat control_after)
-if(NOT report_after STREQUAL report_before OR NOT control_after STREQUAL "control\n")
+file(READ ${WORK}/ro.json ro_after)
+if(NOT report_after STREQUAL report_before OR NOT control_after STREQUAL "control\n" OR NOT ro_after STREQUAL "kept")
   message(FATAL_ERROR "a refused run changed the report or names.dat")
 endif()
 file(REMOVE ${WORK}/names.dat)

@@ -330,6 +330,9 @@ TEST(OutputFile, AReadOnlyFileIsRefusedAlsoForRoot) {
     torva_test::TempDir dir;
     write_file("kept.json", "kept");
     fs::permissions("kept.json", fs::perms(0444));
+    torva::RunFiles run;
+    EXPECT_NE(run.claim_output("JSON file", "kept.json").find("'kept.json' is read-only"), std::string::npos)
+        << "refused before any work is done";
     torva::OutputFile out("JSON file", "kept.json");
     std::string error;
     EXPECT_FALSE(out.write("replaced", error) && out.commit(error));
