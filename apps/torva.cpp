@@ -23,6 +23,7 @@
 
 #include "export.h"
 #include "input_cli.h"
+#include "stop_signals.h"
 #include "study.h"
 #include "workbook.h"
 #include "torva/analysis.h"
@@ -127,7 +128,7 @@ int do_cpt_import(const ImportArgs& a) {
         return 1;
     }
     std::cerr << "torva: " << p.summary << "\n";
-    std::cout << "CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
+    std::cerr << "torva: CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
     return 0;
 }
 
@@ -214,7 +215,7 @@ int do_run(const RunArgs& a) {
                       << (r.stop_message.empty() ? "the analysis stopped; see the report " + files.report
                                                  : r.stop_message)
                       << "\n";
-        if (!a.html.empty() && html_ok) std::cout << "HTML report of the stopped run " << a.html << "\n";
+        if (!a.html.empty() && html_ok) std::cerr << "torva: HTML report of the stopped run " << a.html << "\n";
         return 1;
     }
     if (!html_ok) return 1;
@@ -232,12 +233,14 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
-    std::cout << "report " << files.report << ", plot data " << files.plot;
-    if (!a.json.empty()) std::cout << ", JSON " << a.json;
-    if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
-    if (!a.html.empty()) std::cout << ", HTML " << a.html;
-    if (!a.xlsx.empty()) std::cout << ", workbook " << a.xlsx;
-    std::cout << "\n";
+    // What was written goes to stderr with the other messages, so that an
+    // output named /dev/stdout is the only thing on standard output.
+    std::cerr << "torva: report " << files.report << ", plot data " << files.plot;
+    if (!a.json.empty()) std::cerr << ", JSON " << a.json;
+    if (!a.csv.empty()) std::cerr << ", CSV in " << a.csv;
+    if (!a.html.empty()) std::cerr << ", HTML " << a.html;
+    if (!a.xlsx.empty()) std::cerr << ", workbook " << a.xlsx;
+    std::cerr << "\n";
     return 0;
 }
 
@@ -266,6 +269,7 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    torva_cli::watch_stop_signals();  // before any thread starts
     CLI::App app{"torva: axial capacity and settlement of one driven pile.\n"
                  "Without a subcommand: runs one analysis in the current directory from names.dat,\n"
                  "as the graphical front end does.",
