@@ -161,8 +161,14 @@ torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& e
         failed.results.stop_message = error;
         return failed;
     }
-    torva::TextRun run = torva::run_analysis_text(text, cpt_text ? *cpt_text : std::string(), files.input,
-                                                  cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "");
+    // What the command asks of the run (driven capacity, threads), from the text.
+    torva::AnalysisRequest request = files;
+    request.input_text = text;
+    request.cpt = cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "";
+    if (cpt_text && !cpt_text->empty()) request.cpt_text = *cpt_text;
+    request.cpt_format.clear();
+    request.cpt_test.clear();
+    torva::TextRun run = torva::analyse(request);
     for (const std::string& note : run.results.notes) errors << "torva: " << note << "\n";
     if (!run.results.stop_message.empty()) errors << "torva: " << run.results.stop_message << "\n";
     // The names were claimed by the command's guard before the run.
