@@ -136,8 +136,8 @@ private:
 // A whole run from text with the driven capacity, which a request leaves out
 // unless it asks for it (an empty CPT text: no CPT data file).
 inline torva::TextRun run_with_driven(const std::string& input, const std::string& cpt,
-                                      std::string_view input_name = "input.in",
-                                      std::string_view cpt_name = "input.cpt", unsigned threads = 0) {
+                                      std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                                      unsigned threads = 0) {
     torva::AnalysisRequest request;
     request.input = std::string(input_name);
     request.cpt = std::string(cpt_name);

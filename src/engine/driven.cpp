@@ -197,14 +197,14 @@ void prepare_sweeps(AnalysisState& w, std::vector<Sweep>& sweeps, const Prepared
 // its own: they share nothing they write.
 void sweep_rows(std::vector<Sweep>& sweeps, const std::vector<int>& points, double psl, double dz,
                 ThreadAllowance& threads) {
-    SIDE_BY_SIDE(sweeps.size(), [&](std::size_t t) {
+    SIDE_BY_SIDE(sweeps.size(), threads, [&](std::size_t t) {
         Sweep& sw = sweeps[t];
         for (std::size_t i = 1; i < points.size() && i < sw.out->size(); ++i) {
             const int k = points[i];
             const double tl = psl + (k - 1) * dz;  // ZOUT(k) of the output grid
             (*sw.out)[i] = sw.at(k, tl - psl);
         }
-    }, threads);
+    });
 }
 
 std::string length_text(double v) {
@@ -264,8 +264,8 @@ DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, co
     if (k.slots.empty()) return;
     for (std::size_t t = 0; t < k.slots.size(); ++t) k.rows.emplace_back(k.points.size(), DrivenRow{});
     // Without a thread to spare the sweeps run here, before the second pass goes on.
-    k.beside = std::make_unique<BESIDE>([&k, &input, &first, &second, &threads] { k.sweep(input, first, second, threads); },
-                                        threads);
+    k.beside = std::make_unique<BESIDE>(
+        threads, [&k, &input, &first, &second, &threads] { k.sweep(input, first, second, threads); });
 }
 
 DrivenAhead::~DrivenAhead() { wait(); }

@@ -67,7 +67,7 @@ void join(ThreadAllowance& allowance, std::thread& t) {
 
 }  // namespace
 
-void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task, ThreadAllowance& allowance) {
+void SIDE_BY_SIDE(std::size_t n, ThreadAllowance& allowance, const std::function<void(std::size_t)>& task) {
     std::atomic<std::size_t> next{0};
     std::mutex failing;
     std::exception_ptr failed;
@@ -106,7 +106,7 @@ struct BESIDE::Thread {
     ThreadAllowance& allowance;
 };
 
-BESIDE::BESIDE(std::function<void()> task, ThreadAllowance& allowance) {
+BESIDE::BESIDE(ThreadAllowance& allowance, std::function<void()> task) {
     auto guarded = [this, task = std::move(task)] {
         try {
             task();

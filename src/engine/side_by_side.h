@@ -52,7 +52,7 @@ private:
 // started the calling thread runs them one after the other. Returns when
 // every task has ended; an exception of a task is rethrown here (the first
 // one caught) once all have ended.
-void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task, ThreadAllowance& allowance);
+void SIDE_BY_SIDE(std::size_t n, ThreadAllowance& allowance, const std::function<void(std::size_t)>& task);
 
 // One task run beside the calling thread while it goes on, on a thread of the
 // allowance; where none is left (or none can start) it runs at once, on the
@@ -60,7 +60,7 @@ void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task, T
 // destroyed.
 class BESIDE {
 public:
-    BESIDE(std::function<void()> task, ThreadAllowance& allowance);
+    BESIDE(ThreadAllowance& allowance, std::function<void()> task);
     ~BESIDE();
     BESIDE(const BESIDE&) = delete;
     BESIDE& operator=(const BESIDE&) = delete;

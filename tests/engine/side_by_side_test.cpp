@@ -35,7 +35,7 @@ TEST(SideBySide, RunsEveryTaskOnce) {
         for (const std::size_t n : {0u, 1u, 2u, 5u, 64u}) {
             torva::ThreadAllowance threads(allowed);
             std::vector<std::atomic<int>> runs(n);
-            torva::SIDE_BY_SIDE(n, [&](std::size_t t) { runs[t].fetch_add(1); }, threads);
+            torva::SIDE_BY_SIDE(n, threads, [&](std::size_t t) { runs[t].fetch_add(1); });
             for (std::size_t t = 0; t < n; ++t)
                 EXPECT_EQ(runs[t].load(), 1) << "task " << t << " of " << n << ", " << allowed << " threads allowed";
         }
@@ -46,10 +46,10 @@ TEST(SideBySide, AFailingTaskLetsTheOthersEndAndReachesTheCaller) {
         torva::ThreadAllowance threads(allowed);
         std::vector<std::atomic<int>> runs(8);
         try {
-            torva::SIDE_BY_SIDE(runs.size(), [&](std::size_t t) {
+            torva::SIDE_BY_SIDE(runs.size(), threads, [&](std::size_t t) {
                 if (t == 2) throw std::runtime_error("task 2 failed");
                 runs[t].fetch_add(1);
-            }, threads);
+            });
             ADD_FAILURE() << "the failure of task 2 was lost";
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), "task 2 failed");
@@ -67,11 +67,11 @@ TEST(SideBySide, NeverMoreThreadsAtOnceThanAllowed) {
         torva::ThreadAllowance threads(allowed, count.watch());
         auto slow = [](std::size_t) { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
         {
-            torva::BESIDE beside([&] { torva::SIDE_BY_SIDE(6, slow, threads); }, threads);
-            torva::SIDE_BY_SIDE(6, slow, threads);
+            torva::BESIDE beside(threads, [&] { torva::SIDE_BY_SIDE(6, threads, slow); });
+            torva::SIDE_BY_SIDE(6, threads, slow);
             beside.wait();
         }
-        torva::SIDE_BY_SIDE(6, slow, threads);
+        torva::SIDE_BY_SIDE(6, threads, slow);
         EXPECT_LE(count.most.load(), static_cast<int>(allowed)) << allowed << " threads allowed";
         EXPECT_EQ(count.held.load(), 0) << "threads not given back";
         if (allowed == 0) {
@@ -79,7 +79,7 @@ TEST(SideBySide, NeverMoreThreadsAtOnceThanAllowed) {
         } else {
             // The threads were given back: one more still starts.
             std::thread::id ran_on;
-            torva::BESIDE([&] { ran_on = std::this_thread::get_id(); }, threads).wait();
+            torva::BESIDE(threads, [&] { ran_on = std::this_thread::get_id(); }).wait();
             EXPECT_NE(ran_on, std::this_thread::get_id());
         }
     }
@@ -92,13 +92,11 @@ TEST(SideBySide, BesideRunsInPlaceWithoutAThreadAndCarriesItsFailure) {
         torva::ThreadAllowance threads(allowed);
         std::atomic<bool> done{false};
         std::thread::id ran_on;
-        torva::BESIDE beside(
-            [&] {
-                ran_on = std::this_thread::get_id();
-                done = true;
-                throw std::runtime_error("sweep failed");
-            },
-            threads);
+        torva::BESIDE beside(threads, [&] {
+            ran_on = std::this_thread::get_id();
+            done = true;
+            throw std::runtime_error("sweep failed");
+        });
         if (allowed == 0) {
             EXPECT_TRUE(done.load());
             EXPECT_EQ(ran_on, std::this_thread::get_id());
