@@ -106,11 +106,15 @@ _DRIVEN = ("driven_skin_friction", "driven_end_bearing", "driven_ultimate", "dri
 
 def _table_now(m, later):
     """A capacity table of the results-only run: its driven fields left
-    unset, made by `later` when first read."""
-    t = CapacityTable(**{k: (None if k in _DRIVEN else v) for k, v in m.items()})
+    unset, made by `later` when first read. Filled in place of __init__,
+    which would set every field (a table per method per analysis: this is
+    a good part of a results-only run's time in Python)."""
+    t = CapacityTable.__new__(CapacityTable)
+    d = t.__dict__
+    d.update(m)
     for k in _DRIVEN:
-        del t.__dict__[k]
-    t.__dict__["_later"] = later
+        d.pop(k, None)
+    d["_later"] = later
     return t
 
 
