@@ -184,8 +184,14 @@ torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& e
         failed.results.stop_message = error;
         return failed;
     }
-    torva::TextRun run = torva::run_analysis_text(text, cpt_text ? *cpt_text : std::string(), files.input,
-                                                  cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "");
+    // What the command asks of the run (driven capacity, threads), from the text.
+    torva::AnalysisRequest request = files;
+    request.input_text = text;
+    request.cpt = cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "";
+    if (cpt_text && !cpt_text->empty()) request.cpt_text = *cpt_text;
+    request.cpt_format.clear();
+    request.cpt_test.clear();
+    torva::TextRun run = torva::analyse(request);
     // A table converted from a sounding draws the sounding, as a run of the file does.
     torva::add_sounding(in, run.results.cpt);
     for (const std::string& note : run.results.notes) errors << "torva: " << note << "\n";

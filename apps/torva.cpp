@@ -9,8 +9,12 @@
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
 #include <unistd.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,6 +81,16 @@ void long_table_hint(const std::string& message) {
     if (message.find("item NCPT") != std::string::npos && message.find("outside the allowed range") != std::string::npos)
         std::cerr << "torva: a longer sounding can be given as its GEF, AGS4 or CSV file (--cpt), or converted with "
                      "'torva cpt import', which reduces it to 1000 rows\n";
+}
+
+// The cores this process may run on: on Linux those of its affinity mask
+// (taskset), elsewhere every core of the machine.
+unsigned usable_cores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 struct RunArgs {
@@ -176,6 +191,11 @@ int do_run(const RunArgs& a) {
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
     files.cpt_format = a.cpt_format;
     files.cpt_test = a.cpt_test;
+    // The driven capacity only for the outputs that read it; the report and
+    // plot data file alone need none of it.
+    files.driven_capacity = !a.json.empty() || !a.csv.empty() || !a.html.empty() || !a.xlsx.empty() || a.summary;
+    // One analysis at a time: it may have every core this process may use.
+    files.threads = usable_cores() - 1;
     if (const std::string refusal = refuse_outputs(files, a); !refusal.empty()) {
         std::cerr << "torva: " << refusal << "\n";
         return 1;

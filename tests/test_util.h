@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/state.h"
+#include "torva/analysis.h"
 #include "torva/results.h"
 
 namespace torva_test {
@@ -132,6 +133,21 @@ public:
 private:
     std::filesystem::path old_, path_;
 };
+
+// A whole run from text with the driven capacity, which a request leaves out
+// unless it asks for it (an empty CPT text: no CPT data file).
+inline torva::TextRun run_with_driven(const std::string& input, const std::string& cpt,
+                                      std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                                      unsigned threads = 0) {
+    torva::AnalysisRequest request;
+    request.input = std::string(input_name);
+    request.cpt = std::string(cpt_name);
+    request.input_text = input;
+    if (!cpt.empty()) request.cpt_text = cpt;
+    request.driven_capacity = true;
+    request.threads = threads;
+    return torva::analyse(request);
+}
 
 }  // namespace torva_test
 

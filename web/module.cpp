@@ -65,10 +65,15 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
                                        const char* input_name, const char* cpt_name, const char* cpt_test) {
     for (auto& o : outputs) o.clear();
     try {
-        torva::TextRun run = torva::run_analysis_text(
-            std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0),
-            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name, "",
-            cpt_test ? cpt_test : "", cpt_size >= 0);
+        torva::AnalysisRequest request;
+        request.input = input_name;
+        request.cpt = cpt_name;
+        request.input_text = std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0);
+        if (cpt_size >= 0) request.cpt_text = std::string_view(cpt, static_cast<std::size_t>(cpt_size));
+        request.cpt_test = cpt_test ? cpt_test : "";
+        // The page's charts draw the driven capacity; the page runs on one thread.
+        request.driven_capacity = true;
+        torva::TextRun run = torva::analyse(request);
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         run.results.design = design;

@@ -301,6 +301,8 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
     std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     std::unique_ptr<PreparedProfile> profiles[2];  // each pass's prepared profile, for the driven capacity
+    ThreadAllowance none;
+    ThreadAllowance& threads = ch.threads() ? *ch.threads() : none;
     // The driven capacity's sweeps, started beside the second pass once it
     // has prepared its profile (declared after what they read: they end first).
     std::unique_ptr<DrivenAhead> ahead;
@@ -357,7 +359,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
             if (input_state)
                 RUN_PASS_KEEPING_PROFILE(st, profiles[st.PASS - 1], [&] {
                     if (st.PASS == 2 && profiles[0] && profiles[1])
-                        ahead = std::make_unique<DrivenAhead>(*input_state, st, *profiles[0], *profiles[1]);
+                        ahead = std::make_unique<DrivenAhead>(*input_state, st, *profiles[0], *profiles[1], threads);
                 });
             else
                 RUN_PASS(st);
@@ -377,7 +379,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     // Beside every captured table, also when a later step stopped the run.
     if (input_state) {
         try {
-            DRIVEN_CAPACITY(*input_state, st, profiles, ahead.get());
+            DRIVEN_CAPACITY(*input_state, st, profiles, ahead.get(), threads);
         } catch (const std::exception& e) {
             RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
         }

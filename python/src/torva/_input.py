@@ -173,12 +173,13 @@ class Input:
         t = self._c.cpt_table
         return None if t is None else list(t)
 
-    def run(self):
-        """Analyses this input; returns a Result, raises InputError when it cannot be analysed."""
+    def run(self, *, threads=0):
+        """Analyses this input; returns a Result, raises InputError when it cannot be analysed.
+        `threads`: the most threads the analysis may start besides the calling one (0: none)."""
         from . import run_text
         text, cpt = self._c.texts()
         result = run_text(text, b"" if cpt is None else cpt, input_name=self.name,
-                          cpt_name=self.cpt_name if cpt is not None else "")
+                          cpt_name=self.cpt_name if cpt is not None else "", threads=threads)
         # A table converted from a sounding draws the sounding, as a run of the file does.
         sounding = self._c.sounding()
         if sounding is not None:
