@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/driveability.h"
 #include "torva/fields.h"
 #include "torva/output_files.h"
 
@@ -250,6 +251,39 @@ py::dict run_text(std::string input_text, std::string cpt_text, std::string inpu
     return d;
 }
 
+// The soil resistance to driving of the given texts: a results-only run,
+// then the resistance at each printed penetration, its fields as arrays.
+// Options out of range raise ValueError naming the option.
+py::dict srd_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name,
+                  std::string cpt_format, std::string cpt_test, bool cpt_is_a_file, double upper_factor,
+                  double inside_factor, double area_ratio) {
+    const torva::SrdOptions o{upper_factor, inside_factor, area_ratio};
+    if (const std::string why = torva::check_srd_options(o); !why.empty()) throw py::value_error(why);
+    torva::AnalysisRequest request;
+    request.input = input_name;
+    request.cpt = cpt_name;
+    request.input_text = input_text;
+    if (!cpt_text.empty() || cpt_is_a_file) request.cpt_text = cpt_text;
+    request.cpt_format = cpt_format;
+    request.cpt_test = cpt_test;
+    request.report_text = false;
+    torva::Driveability d;
+    {
+        py::gil_scoped_release unlocked;
+        const torva::TextRun run = torva::analyse(request);
+        d = torva::soil_resistance_to_driving(run.results, o);
+    }
+    py::dict out = columns(torva::srd_fields(), d.rows);
+    out["method"] = text(d.method);
+    out["upper_factor"] = d.upper_factor;
+    out["inside_factor"] = d.inside_factor;
+    out["area_ratio"] = d.area_ratio;
+    py::list notes;
+    for (const auto& n : d.notes) notes.append(text(n));
+    out["notes"] = notes;
+    return out;
+}
+
 // A sounding file read and converted for the unit system `nunit`.
 py::dict read_cpt(std::string text_in, std::string name, std::string format, std::string test, int nunit) {
     const torva::CptImport c = torva::import_cpt(text_in, name, format, test, nunit);
@@ -290,6 +324,9 @@ PYBIND11_MODULE(_core, m) {
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
           py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "", py::arg("cpt_is_a_file") = false,
           py::arg("report") = true, py::arg("driven") = true, py::arg("threads") = 0u);
+    m.def("srd_text", &srd_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
+          py::arg("cpt_name"), py::arg("cpt_format"), py::arg("cpt_test"), py::arg("cpt_is_a_file"),
+          py::arg("upper_factor"), py::arg("inside_factor"), py::arg("area_ratio"));
     m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
           py::arg("nunit"));
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));

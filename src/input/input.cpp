@@ -324,6 +324,14 @@ void add_sounding(const Input& in, CptProfile& out) {
     out.pore_pressure_u2 = k.pore_pressure_u2;
     out.table_depth = table_depth;
     out.table_qc = table_qc;
+    // Beside each table row the sleeve friction and u2 of the readings it
+    // holds, as a run of the sounding file gives them (the same reduction).
+    const cpt::Table t = cpt::to_table(s, in.NUNIT, MAX_CPT);
+    if (t.depth.size() == out.table_depth.size()) {
+        out.table_sleeve_friction = t.fs;
+        out.table_pore_pressure_u2 = t.u2;
+    }
+    out.cone_area_ratio = k.area_ratio_read ? k.area_ratio : -1;
 }
 
 bool read_input(std::string_view input_text, const std::optional<std::string_view>& cpt_text, Input& out,

@@ -190,6 +190,7 @@ class Result:
         self.tension = raw["tension"]
         self.load_transfer_method = raw["load_transfer_method"]
         self._request = request  # the analysis asked for, to make what was left out; None: nothing was
+        self._asked = request  # the analysis asked for, kept for the soil resistance to driving
         if request is None:
             self.methods = {m["key"]: CapacityTable(**m) for m in raw["methods"]}
         else:
@@ -224,6 +225,27 @@ class Result:
                 t.__dict__.pop("_later", None)
         self._text = (raw["report"], raw["plot"])
         self._request = None
+
+    def soil_resistance_to_driving(self, upper_factor=1.25, inside_factor=1.0, area_ratio=None):
+        """The soil resistance to driving at each printed penetration, from
+        the cone with friction fatigue (Alm and Hamre 2001; docs/driveability.md),
+        for a wave-equation driveability analysis: a dict of numpy arrays in the
+        units of `units` (penetration in length, the rest in force):
+        shaft_outside, shaft_inside, tip_annulus, tip_gross, coring, plugged,
+        governing and their upper bounds coring_upper, plugged_upper,
+        governing_upper (`upper_factor` x the best estimate), mode ("coring",
+        "plugged" or "full section"), and the method, the factors used and the
+        notes. NaN where a row has no value; the notes say why. The input is
+        analysed once more, for its results only. ValueError for a factor out
+        of range (upper_factor 1 to 10, inside_factor 0 to 1, area_ratio 0 to 1;
+        None: the CPT file's, else 0.8)."""
+        from . import _core
+        r = getattr(self, "_asked", None)
+        if r is None:
+            raise ValueError("this result keeps no input to work the soil resistance to driving out from")
+        return _core.srd_text(r.input_text, r.cpt_text, r.input_name, r.cpt_name, r.cpt_format, r.cpt_test,
+                              r.cpt_is_a_file, float(upper_factor), float(inside_factor),
+                              -1.0 if area_ratio is None else float(area_ratio))
 
     @property
     def report(self):
