@@ -103,7 +103,12 @@ int do_convert(const std::string& input, const std::string& cpt, const std::stri
     }
     if (to == "json") {
         const std::string out = output.empty() ? fs::path(input).replace_extension(".json").string() : output;
-        const std::string text = torva::input_to_json(in) + "\n";
+        std::string text;
+        if (!torva::input_to_json(in, text, error)) {
+            std::cerr << "torva: input data file " << input << ", " << error << "\n";
+            return 1;
+        }
+        text += "\n";
         if (out == "-") {
             std::cout << text;
             return 0;

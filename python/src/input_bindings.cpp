@@ -109,7 +109,12 @@ void register_inputs(py::module_& m) {
         .def_static("read", &read_input, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
                     py::arg("cpt_name"))
         .def_static("from_json", &from_json)
-        .def("to_json", [](const torva::Input& in) { return torva::input_to_json(in); })
+        .def("to_json",
+             [](const torva::Input& in) {
+                 std::string text, err;
+                 if (!torva::input_to_json(in, text, err)) refuse(err);
+                 return text;
+             })
         .def("clone", [](const torva::Input& in) { return in; })
         .def("texts", &texts)
         .def("check", &check)
