@@ -203,12 +203,15 @@
     var outputs;
     // The design summary's inputs, as torva run --design-load, --safety-factor,
     // --resistance-factor and --at take them.
-    var numberOf = function (id) { var v = parseFloat($(id).value); return isFinite(v) && v > 0 ? v : 0; };
+    // A field left empty leaves its part out; anything typed is passed on as
+    // typed (NaN for what is not a number), and the engine refuses what it
+    // cannot use, naming the field.
+    var numberOf = function (id) { var t = $(id).value.trim(); return t === '' ? null : Number(t); };
     if (engine.setDesign)
       engine.setDesign({
         designLoad: numberOf('design-load'), safetyFactor: numberOf('safety-factor'),
         resistanceFactor: numberOf('resistance-factor'),
-        at: $('design-at').value.split(/[,;\s]+/).map(parseFloat).filter(function (z) { return isFinite(z) && z >= 0; })
+        at: $('design-at').value.split(/[,;\s]+/).filter(function (t) { return t !== ''; }).map(Number)
       });
     try {
       outputs = engine.analyse(input, cpt || null, inputName, cptName || inputName.replace(/\.[^.]*$/, '') + '.cpt',
