@@ -314,6 +314,32 @@ void refuse_unknown(const json& object, const std::vector<std::string>& known, c
     if (std::string refusal = unknown_key(object, known, where); !refusal.empty()) throw StudyError(refusal);
 }
 
+// A known key the study would not read where it stands (a distribution's
+// "mean" in a grid, "sd" beside "cov") is refused: nothing given is left
+// aside in silence.
+void refuse_unread(const json& p, bool monte_carlo, const std::string& where) {
+    auto has = [&](const char* k) { return p.contains(k); };
+    auto refuse_any = [&](std::initializer_list<const char*> keys, const std::string& why) {
+        for (const char* k : keys)
+            if (has(k)) throw StudyError(where + "\"" + k + "\" " + why);
+    };
+    if (has("item")) refuse_any({"from_depth", "to_depth"}, "is read with \"soil_column\" only");
+    if (!monte_carlo) {
+        refuse_any({"distribution", "mean", "sd", "cov", "lower", "upper", "mode", "truncate"},
+                   "is read by a Monte Carlo study only");
+        if (has("values")) refuse_any({"from", "to", "count"}, "is not read beside \"values\"; give one or the other");
+        return;
+    }
+    refuse_any({"values", "from", "to", "count"}, "is read by a grid study only");
+    if (has("sd") && has("cov")) throw StudyError(where + "give \"sd\" or \"cov\", not both");
+    const json* kind = has("distribution") ? &p["distribution"] : nullptr;
+    if (!kind || !kind->is_string()) return;
+    const std::string k = kind->get<std::string>();
+    if (k == "normal" || k == "lognormal") refuse_any({"lower", "upper", "mode"}, "is not read by a " + k + " distribution");
+    if (k == "uniform") refuse_any({"mean", "sd", "cov", "mode"}, "is not read by a uniform distribution");
+    if (k == "triangular") refuse_any({"mean", "sd", "cov"}, "is not read by a triangular distribution");
+}
+
 // The extreme draws of a distribution: the generator's uniform numbers lie
 // in [2^-54, 1 - 2^-53], and every draw is monotonic in them, so a
 // distribution whose extremes and middle are finite never draws an infinity.
@@ -348,6 +374,9 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
         const std::string kind = text_item(j, "kind", where0, "");
         if (kind != "grid" && kind != "monte_carlo") throw StudyError(where0 + "\"kind\" must be grid or monte_carlo");
         s.monte_carlo = kind == "monte_carlo";
+        if (!s.monte_carlo)
+            for (const char* k : {"samples", "seed"})
+                if (j.contains(k)) throw StudyError(where0 + "\"" + k + "\" is read by a Monte Carlo study only");
         if (!j.contains("base") || !j["base"].is_string()) throw StudyError(where0 + "\"base\" must name the input data file");
         const fs::path d(dir);
         s.base_path = (d / j["base"].get<std::string>()).string();
@@ -399,6 +428,7 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
             const std::string where = where0 + "parameters[" + std::to_string(i) + "]: ";
             if (!p.is_object()) throw StudyError(where + "a parameter must be a JSON object");
             refuse_unknown(p, PARAMETER_KEYS, where);
+            refuse_unread(p, s.monte_carlo, where);
             StudyParameter sp;
             if (p.contains("item") == p.contains("soil_column"))
                 throw StudyError(where + "give either \"item\" or \"soil_column\"");
