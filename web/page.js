@@ -465,6 +465,25 @@
       if (!$('torva-summary-reach')) r.problems.push('the page shows no penetration reaching the required capacity');
       ['design-load', 'safety-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
+    // Design inputs the summary cannot use stop the run before it analyses,
+    // naming the field, as the command refuses its options.
+    chain = chain.then(function () {
+      var r = { name: 'design inputs refused', problems: [] };
+      results.push(r);
+      [[{ 'design-load': '300', 'safety-factor': '0.9' }, 'safety factor F 0.9: a safety factor is 1 or more'],
+       [{ 'design-load': '300', 'resistance-factor': '1.5' }, 'resistance factor phi 1.5: a resistance factor lies in (0, 1]'],
+       [{ 'design-load': '300', 'safety-factor': '-2' }, 'safety factor F -2: give a value greater than 0'],
+       [{ 'safety-factor': '2' }, 'safety factor F needs design load Q'],
+       [{ 'design-at': '1000' }, 'penetration 1000: outside the embedded pile']].forEach(function (c) {
+        Object.keys(c[0]).forEach(function (id) { $(id).value = c[0][id]; });
+        state.lastRun = null;
+        $('form-run').click();
+        var run = state.lastRun;
+        var message = run && run.doc ? run.doc.stop_message : '';
+        if (!run || run.outputs.resultCode !== 1 || message.indexOf(c[1]) < 0) r.problems.push(JSON.stringify(c[0]) + ': ' + message);
+        ['design-load', 'safety-factor', 'resistance-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
+      });
+    }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     chain.then(function () { finish(results); });
   }
 
