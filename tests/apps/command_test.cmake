@@ -195,6 +195,12 @@ foreach(case "--design-load;300;--safety-factor;nan;--safety-factor nan: give a 
   endif()
 endforeach()
 expect_exit(0 ${TORVA} run job.in --summary --at 19.5 --design-load 300 --resistance-factor 1)
+# LRFD-factored capacities hold their resistance factors: a design load alone is checked against them.
+file(READ ${WORK}/job.in job_text)
+string(REPLACE " 0.0 0.0 1.0 1.0 0.0 0.0 0.0" " 0.0 0.0 0.8 0.8 0.0 0.0 0.0" lrfd_text "${job_text}")
+file(WRITE ${WORK}/lrfd.in "${lrfd_text}")
+expect_exit(0 ${TORVA} run lrfd.in --cpt job.cpt --summary --design-load 300)
+expect_in("${last_err}" "factored resistances")
 
 # A JSON input says what it does not use: an unknown key with the nearest
 # known name, a repeated key; a Latin-1 title cannot become JSON.
