@@ -139,7 +139,8 @@ int do_convert(const std::string& input, const std::string& cpt, const std::stri
         // JOB.input.json by default: JOB.json is where `torva run --json`
         // puts the results, which a conversion must never replace.
         out = output.empty() ? fs::path(input).replace_extension(".input.json").string() : output;
-        text = torva::input_to_json(in) + "\n";
+        if (!torva::input_to_json(in, text, error)) return refuse("input data file " + input + ", " + error);
+        text += "\n";
         if (out == "-") {
             std::cout << text;
             return 0;

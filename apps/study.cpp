@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <chrono>
@@ -31,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Ctrl-C (SIGINT) and SIGTERM stop the study after the cases running; the
+// finished rows are written. A second signal ends the program at once.
 std::atomic<bool> interrupted{false};
 
 std::string csv_number(double v) {
@@ -73,6 +76,39 @@ void draw_progress(int64_t done, int64_t total, double seconds) {
 }
 
 }  // namespace
+
+bool is_study_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::string head(4096, '\0');
+    f.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(f.gcount()));
+    // A study lists its parameters; an input JSON never holds that key.
+    return head.find("\"parameters\"") != std::string::npos && head.find("\"kind\"") != std::string::npos;
+}
+
+int check_study(const std::string& path) {
+    torva::Study s;
+    std::string error;
+    if (!torva::read_study_file(path, s, error)) {
+        std::cerr << "torva: " << error << "\n";
+        std::cout << "\nThe study cannot be run.\n";
+        return 1;
+    }
+    std::cout << "study " << path << ": " << (s.monte_carlo ? "Monte Carlo sample" : "grid") << " of "
+              << torva::case_count(s) << " cases over " << s.parameters.size() << " parameters of " << s.base_path
+              << "\n";
+    torva::CheckResult c;
+    if (is_json_input(s.base_path)) {
+        check_json_input(s.base_path, s.cpt_path, c);
+    } else {
+        c = torva::check_input(s.base_path, s.cpt_path);
+    }
+    std::cout << c.summary;
+    for (const auto& w : c.warnings) std::cerr << "torva: warning: " << w.message << "\n";
+    for (const auto& p : c.problems) std::cerr << "torva: " << p.message << "\n";
+    std::cout << (c.ok ? "\nThe study can be run.\n" : "\nThe study cannot be run.\n");
+    return c.ok ? 0 : 1;
+}
 
 int do_study(const StudyArgs& a) {
     torva::Study s;
@@ -125,12 +161,17 @@ int do_study(const StudyArgs& a) {
     const std::vector<double> band_pen = s.monte_carlo ? band_penetrations(s) : std::vector<double>{};
     const std::vector<int> methods = torva::study_methods(s);
 
-    // Per finished case its numbers (the message cell NaN) and its message:
-    // about 200 bytes a case, so 10^6 cases fit in memory.
-    std::vector<std::vector<double>> cells(static_cast<std::size_t>(total));
-    std::vector<std::string> messages(static_cast<std::size_t>(total));
-    std::vector<SummaryCase> summary(static_cast<std::size_t>(total));
-    std::vector<char> finished(static_cast<std::size_t>(total), 0);
+    // Per finished case its numbers (the message cell NaN), its message and
+    // what the summary needs, about 200 bytes a case. Rows are kept as cases
+    // finish, so memory grows with the cases run, never with the count asked.
+    struct FinishedRow {
+        int64_t index = 0;
+        std::vector<double> cells;
+        std::string message;
+        SummaryCase summary;
+    };
+    std::vector<FinishedRow> finished;
+    std::mutex finished_lock;
     std::mutex file_error_lock;
     std::string file_error;
 
@@ -163,12 +204,13 @@ int do_study(const StudyArgs& a) {
             } else {
                 row = torva::run_case(s, c);
             }
-            const auto k = static_cast<std::size_t>(i);
+            FinishedRow f;
+            f.index = i;
             for (const torva::Cell& cell : torva::study_cells(s, row)) {
-                cells[k].push_back(cell.is_text ? std::nan("") : cell.number);
-                if (cell.is_text) messages[k] = cell.text;
+                f.cells.push_back(cell.is_text ? std::nan("") : cell.number);
+                if (cell.is_text) f.message = cell.text;
             }
-            SummaryCase& sc = summary[k];
+            SummaryCase& sc = f.summary;
             sc.index = i;
             sc.values = row.values;
             sc.result_code = row.result_code;
@@ -176,7 +218,8 @@ int do_study(const StudyArgs& a) {
             if (s.monte_carlo && i < BANDED_CASES)
                 for (int slot : methods)
                     for (double p : band_pen) sc.bands.push_back(static_cast<float>(torva::capacity_at(row, slot, p)));
-            finished[k] = 1;
+            std::lock_guard<std::mutex> g(finished_lock);
+            finished.push_back(std::move(f));
         });
     });
     if (progress) {
@@ -188,6 +231,8 @@ int do_study(const StudyArgs& a) {
     }
     pool.join();
     stop_gently(nullptr);  // a stop while the rows are written ends the program; the old files stay whole
+    std::sort(finished.begin(), finished.end(),
+              [](const FinishedRow& x, const FinishedRow& y) { return x.index < y.index; });
     const int64_t ran = done.load();
     if (progress) {
         draw_progress(ran, total, seconds());
@@ -210,16 +255,15 @@ int do_study(const StudyArgs& a) {
     const int sheet = book.add_sheet("cases", columns);
 #endif
     int xrow = 1;
-    for (std::size_t k = 0; k < finished.size(); ++k) {
-        if (!finished[k]) continue;
-        const auto& row = cells[k];
+    for (FinishedRow& f : finished) {
+        const auto& row = f.cells;
         for (std::size_t c = 0; c < row.size(); ++c) {
             const bool text = c == message_column;
             csv += c ? "," : "";
-            csv += text ? csv_text(messages[k]) : csv_number(row[c]);
+            csv += text ? csv_text(f.message) : csv_number(row[c]);
 #ifdef TORVA_HAVE_XLSX
             if (text) {
-                book.text(sheet, xrow, static_cast<int>(c), messages[k]);
+                book.text(sheet, xrow, static_cast<int>(c), f.message);
             } else {
                 book.number(sheet, xrow, static_cast<int>(c), row[c]);
             }
@@ -227,7 +271,7 @@ int do_study(const StudyArgs& a) {
         }
         csv += "\n";
         ++xrow;
-        rows_done.push_back(std::move(summary[k]));
+        rows_done.push_back(std::move(f.summary));
     }
     bool ok = true;
     const std::string page = study_html(s, rows_done, band_pen, total, fs::path(a.study).filename().string());

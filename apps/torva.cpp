@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -99,7 +100,29 @@ struct RunArgs {
     torva::DesignOptions design;
     bool srd = false;            // the soil resistance to driving in the outputs that carry results
     torva::SrdOptions srd_options;
+    unsigned design_given = 0;  // bits: --at, --design-load, --safety-factor, --resistance-factor
 };
+
+// Design options the summary cannot use are refused before the analysis, as
+// a bad input item is. The input is read for its embedded length and LRFD
+// factors; an input that cannot be read is left to the run, which names its
+// fault.
+bool design_options_usable(const RunArgs& a) {
+    if (a.design_given == 0) return true;
+    torva::Input in;
+    std::string error;
+    const bool read = torva_cli::is_json_input(a.input) ? torva_cli::load_input(a.input, "", in, error)
+                                                       : torva::read_input_files(a.input, "", in, error);
+    torva::DesignPile pile;
+    pile.embedded_length = std::numeric_limits<double>::quiet_NaN();
+    pile.factored = true;  // not known: the run will say what the input lacks
+    if (read) pile = torva::design_pile(in);
+    const std::string refusal =
+        torva::check_design_options(a.design, pile, torva::COMMAND_OPTION_NAMES, a.design_given >> 1);
+    if (refusal.empty()) return true;
+    std::cerr << "torva: " << refusal << "\n";
+    return false;
+}
 
 struct ImportArgs {
     std::string source, output, test, units = "SI", format;
@@ -204,6 +227,7 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << refusal << "\n";
         return 1;
     }
+    if (!design_options_usable(a)) return 1;
 
     const bool progress = stderr_is_terminal();
     if (progress) std::cerr << "torva: analysing " << a.input << " ..." << std::flush;
@@ -268,6 +292,7 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
              const std::string& cpt_test) {
     if (!input_readable(input)) return 1;
     const bool json_input = torva_cli::is_json_input(input);
+    if (json_input && torva_cli::is_study_file(input)) return torva_cli::check_study(input);
     const std::string cpt = json_input ? cpt_given : cpt_for(fs::path(input), cpt_given);
     torva::CheckResult c;
     if (json_input) {
@@ -316,16 +341,14 @@ int main(int argc, char** argv) {
     run->add_flag("--summary", ra.summary,
                   "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
                   "--design-load the resistance, utilisation and the penetration reaching the required capacity");
-    run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)")
-        ->check(CLI::NonNegativeNumber);
-    run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)")
-        ->check(CLI::PositiveNumber);
+    // The design options are checked as input items are, once the input is
+    // read and before it is analysed (check_design_options).
+    auto* at = run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)");
+    auto* dl = run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)");
     auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
-                               "Safety factor F: allowable resistance = capacity / F")
-                   ->check(CLI::PositiveNumber);
+                               "Safety factor F (1 or more): allowable resistance = capacity / F");
     auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
-                               "Resistance factor phi: design resistance = phi x capacity")
-                   ->check(CLI::PositiveNumber);
+                               "Resistance factor phi (over 0, at most 1): design resistance = phi x capacity");
     sf->excludes(rf);
     run->add_flag("--srd", ra.srd,
                   "Add the soil resistance to driving (from the cone, with friction fatigue) to the JSON, CSV "
@@ -345,8 +368,8 @@ int main(int argc, char** argv) {
     html->add_option("--test", ha.cpt_test, "The test to read from an AGS4 file holding several");
 
     std::string check_input, check_cpt, check_format, check_test;
-    CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");
-    check->add_option("input", check_input, "Input data file (JOB.in) or JSON input (JOB.json)")->required();
+    CLI::App* check = app.add_subcommand("check", "Read and validate an input data file (or a study file) without analysing it");
+    check->add_option("input", check_input, "Input data file (JOB.in), JSON input (JOB.json) or study file")->required();
     check->add_option("--cpt", check_cpt,
                       "CPT data file: the engine's table or a GEF, AGS4 or CSV sounding (default: JOB.cpt beside the "
                       "input when present)");
@@ -393,6 +416,7 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
+    ra.design_given = (at->count() > 0) | (dl->count() > 0) << 1 | (sf->count() > 0) << 2 | (rf->count() > 0) << 3;
     try {
         if (*run) return do_run(ra);
         if (*check) return do_check(check_input, check_cpt, check_format, check_test);

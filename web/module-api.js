@@ -57,14 +57,20 @@ Module['analyse'] = function (input, cpt, inputName, cptName, cptTest) {
 // Module.setDesign({ at: [penetrations], designLoad, safetyFactor, resistanceFactor })
 // sets what the design summary of the following runs' results holds (the
 // same inputs as torva run --at, --design-load, --safety-factor,
-// --resistance-factor); missing or 0 leaves a part out.
+// --resistance-factor); missing (null) leaves a part out. Values are passed
+// as given, NaN and 0 included: the next run checks them as the command does
+// and stops naming the field.
 Module['setDesign'] = function (d) {
   d = d || {};
-  var at = (d.at || []).filter(function (z) { return typeof z === 'number' && isFinite(z) && z >= 0; });
+  var at = (d.at || []).map(Number);
+  var given = function (v) { return v !== undefined && v !== null && v !== ''; };
+  var value = function (v) { return given(v) ? +v : 0; };
+  var zero = (given(d.designLoad) && +d.designLoad === 0 ? 1 : 0) | (given(d.safetyFactor) && +d.safetyFactor === 0 ? 2 : 0) |
+             (given(d.resistanceFactor) && +d.resistanceFactor === 0 ? 4 : 0);
   var p = at.length ? _malloc(8 * at.length) : 0;
   try {
     for (var i = 0; i < at.length; i++) HEAPF64[(p >> 3) + i] = at[i];
-    _torva_web_set_design(+d.designLoad || 0, +d.safetyFactor || 0, +d.resistanceFactor || 0, p, at.length);
+    _torva_web_set_design(value(d.designLoad), value(d.safetyFactor), value(d.resistanceFactor), p, at.length, zero);
   } finally {
     if (p) _free(p);
   }

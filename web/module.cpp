@@ -6,12 +6,15 @@
 
 #include <array>
 #include <exception>
+#include <limits>
 #include <new>
 #include <string>
 #include <string_view>
 
 #include "torva/analysis.h"
 #include "torva/driveability.h"
+#include "torva/design.h"
+#include "torva/input.h"
 
 namespace {
 
@@ -23,6 +26,24 @@ std::array<std::string, 3> outputs;
 
 // What the design summary of the next run's results document is asked for.
 torva::DesignOptions design;
+unsigned design_given_zero = 0;
+
+// The refusal of design options the summary cannot use, named as the form's
+// fields are; empty when they can be used (or nothing was asked for).
+std::string design_refusal(std::string_view input_text) {
+    if (design.at.empty() && design.design_load == 0 && design.safety_factor == 0 && design.resistance_factor == 0 &&
+        design_given_zero == 0)
+        return {};
+    static const torva::DesignOptionNames FORM_NAMES = {"penetration", "design load Q", "safety factor F",
+                                                        "resistance factor phi"};
+    torva::Input in;
+    std::string error;
+    torva::DesignPile pile;
+    pile.embedded_length = std::numeric_limits<double>::quiet_NaN();
+    pile.factored = true;  // an input that cannot be read is left to the run, which names its fault
+    if (torva::read_input(input_text, std::nullopt, in, error)) pile = torva::design_pile(in);
+    return torva::check_design_options(design, pile, FORM_NAMES, design_given_zero);
+}
 
 // Whether the next runs' results carry the soil resistance to driving, and its options.
 bool srd_on = false;
@@ -33,15 +54,17 @@ torva::SrdOptions srd_options;
 extern "C" {
 
 // The design summary's inputs for the runs that follow (0: left out): design
-// load, safety factor, resistance factor and `count` penetrations at `at`.
+// load, safety factor, resistance factor and `count` penetrations at `at`,
+// as typed; `given_zero` marks a 0 typed (bits 1 load, 2 safety factor, 4
+// resistance factor). The next run checks them as the command does.
 EMSCRIPTEN_KEEPALIVE void torva_web_set_design(double design_load, double safety_factor, double resistance_factor,
-                                               const double* at, int count) {
+                                               const double* at, int count, int given_zero) {
     design = {};
-    design.design_load = design_load > 0 ? design_load : 0;
-    design.safety_factor = safety_factor > 0 ? safety_factor : 0;
-    design.resistance_factor = resistance_factor > 0 ? resistance_factor : 0;
-    for (int i = 0; at && i < count; ++i)
-        if (at[i] >= 0) design.at.push_back(at[i]);
+    design_given_zero = static_cast<unsigned>(given_zero);
+    design.design_load = design_load;
+    design.safety_factor = safety_factor;
+    design.resistance_factor = resistance_factor;
+    for (int i = 0; at && i < count; ++i) design.at.push_back(at[i]);
 }
 
 // The soil resistance to driving in the runs that follow (`on` 0: left out),
@@ -65,6 +88,15 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
                                        const char* input_name, const char* cpt_name, const char* cpt_test) {
     for (auto& o : outputs) o.clear();
     try {
+        const std::string refusal =
+            design_refusal(std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0));
+        if (!refusal.empty()) {  // refused before analysing, as a bad input item is
+            outputs[0] = "torva: " + refusal + "\n";
+            torva::Results stopped;
+            stopped.stop_message = refusal;
+            outputs[2] = torva::results_json(stopped);
+            return 1;
+        }
         torva::AnalysisRequest request;
         request.input = input_name;
         request.cpt = cpt_name;

@@ -203,12 +203,15 @@
     var outputs;
     // The design summary's inputs, as torva run --design-load, --safety-factor,
     // --resistance-factor and --at take them.
-    var numberOf = function (id) { var v = parseFloat($(id).value); return isFinite(v) && v > 0 ? v : 0; };
+    // A field left empty leaves its part out; anything typed is passed on as
+    // typed (NaN for what is not a number), and the engine refuses what it
+    // cannot use, naming the field.
+    var numberOf = function (id) { var t = $(id).value.trim(); return t === '' ? null : Number(t); };
     if (engine.setDesign)
       engine.setDesign({
         designLoad: numberOf('design-load'), safetyFactor: numberOf('safety-factor'),
         resistanceFactor: numberOf('resistance-factor'),
-        at: $('design-at').value.split(/[,;\s]+/).map(parseFloat).filter(function (z) { return isFinite(z) && z >= 0; })
+        at: $('design-at').value.split(/[,;\s]+/).filter(function (t) { return t !== ''; }).map(Number)
       });
     if (engine.setSrd) engine.setSrd({ on: $('srd').checked });
     try {
@@ -462,6 +465,25 @@
       if (!(ds.methods || []).length) r.problems.push('no method in the design summary');
       if (!$('torva-summary-reach')) r.problems.push('the page shows no penetration reaching the required capacity');
       ['design-load', 'safety-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
+    }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
+    // Design inputs the summary cannot use stop the run before it analyses,
+    // naming the field, as the command refuses its options.
+    chain = chain.then(function () {
+      var r = { name: 'design inputs refused', problems: [] };
+      results.push(r);
+      [[{ 'design-load': '300', 'safety-factor': '0.9' }, 'safety factor F 0.9: a safety factor is 1 or more'],
+       [{ 'design-load': '300', 'resistance-factor': '1.5' }, 'resistance factor phi 1.5: a resistance factor lies in (0, 1]'],
+       [{ 'design-load': '300', 'safety-factor': '-2' }, 'safety factor F -2: give a value greater than 0'],
+       [{ 'safety-factor': '2' }, 'safety factor F needs design load Q'],
+       [{ 'design-at': '1000' }, 'penetration 1000: outside the embedded pile']].forEach(function (c) {
+        Object.keys(c[0]).forEach(function (id) { $(id).value = c[0][id]; });
+        state.lastRun = null;
+        $('form-run').click();
+        var run = state.lastRun;
+        var message = run && run.doc ? run.doc.stop_message : '';
+        if (!run || run.outputs.resultCode !== 1 || message.indexOf(c[1]) < 0) r.problems.push(JSON.stringify(c[0]) + ': ' + message);
+        ['design-load', 'safety-factor', 'resistance-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
+      });
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     // The soil resistance to driving: one row per printed penetration and its
     // chart, when asked for.

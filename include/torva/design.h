@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "torva/input.h"
 #include "torva/results.h"
 
 namespace torva {
@@ -50,6 +51,36 @@ struct DesignSummary {
     std::vector<MethodDesign> methods;
     std::vector<DesignSpread> spread;  // the tip first, then the penetrations asked for
 };
+
+// What the options are checked against: the embedded length (total length
+// less the stickup; NaN when not known) and whether the capacities are
+// factored resistances (an LRFD factor other than 1 in the profile).
+struct DesignPile {
+    double embedded_length = 0;
+    std::string length_unit;
+    bool factored = false;
+};
+DesignPile design_pile(const Results& results);
+// The same from an input, before it is analysed: factored when a soil point
+// carries an LRFD factor other than 1.
+DesignPile design_pile(const Input& input);
+
+// How the options are named where they were given (the command's flags, the
+// Python arguments, the web form's fields).
+struct DesignOptionNames {
+    const char *at, *design_load, *safety_factor, *resistance_factor;
+};
+extern const DesignOptionNames COMMAND_OPTION_NAMES;
+
+// The refusal of options the summary cannot use, naming the option; empty
+// when they can be used. Zero leaves a part out unless its bit is set in
+// `given_zero` (1 design load, 2 safety factor, 4 resistance factor): a zero
+// given is refused as a value. Refused: NaN, infinities, negative values, a
+// resistance factor outside (0, 1], a safety factor below 1, both factors, a
+// penetration outside the embedded pile, a factor without a design load, and
+// a design load without a factor unless the capacities are factored.
+std::string check_design_options(const DesignOptions& options, const DesignPile& pile, const DesignOptionNames& names,
+                                 unsigned given_zero = 0);
 
 // The summary of `results` for `options`. The tip is the deepest row of each
 // method's table.

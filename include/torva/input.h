@@ -142,9 +142,13 @@ bool write_cpt_text(const Input& in, std::string& text, std::string& error);
 // as {"SOIL_Z", "SOIL": [19 columns]}, the CPT table under "cpt" (null when
 // none; a converted sounding under "cpt": {"sounding": ...}, void readings
 // null). Numbers are written so that they read back to the same value.
+// A title, designer or job number that is not UTF-8 text has its bad bytes
+// replaced by U+FFFD; the form with a message refuses it naming the record.
 std::string input_to_json(const Input& in, int indent = 2);
-// Reads the JSON form; false with a message naming the item that is missing
-// or of the wrong type.
+bool input_to_json(const Input& in, std::string& text, std::string& error, int indent = 2);
+// Reads the JSON form; false with a message naming the item that is missing,
+// of the wrong type, given twice or not known (with the nearest known name),
+// or the line holding bytes that are not UTF-8 or text that is not JSON.
 bool input_from_json(std::string_view json, Input& out, std::string& error);
 
 // Every scalar item by name ("TL", "METHOD_ON(4)", "SOIL(3, 8)",
@@ -152,5 +156,8 @@ bool input_from_json(std::string_view json, Input& out, std::string& error);
 // setting one value. Integer items take whole numbers only.
 bool get_input_value(const Input& in, const std::string& name, double& value, std::string& error);
 bool set_input_value(Input& in, const std::string& name, double value, std::string& error);
+// The record an item is read from ("record 5", "record 10b of soil point 3",
+// "record 1a row 2" of the CPT data file); empty for a name that is no item.
+std::string input_item_record(const Input& in, const std::string& name);
 
 }  // namespace torva

@@ -72,6 +72,10 @@ struct Study {
     Input base;
 };
 
+// The most cases one study runs. The count is checked, not the memory: cases
+// are made as they run, so a study's memory grows with the cases finished.
+constexpr int64_t MAX_STUDY_CASES = 1000000000;
+
 // Method keys by switch slot (slot k is METHOD_KEYS[k - 1]).
 extern const std::array<const char*, 9> METHOD_KEYS;
 
@@ -94,6 +98,9 @@ struct StudyCase {
     Input input;
     std::string error;
     bool driven = false;  // compute the driven capacity
+    // How messages name the case: "study case 3: TL = 80, OD = 24", with the
+    // base input's and CPT data file's names in place of the case's own text.
+    std::string label, base_name, cpt_name;
 };
 StudyCase make_case(const Study& s, int64_t index);
 

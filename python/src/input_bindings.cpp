@@ -87,9 +87,15 @@ torva::StudyRow row_of(const py::dict& d) {
 }
 
 py::dict run_study_case(const torva::Input& in, int64_t index, std::vector<double> values, std::string error,
-                        bool driven) {
+                        bool driven, const py::tuple& names) {
     torva::StudyCase c;
     c.driven = driven;
+    // How messages name the case: its label, the base input and CPT data file.
+    if (names.size() == 3) {
+        c.label = names[0].cast<std::string>();
+        c.base_name = names[1].cast<std::string>();
+        c.cpt_name = names[2].cast<std::string>();
+    }
     c.index = index;
     c.values = std::move(values);
     c.input = in;
@@ -110,7 +116,12 @@ void register_inputs(py::module_& m) {
         .def_static("read", &read_input, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
                     py::arg("cpt_name"))
         .def_static("from_json", &from_json)
-        .def("to_json", [](const torva::Input& in) { return torva::input_to_json(in); })
+        .def("to_json",
+             [](const torva::Input& in) {
+                 std::string text, err;
+                 if (!torva::input_to_json(in, text, err)) refuse(err);
+                 return text;
+             })
         .def("clone", [](const torva::Input& in) { return in; })
         .def("texts", &texts)
         .def("check", &check)
@@ -238,7 +249,7 @@ void register_inputs(py::module_& m) {
              [](const torva::Study& s, int64_t i) {
                  if (i < 0 || i >= torva::case_count(s)) throw py::index_error("no such case");
                  torva::StudyCase c = torva::make_case(s, i);
-                 return py::make_tuple(c.values, c.input, c.error);
+                 return py::make_tuple(c.values, c.input, c.error, py::make_tuple(c.label, c.base_name, c.cpt_name));
              })
         .def("columns", &torva::study_columns)
         .def("cells",
@@ -257,5 +268,5 @@ void register_inputs(py::module_& m) {
         .def_readonly("driven", &torva::Study::driven)
         .def_readonly("output", &torva::Study::output);
     m.def("run_study_case", &run_study_case, py::arg("input"), py::arg("index"), py::arg("values"), py::arg("error"),
-          py::arg("driven") = false);
+          py::arg("driven") = false, py::arg("names") = py::tuple());
 }

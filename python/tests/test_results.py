@@ -133,9 +133,28 @@ def test_cpt_file_beside_the_input_is_used_and_can_be_replaced(tmp_path):
         assert same(without.methods[key].ultimate, t.ultimate) != cone_based, key
 
 
+@pytest.mark.parametrize("kw, says", [
+    ({"design_load": 300, "safety_factor": float("nan")}, "safety_factor nan: give a finite number"),
+    ({"design_load": 300, "resistance_factor": 1.5}, "resistance_factor 1.5: a resistance factor lies in (0, 1]"),
+    ({"design_load": 300, "safety_factor": 0.9}, "safety_factor 0.9: a safety factor is 1 or more"),
+    ({"design_load": float("inf"), "safety_factor": 2}, "design_load inf: give a finite number"),
+    ({"design_load": -5, "safety_factor": 2}, "design_load -5: give a value greater than 0"),
+    ({"safety_factor": 2}, "safety_factor needs design_load"),
+    ({"design_load": 300}, "design_load 300 needs safety_factor or resistance_factor"),
+    ({"at": [95.5]}, "at 95.5: outside the embedded pile (penetrations 0 to 95 ft)"),
+    ({"at": [float("nan")]}, "at nan: give a finite penetration"),
+], ids=["sf-nan", "rf-above-1", "sf-below-1", "load-inf", "load-negative", "factor-without-load",
+        "load-without-factor", "at-below-tip", "at-nan"])
+def test_design_options_refused_naming_the_argument(kw, says):
+    """The rules of the command's design options, in Python's names."""
+    r = torva.run(str(ROOT / "examples" / "steel_pipe_english" / "job.in"))
+    with pytest.raises(ValueError, match=re.escape(says)):
+        r.design_summary(**kw)
+
+
 @pytest.mark.parametrize("options", [
     ["--at", "50"],
-    ["--at", "50", "--at", "120", "--design-load", "300", "--safety-factor", "2.5"],
+    ["--at", "50", "--at", "90", "--design-load", "300", "--safety-factor", "2.5"],
     ["--design-load", "300", "--resistance-factor", "0.45"],
 ], ids=["at", "safety-factor", "resistance-factor"])
 def test_design_summary_equals_the_command(options, command, tmp_path, monkeypatch):

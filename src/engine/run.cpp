@@ -365,6 +365,8 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
                 RUN_PASS(st);
         }
         st.PASS = 2;
+        // Asterisks where a number should be are no result: the run stops.
+        OVERFLOW_STOP(st);
     } catch (const RunStop& stop) {
         flush_read_notes(st);
         stop_message(st, stop, !stop.in_report);

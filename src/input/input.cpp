@@ -18,6 +18,7 @@
 #include "model/freeformat.h"
 #include "model/input.h"
 #include "model/state.h"
+#include "input/json_read.h"
 #include "input/number_text.h"
 
 namespace torva {
@@ -217,13 +218,24 @@ Counts counts_of(const Input& in) {
 // Every scalar item by name, with where it lives.
 struct NameVisitor {
     std::map<std::string, FreeField> items;
+    std::map<std::string, std::string> records;  // the record label of each item
     void text(const std::string&, std::string&) {}
-    void rec(const std::string&, const std::string&, const std::vector<FreeField>& fields) {
-        for (const FreeField& f : fields) items[f.name] = f;
+    void rec(const std::string& label, const std::string&, const std::vector<FreeField>& fields) {
+        for (const FreeField& f : fields) {
+            items[f.name] = f;
+            records[f.name] = label;
+        }
     }
     template <class T>
     void resize(std::vector<T>&, int32_t) {}
 };
+
+// The names of the items, for the hint of a misspelt one.
+std::vector<std::string> item_names(const NameVisitor& v) {
+    std::vector<std::string> out;
+    for (const auto& [name, field] : v.items) out.push_back(name);
+    return out;
+}
 
 bool find_item(Input& in, const std::string& name, FreeField& out, std::string& error) {
     if (name == "NSOIL" || name == "NTZ" || name == "AREA_ROWS" || name == "NCPT") {
@@ -236,7 +248,8 @@ bool find_item(Input& in, const std::string& name, FreeField& out, std::string& 
     if (in.cpt) walk_cpt(*in.cpt, c, v);
     auto it = v.items.find(name);
     if (it == v.items.end()) {
-        error = "no input item named '" + name + "'";
+        const std::string hint = nearest_name(name, item_names(v));
+        error = "no input item named '" + name + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)");
         return false;
     }
     out = it->second;
@@ -454,6 +467,15 @@ bool get_input_value(const Input& in, const std::string& name, double& value, st
     return true;
 }
 
+std::string input_item_record(const Input& in, const std::string& name) {
+    Counts c = counts_of(in);
+    NameVisitor v;
+    walk_input(const_cast<Input&>(in), c, v);
+    if (in.cpt) walk_cpt(*const_cast<Input&>(in).cpt, c, v);
+    auto it = v.records.find(name);
+    return it == v.records.end() ? std::string() : it->second;
+}
+
 bool set_input_value(Input& in, const std::string& name, double value, std::string& error) {
     FreeField f;
     if (!find_item(in, name, f, error)) return false;
@@ -632,13 +654,46 @@ std::string input_to_json(const Input& in, int indent) {
     } else {
         j["cpt"] = nullptr;
     }
-    return j.dump(indent);
+    // Bytes that are not UTF-8 (a title in Latin-1) become U+FFFD here; the
+    // checked form below refuses them instead.
+    return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool input_to_json(const Input& in, std::string& text, std::string& error, int indent) {
+    const struct {
+        const char* record;
+        const char* item;
+        const std::string& value;
+    } texts[] = {{"1", "TITLE", in.TITLE}, {"2", "DESIGNER", in.DESIGNER}, {"3", "JOB_NUMBER", in.JOB_NUMBER}};
+    for (const auto& t : texts)
+        if (const std::size_t bad = first_non_utf8(t.value); bad != std::string::npos) {
+            error = std::string("record ") + t.record + ", item " + t.item + ": character " + num(bad + 1) +
+                    " is not UTF-8 text (written in another encoding?); JSON holds UTF-8 only, so re-save the "
+                    "file as UTF-8 or change the text";
+            return false;
+        }
+    text = input_to_json(in, indent);
+    return true;
+}
+
+// Every key the JSON form reads, object by object; any other is refused, so
+// that a misspelt item is never left at its default in silence.
+std::vector<std::string> top_level_keys() {
+    std::vector<std::string> k{"format", "format_version", "TITLE", "DESIGNER", "JOB_NUMBER", "cpt"};
+    for (const JsonItem& item : JSON_ITEMS) k.push_back(item.name);
+    return k;
+}
+
+void refuse_unknown(const json& object, const std::vector<std::string>& known, const std::string& where) {
+    if (std::string refusal = unknown_key(object, known, where); !refusal.empty()) throw JsonError(refusal);
 }
 
 bool input_from_json(std::string_view text, Input& out, std::string& error) {
     try {
-        const json j = json::parse(text);
+        json j;
+        if (!parse_json_strict(text, j, error)) return false;
         if (!j.is_object()) throw JsonError("the input must be a JSON object");
+        refuse_unknown(j, top_level_keys(), "");
         if (j.contains("format") && j["format"] != "torva-input")
             throw JsonError("\"format\" is not \"torva-input\"");
         Input in;
@@ -661,6 +716,7 @@ bool input_from_json(std::string_view text, Input& out, std::string& error) {
         const json& soil = array_of(need(j, "soil_points", ""), "soil_points");
         for (std::size_t i = 0; i < soil.size(); ++i) {
             const std::string where = "soil_points[" + num(i) + "]: ";
+            refuse_unknown(soil[i], {"SOIL_Z", "SOIL"}, where);
             SoilPoint p;
             p.SOIL_Z = real_of(need(soil[i], "SOIL_Z", where), "SOIL_Z(" + num(i + 1) + ")");
             const json& cols = array_of(need(soil[i], "SOIL", where), "SOIL(" + num(i + 1) + ")");
@@ -674,16 +730,20 @@ bool input_from_json(std::string_view text, Input& out, std::string& error) {
         const json& area = array_of(need(j, "area_rows", ""), "area_rows");
         for (std::size_t k = 0; k < area.size(); ++k) {
             const std::string where = "area_rows[" + num(k) + "]: ";
+            refuse_unknown(area[k], {"AREA_DIST", "AREA_VAL"}, where);
             in.area_rows.push_back({real_of(need(area[k], "AREA_DIST", where), "AREA_DIST(" + num(k + 1) + ")"),
                                     real_of(need(area[k], "AREA_VAL", where), "AREA_VAL(" + num(k + 1) + ")")});
         }
         if (j.contains("cpt") && !j["cpt"].is_null()) {
             const json& c = j["cpt"];
+            if (!c.is_object()) throw JsonError("\"cpt\" must be an object holding \"rows\", or null");
+            refuse_unknown(c, {"FIRST_ITEM", "rows", "sounding"}, "cpt: ");
             CptTable t;
             t.FIRST_ITEM = c.contains("FIRST_ITEM") ? int_of(c["FIRST_ITEM"], "FIRST_ITEM") : 0;
             const json& rows = array_of(need(c, "rows", "cpt: "), "cpt rows");
             for (std::size_t k = 0; k < rows.size(); ++k) {
                 const std::string where = "cpt rows[" + num(k) + "]: ";
+                refuse_unknown(rows[k], {"CPT_Z", "CPT_QC"}, where);
                 t.rows.push_back({real_of(need(rows[k], "CPT_Z", where), "CPT_Z(" + num(k + 1) + ")"),
                                   real_of(need(rows[k], "CPT_QC", where), "CPT_QC(" + num(k + 1) + ")")});
             }
@@ -694,8 +754,10 @@ bool input_from_json(std::string_view text, Input& out, std::string& error) {
         return true;
     } catch (const JsonError& e) {
         error = e.what();
-    } catch (const std::exception& e) {
-        error = std::string("not a JSON input: ") + e.what();
+    } catch (const std::exception&) {
+        // The checks above leave no library exception; should one pass, its
+        // wording is the library's, not the user's.
+        error = "an item of the JSON input has a value of the wrong type";
     }
     return false;
 }

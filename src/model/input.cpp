@@ -267,6 +267,27 @@ std::vector<RunStop> INPUT_REFUSALS(const AnalysisState& st, const std::string& 
     if (st.ID < 0 || st.ID >= st.OD)
         r.add(label, r5, "ID",
               "the value " + real(st.ID) + " is outside the allowed range: 0 or more and less than OD " + real(st.OD));
+    // Physical bounds of the section, in the units of the file.
+    const bool english = st.NUNIT == 1;
+    const double most_diameter = english ? MAX_DIAMETER_IN : MAX_DIAMETER_MM;
+    const double most_area = english ? MAX_AREA_IN2 : MAX_AREA_M2;
+    const std::string diameters = english ? "at most 1000 (in)" : "at most 25400 (mm)";
+    const std::string areas = english ? "at most 1000000 (in2)" : "at most 645 (m2)";
+    if (st.PERIMETER > TOL_1E10 && st.OD > most_diameter)
+        r.add(label, r5, "PERIMETER",
+              "the perimeter " + real(st.PERIMETER) + " is outside the allowed range: an equivalent diameter PERIMETER/3.1416 " +
+                  diameters);
+    else if (st.OD > most_diameter)
+        r.add(label, r5, "OD", "the value " + real(st.OD) + " is outside the allowed range: " + diameters);
+    const double tip_area = english ? st.TIP_AREA * 144 : st.TIP_AREA;
+    if (tip_area > most_area)
+        r.add(label, r5, "TIP_AREA", "the value " + real(tip_area) + " is outside the allowed range: " + areas);
+    if (st.CROSS_AREA > most_area)
+        r.add(label, "record 9", "CROSS_AREA", "the value " + real(st.CROSS_AREA) + " is outside the allowed range: " + areas);
+    for (int k = 1; k <= st.AREA_ROWS; ++k)
+        if (st.AREA_VAL(k) > most_area)
+            r.add(label, "record 14a row " + num(k), "AREA_VAL(" + num(k) + ")",
+                  "the value " + real(st.AREA_VAL(k)) + " is outside the allowed range: " + areas);
     // The modulus gives the axial stiffness: the bounds lie far outside every
     // pile material (timber about 1.5E+06 psi, steel 2.9E+07 psi, 2.0E+08 kPa)
     // and keep the movements of the load-settlement analysis finite.

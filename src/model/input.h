@@ -37,5 +37,10 @@ constexpr int MAX_NPRINT = 1000000;
 // Bounds of the pile modulus EPILE (psi or kPa).
 constexpr double MIN_EPILE = 1.0;
 constexpr double MAX_EPILE = 1e10;
+// Physical bounds of the section: no driven pile is 25 m across (the largest
+// monopiles are about 12 m), and a section of that size holds about 785 000
+// in2 (507 m2). Within them every dimension and area fits its report field.
+constexpr double MAX_DIAMETER_IN = 1000.0, MAX_DIAMETER_MM = 25400.0;
+constexpr double MAX_AREA_IN2 = 1000000.0, MAX_AREA_M2 = 645.0;
 
 }  // namespace torva

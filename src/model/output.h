@@ -13,6 +13,9 @@ namespace torva {
 
 void WRITE_REPORT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
 void WRITE_PLOT(const AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
+// Stops the run when a value of its report or plot data file did not fit its
+// field (the line holds asterisks there), naming the quantity.
+void OVERFLOW_STOP(const AnalysisState& st);
 void WRITE_CONSOLE(const AnalysisState& st, Layout layout, std::initializer_list<Val> values = {});
 
 // A free-format record of integers to the plot data file.

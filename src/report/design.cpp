@@ -57,7 +57,71 @@ std::string num(double v, int decimals) {
     return buf;
 }
 
+// A bound or a value as a person writes it: 1, 0.5, 95, 1e+20.
+std::string readable(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
 }  // namespace
+
+const DesignOptionNames COMMAND_OPTION_NAMES = {"--at", "--design-load", "--safety-factor", "--resistance-factor"};
+
+DesignPile design_pile(const Results& r) {
+    DesignPile p;
+    p.embedded_length = r.pile.embedded_length;
+    p.length_unit = r.units.length;
+    for (const MethodResult& m : r.methods) p.factored = p.factored || m.factored;
+    return p;
+}
+
+DesignPile design_pile(const Input& in) {
+    DesignPile p;
+    p.embedded_length = in.TL - in.PSL;
+    p.length_unit = in.NUNIT == 1 ? "ft" : "m";
+    for (const SoilPoint& sp : in.soil_points) p.factored = p.factored || sp.SOIL[14] != 1.0 || sp.SOIL[15] != 1.0;
+    return p;
+}
+
+std::string check_design_options(const DesignOptions& o, const DesignPile& pile, const DesignOptionNames& n,
+                                 unsigned given_zero) {
+    const struct {
+        const char* name;
+        double value;
+        unsigned bit;
+    } values[] = {{n.design_load, o.design_load, 1}, {n.safety_factor, o.safety_factor, 2},
+                  {n.resistance_factor, o.resistance_factor, 4}};
+    for (const auto& v : values) {
+        const std::string given = std::string(v.name) + " " + readable(v.value) + ": ";
+        if (!std::isfinite(v.value)) return given + "give a finite number";
+        if (v.value < 0 || (v.value == 0 && (given_zero & v.bit))) return given + "give a value greater than 0";
+    }
+    const bool f = o.safety_factor > 0, phi = o.resistance_factor > 0, q = o.design_load > 0;
+    if (f && o.safety_factor < 1)
+        return std::string(n.safety_factor) + " " + readable(o.safety_factor) +
+               ": a safety factor is 1 or more (allowable resistance = capacity / F)";
+    if (phi && o.resistance_factor > 1)
+        return std::string(n.resistance_factor) + " " + readable(o.resistance_factor) +
+               ": a resistance factor lies in (0, 1] (design resistance = phi x capacity)";
+    if (f && phi) return std::string("give ") + n.safety_factor + " or " + n.resistance_factor + ", not both";
+    if ((f || phi) && !q)
+        return std::string(f ? n.safety_factor : n.resistance_factor) + " needs " + n.design_load +
+               ": the factor is applied to a design load";
+    // Factored resistances already hold the resistance factors; ultimate
+    // capacities need one, or the check would silently take a factor of 1.
+    if (q && !f && !phi && !pile.factored)
+        return std::string(n.design_load) + " " + readable(o.design_load) + " needs " + n.safety_factor + " or " +
+               n.resistance_factor + ": the capacities are ultimate, not factored";
+    for (double z : o.at) {
+        const std::string given = std::string(n.at) + " " + readable(z) + ": ";
+        if (!std::isfinite(z)) return given + "give a finite penetration";
+        if (z < 0 || (std::isfinite(pile.embedded_length) && z > pile.embedded_length))
+            return given + "outside the embedded pile (penetrations 0 to " + readable(pile.embedded_length) + " " +
+                   pile.length_unit + ")";
+    }
+    return {};
+}
 
 DesignSummary design_summary(const Results& r, const DesignOptions& o) {
     DesignSummary s;

@@ -3,6 +3,8 @@
 #include "torva/study.h"
 
 #include "cpt/source.h"
+#include "input/json_read.h"
+#include "model/freeformat.h"
 #include "input/number_text.h"
 
 #include <algorithm>
@@ -42,8 +44,13 @@ public:
         state_ = a ^ (static_cast<uint64_t>(index) * 0xD1B54A32D192ED03ull);
         next();
     }
-    // Uniform on the open interval (0, 1): 53 random bits, centred in their step.
-    double uniform() { return (static_cast<double>(next() >> 11) + 0.5) * 0x1.0p-53; }
+    // Uniform on the open interval (0, 1): 53 random bits, centred in their
+    // step. The top step's centre rounds to 1, where the normal quantile is
+    // infinite: it takes the largest number below 1 instead.
+    double uniform() {
+        return std::min((static_cast<double>(next() >> 11) + 0.5) * 0x1.0p-53, LARGEST_UNIFORM);
+    }
+    static constexpr double SMALLEST_UNIFORM = 0x1.0p-54, LARGEST_UNIFORM = 0x1.fffffffffffffp-1;
 
 private:
     uint64_t next() {
@@ -140,8 +147,7 @@ double quantile(const Distribution& d, double u) {
 // One draw: inverse transform of a uniform number, restricted to the
 // truncation range by drawing within its probabilities (no rejection, so
 // every draw takes one number of the generator).
-double draw(const Distribution& d, CaseRandom& rng) {
-    double u = rng.uniform();
+double draw_at(const Distribution& d, double u) {
     if (d.truncate) {
         const double lo = cdf(d, (*d.truncate)[0]), hi = cdf(d, (*d.truncate)[1]);
         u = lo + (hi - lo) * u;
@@ -149,6 +155,25 @@ double draw(const Distribution& d, CaseRandom& rng) {
         return std::clamp(x, (*d.truncate)[0], (*d.truncate)[1]);
     }
     return quantile(d, u);
+}
+
+double draw(const Distribution& d, CaseRandom& rng) { return draw_at(d, rng.uniform()); }
+
+// A file's text, read no further than the engine reads an input; false when
+// it cannot be opened or is longer.
+bool read_bounded(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return false;
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::string s;
+    char buf[65536];
+    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
+        s.append(buf, static_cast<std::size_t>(f.gcount()));
+        if (s.size() > MAX_FILE_CHARS) return false;
+    }
+    text = std::move(s);
+    return true;
 }
 
 // ------------------------------------------------------------ study file
@@ -159,6 +184,22 @@ double number(const json& j, const std::string& key, const std::string& where) {
     if (!it->is_number() || !std::isfinite(it->get<double>()))
         throw StudyError(where + "\"" + key + "\" must be a finite number");
     return it->get<double>();
+}
+
+// A text or a true/false item, its default when absent; any other type is
+// refused naming the item.
+std::string text_item(const json& j, const std::string& key, const std::string& where, const std::string& dflt) {
+    auto it = j.find(key);
+    if (it == j.end()) return dflt;
+    if (!it->is_string()) throw StudyError(where + "\"" + key + "\" must be a text in quotes");
+    return it->get<std::string>();
+}
+
+bool flag_item(const json& j, const std::string& key, const std::string& where, bool dflt) {
+    auto it = j.find(key);
+    if (it == j.end()) return dflt;
+    if (!it->is_boolean()) throw StudyError(where + "\"" + key + "\" must be true or false");
+    return it->get<bool>();
 }
 
 std::vector<double> numbers(const json& v, const std::string& what) {
@@ -186,7 +227,7 @@ int soil_column_of(const json& v, const std::string& where) {
 
 Distribution distribution_of(const json& p, const std::string& where) {
     Distribution d;
-    const std::string kind = p.value("distribution", "");
+    const std::string kind = text_item(p, "distribution", where, "");
     if (kind == "normal" || kind == "lognormal") {
         d.kind = kind == "normal" ? Distribution::NORMAL : Distribution::LOGNORMAL;
         d.mean = number(p, "mean", where);
@@ -259,23 +300,84 @@ bool apply(const StudyParameter& p, const Input& base, Input& in, double v, std:
 
 }  // namespace
 
+namespace {
+
+// The keys a study file and a parameter may hold; any other is refused.
+const std::vector<std::string> STUDY_KEYS = {"base",       "cpt",        "kind",   "samples",    "seed",
+                                             "penetrations", "keep_files", "output", "parameters", "description",
+                                             "driven_capacity", "cpt_format", "cpt_test"};
+const std::vector<std::string> PARAMETER_KEYS = {"item", "soil_column", "from_depth", "to_depth", "values", "from",
+                                                 "to",   "count",       "factor",     "name",     "distribution",
+                                                 "mean", "sd",          "cov",        "lower",    "upper",
+                                                 "mode", "truncate"};
+
+void refuse_unknown(const json& object, const std::vector<std::string>& known, const std::string& where) {
+    if (std::string refusal = unknown_key(object, known, where); !refusal.empty()) throw StudyError(refusal);
+}
+
+// A known key the study would not read where it stands (a distribution's
+// "mean" in a grid, "sd" beside "cov") is refused: nothing given is left
+// aside in silence.
+void refuse_unread(const json& p, bool monte_carlo, const std::string& where) {
+    auto has = [&](const char* k) { return p.contains(k); };
+    auto refuse_any = [&](std::initializer_list<const char*> keys, const std::string& why) {
+        for (const char* k : keys)
+            if (has(k)) throw StudyError(where + "\"" + k + "\" " + why);
+    };
+    if (has("item")) refuse_any({"from_depth", "to_depth"}, "is read with \"soil_column\" only");
+    if (!monte_carlo) {
+        refuse_any({"distribution", "mean", "sd", "cov", "lower", "upper", "mode", "truncate"},
+                   "is read by a Monte Carlo study only");
+        if (has("values")) refuse_any({"from", "to", "count"}, "is not read beside \"values\"; give one or the other");
+        return;
+    }
+    refuse_any({"values", "from", "to", "count"}, "is read by a grid study only");
+    if (has("sd") && has("cov")) throw StudyError(where + "give \"sd\" or \"cov\", not both");
+    const json* kind = has("distribution") ? &p["distribution"] : nullptr;
+    if (!kind || !kind->is_string()) return;
+    const std::string k = kind->get<std::string>();
+    if (k == "normal" || k == "lognormal") refuse_any({"lower", "upper", "mode"}, "is not read by a " + k + " distribution");
+    if (k == "uniform") refuse_any({"mean", "sd", "cov", "mode"}, "is not read by a uniform distribution");
+    if (k == "triangular") refuse_any({"mean", "sd", "cov"}, "is not read by a triangular distribution");
+}
+
+// The extreme draws of a distribution: the generator's uniform numbers lie
+// in [2^-54, 1 - 2^-53], and every draw is monotonic in them, so a
+// distribution whose extremes and middle are finite never draws an infinity.
+void refuse_overflowing(const Distribution& d, const std::string& where) {
+    for (double u : {CaseRandom::SMALLEST_UNIFORM, 0.5, CaseRandom::LARGEST_UNIFORM})
+        if (!std::isfinite(draw_at(d, u)))
+            throw StudyError(where + "the distribution reaches values too large for a number (" + num(draw_at(d, u)) +
+                             " at the " + num(u) + " fractile); give a narrower range");
+}
+
+// The soil points a soil-column parameter reaches, as the cases will set them.
+std::size_t points_within(const Input& base, const StudyParameter& p) {
+    std::size_t n = 0;
+    for (const SoilPoint& sp : base.soil_points) n += sp.SOIL_Z >= p.from_depth && sp.SOIL_Z <= p.to_depth;
+    return n;
+}
+
+}  // namespace
+
 bool read_study(std::string_view text, const std::string& dir, const std::string& name, Study& out,
                 std::string& error) {
     const std::string where0 = "study file " + name + ": ";
     try {
-        const json j = json::parse(text);
+        json j;
+        if (!parse_json_strict(text, j, error)) {
+            error = where0 + error;
+            return false;
+        }
         if (!j.is_object()) throw StudyError(where0 + "the study must be a JSON object");
-        static const char* const known[] = {"base", "cpt", "kind", "samples", "seed", "penetrations",
-                                            "keep_files", "output", "parameters", "description",
-                                            "driven_capacity", "cpt_format", "cpt_test"};
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
-                std::end(known))
-                throw StudyError(where0 + "unknown item \"" + it.key() + "\"");
+        refuse_unknown(j, STUDY_KEYS, where0);
         Study s;
-        const std::string kind = j.value("kind", "");
+        const std::string kind = text_item(j, "kind", where0, "");
         if (kind != "grid" && kind != "monte_carlo") throw StudyError(where0 + "\"kind\" must be grid or monte_carlo");
         s.monte_carlo = kind == "monte_carlo";
+        if (!s.monte_carlo)
+            for (const char* k : {"samples", "seed"})
+                if (j.contains(k)) throw StudyError(where0 + "\"" + k + "\" is read by a Monte Carlo study only");
         if (!j.contains("base") || !j["base"].is_string()) throw StudyError(where0 + "\"base\" must name the input data file");
         const fs::path d(dir);
         s.base_path = (d / j["base"].get<std::string>()).string();
@@ -296,14 +398,17 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
                 *value = j[key].get<std::string>();
             }
         if (j.contains("penetrations")) s.penetrations = numbers(j["penetrations"], where0 + "\"penetrations\"");
-        s.keep_files = j.value("keep_files", false);
-        if (j.contains("driven_capacity") && !j["driven_capacity"].is_boolean())
-            throw StudyError(where0 + "\"driven_capacity\" must be true or false");
-        s.driven = j.value("driven_capacity", false);
-        s.output = (d / (j.contains("output") ? j["output"].get<std::string>() : fs::path(name).stem().string())).string();
+        s.keep_files = flag_item(j, "keep_files", where0, false);
+        s.driven = flag_item(j, "driven_capacity", where0, false);
+        text_item(j, "description", where0, "");
+        s.output = (d / text_item(j, "output", where0, fs::path(name).stem().string())).string();
         if (s.monte_carlo) {
-            if (!j.contains("samples") || !j["samples"].is_number_integer() || j["samples"].get<int64_t>() < 1)
-                throw StudyError(where0 + "\"samples\" must be a whole number of 1 or more");
+            // JSON reads a whole number of 0 or more as unsigned.
+            const json* n = j.contains("samples") ? &j["samples"] : nullptr;
+            if (!n || !n->is_number_unsigned() || n->get<uint64_t>() < 1 ||
+                n->get<uint64_t>() > static_cast<uint64_t>(MAX_STUDY_CASES))
+                throw StudyError(where0 + "\"samples\" must be a whole number from 1 to " + std::to_string(MAX_STUDY_CASES) +
+                                 " (10^9, the most cases a study runs)");
             s.samples = j["samples"].get<int64_t>();
             if (!j.contains("seed") || !j["seed"].is_number_integer())
                 throw StudyError(where0 + "\"seed\" must be a whole number");
@@ -314,17 +419,12 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
 
         std::string err;
         if (json_base) {
-            std::ifstream f(s.base_path, std::ios::binary);
-            std::stringstream t;
-            t << f.rdbuf();
-            if (!f || !input_from_json(t.str(), s.base, err))
-                throw StudyError(where0 + "base " + s.base_path + ": " + (f ? err : "cannot be opened"));
+            std::string t, ct;
+            if (!read_bounded(s.base_path, t) || !input_from_json(t, s.base, err))
+                throw StudyError(where0 + "base " + s.base_path + ": " + (err.empty() ? "cannot be read" : err));
             if (!s.cpt_path.empty()) {
-                std::ifstream c(s.cpt_path, std::ios::binary);
-                std::string ct;
-                if (!c) err = "CPT data file " + s.cpt_path + ": cannot be opened";
-                if (!c || !cpt::read_all(c, ct, err, s.cpt_path) ||
-                    !read_cpt_table(ct, s.base, err, s.cpt_path, cpt_format, cpt_test))
+                if (!read_bounded(s.cpt_path, ct)) throw StudyError(where0 + "cpt: CPT data file " + s.cpt_path + ": cannot be read");
+                if (!read_cpt_table(ct, s.base, err, s.cpt_path, cpt_format, cpt_test))
                     throw StudyError(where0 + "cpt: " + err);
             }
         } else if (!read_input_files(s.base_path, s.cpt_path, s.base, err, cpt_format, cpt_test)) {
@@ -336,6 +436,8 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
             const json& p = params[i];
             const std::string where = where0 + "parameters[" + std::to_string(i) + "]: ";
             if (!p.is_object()) throw StudyError(where + "a parameter must be a JSON object");
+            refuse_unknown(p, PARAMETER_KEYS, where);
+            refuse_unread(p, s.monte_carlo, where);
             StudyParameter sp;
             if (p.contains("item") == p.contains("soil_column"))
                 throw StudyError(where + "give either \"item\" or \"soil_column\"");
@@ -349,10 +451,21 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
                 sp.from_depth = number(p, "from_depth", where);
                 sp.to_depth = number(p, "to_depth", where);
                 if (sp.to_depth < sp.from_depth) throw StudyError(where + "\"to_depth\" is above \"from_depth\"");
+                // A range between the soil points would vary nothing: every
+                // row the same, and no word of why.
+                if (points_within(s.base, sp) == 0) {
+                    std::string depths;
+                    for (const SoilPoint& pt : s.base.soil_points) depths += (depths.empty() ? "" : ", ") + num(pt.SOIL_Z);
+                    throw StudyError(where + "no soil data point of the base input lies from depth " + num(sp.from_depth) +
+                                     " to " + num(sp.to_depth) + " (the points are at " +
+                                     (depths.empty() ? std::string("no depth") : depths) +
+                                     "); the parameter would change nothing");
+                }
             }
-            sp.factor = p.value("factor", s.monte_carlo && sp.soil_column > 0);
+            sp.factor = flag_item(p, "factor", where, s.monte_carlo && sp.soil_column > 0);
             if (s.monte_carlo) {
                 sp.distribution = distribution_of(p, where);
+                refuse_overflowing(*sp.distribution, where);
             } else if (p.contains("values")) {
                 sp.values = numbers(p["values"], where + "\"values\"");
             } else {
@@ -360,39 +473,46 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
                 if (!p.contains("count") || !p["count"].is_number_integer() || p["count"].get<int64_t>() < 2 ||
                     p["count"].get<int64_t>() > 100000)
                     throw StudyError(where + "\"count\" must be a whole number from 2 to 100000");
+                // The steps are fractions of to - from, which must itself be a number.
+                if (!std::isfinite(to - from))
+                    throw StudyError(where + "the range from " + num(from) + " to " + num(to) +
+                                     " is wider than a number can hold; give a narrower range");
                 const auto n = p["count"].get<int64_t>();
                 for (int64_t k = 0; k < n; ++k)
                     sp.values.push_back(k == n - 1 ? to : from + (to - from) * static_cast<double>(k) / static_cast<double>(n - 1));
             }
             if (!s.monte_carlo && sp.values.empty()) throw StudyError(where + "\"values\" is empty");
-            sp.name = p.contains("name") && p["name"].is_string() ? p["name"].get<std::string>() : label_of(sp);
+            sp.name = text_item(p, "name", where, label_of(sp));
             s.parameters.push_back(std::move(sp));
         }
         if (!s.monte_carlo) {
             double n = 1;
             for (const auto& p : s.parameters) n *= static_cast<double>(p.values.size());
-            if (n > 1e9) throw StudyError(where0 + "the grid holds more than 10^9 cases");
+            if (n > static_cast<double>(MAX_STUDY_CASES))
+                throw StudyError(where0 + "the grid holds " + num(n) + " cases, more than " +
+                                 std::to_string(MAX_STUDY_CASES) + " (10^9, the most cases a study runs)");
         }
         out = std::move(s);
         return true;
     } catch (const StudyError& e) {
         error = e.what();
-    } catch (const std::exception& e) {
-        error = where0 + e.what();
+    } catch (const std::exception&) {
+        // Every item is checked above; should a library exception pass, its
+        // wording is the library's, not the user's.
+        error = where0 + "an item has a value of the wrong type";
     }
     return false;
 }
 
 bool read_study_file(const std::string& path, Study& out, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = "study file " + path + ": cannot be opened";
+    std::string text;
+    if (!read_bounded(path, text)) {
+        error = "study file " + path + ": cannot be read (missing, a folder, or longer than " +
+                std::to_string(MAX_FILE_CHARS) + " characters)";
         return false;
     }
-    std::stringstream t;
-    t << f.rdbuf();
     const fs::path p(path);
-    return read_study(t.str(), p.parent_path().string(), path, out, error);
+    return read_study(text, p.parent_path().string(), path, out, error);
 }
 
 int64_t case_count(const Study& s) {
@@ -421,15 +541,36 @@ StudyCase make_case(const Study& s, int64_t index) {
         }
         c.values = v;
     }
+    // Messages name what the user has: the case by its index and values,
+    // the base file's record and item.
+    std::string values;
+    for (std::size_t k = 0; k < s.parameters.size(); ++k)
+        values += (k ? ", " : "") + s.parameters[k].name + " = " + num(c.values[k]);
+    c.label = "study case " + std::to_string(index) + ": " + values;
+    c.base_name = s.base_path;
+    c.cpt_name = s.cpt_path;
     for (std::size_t k = 0; k < s.parameters.size(); ++k) {
         std::string err;
-        if (!apply(s.parameters[k], s.base, c.input, c.values[k], err)) {
-            c.error = s.parameters[k].name + ": " + err;
+        const StudyParameter& p = s.parameters[k];
+        if (!apply(p, s.base, c.input, c.values[k], err)) {
+            const std::string record = input_item_record(s.base, p.item);
+            c.error = "input data file " + s.base_path + " (" + c.label + ")" + (record.empty() ? "" : ", " + record) +
+                      ", item " + p.item + ": " + err;
             break;
         }
     }
     return c;
 }
+
+namespace {
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) return;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
 
 StudyRow run_case(const Study&, const StudyCase& c, TextRun* text) { return run_case(c, text); }
 
@@ -469,6 +610,13 @@ StudyRow run_case(const StudyCase& c, TextRun* text) {
     }
     row.result_code = r.result_code;
     row.message = r.stop_message;
+    // The engine names the case's own text; the user has the base file.
+    if (!c.base_name.empty()) {
+        replace_all(row.message, "input data file " + name, "input data file " + c.base_name + " (" + c.label + ")");
+        if (!c.cpt_name.empty())
+            replace_all(row.message, "CPT data file " + cpt_name, "CPT data file " + c.cpt_name + " (" + c.label + ")");
+        if (c.base_name.find(name) == std::string::npos) replace_all(row.message, name, c.base_name + " (" + c.label + ")");
+    }
     for (const MethodResult& m : r.methods) {
         CapacityCurve cv;
         cv.slot = m.slot;

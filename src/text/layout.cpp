@@ -305,14 +305,29 @@ double as_real(const Val& v) {
 
 // Appends the lines of one write to out; the write stops at the first field
 // without a value.
-void emit(std::string& out, const Compiled& c, std::string_view text, const Val* vals, std::size_t count) {
+void emit(std::string& out, const Compiled& c, std::string_view text, const Val* vals, std::size_t count,
+          FieldOverflow* overflow = nullptr) {
     std::size_t next = 0;
+    const Step* last_text = nullptr;
     for (const Step& st : c.steps) {
         using namespace layout_grammar;
         if (st.kind == TEXT) {
             out.append(c.pool, st.off, st.len);
+            last_text = &st;
             continue;
         }
+        // A numeric field never starts with an asterisk unless it overflowed.
+        const std::size_t field_start = out.size();
+        auto note_overflow = [&](double v) {
+            if (!overflow || overflow->value || st.w <= 0 || out.size() <= field_start || out[field_start] != '*') return;
+            overflow->value = next;
+            overflow->number = v;
+            overflow->width = st.w;
+            if (last_text) overflow->label.assign(c.pool, last_text->off, last_text->len);
+            const std::size_t line = out.rfind('\n', field_start);
+            overflow->line_start = out.substr(line == std::string::npos ? 0 : line + 1,
+                                              field_start - (line == std::string::npos ? 0 : line + 1));
+        };
         if (st.kind == SLASH) {
             out += '\n';
             continue;
@@ -332,12 +347,15 @@ void emit(std::string& out, const Compiled& c, std::string_view text, const Val*
             case I:
                 if (v.kind != Val::INT) throw std::logic_error("layout: integer field needs an integer");
                 append_I(out, v.i, st.w, st.d);
+                note_overflow(static_cast<double>(v.i));
                 break;
             case F:
                 append_F(out, as_real(v), st.w, st.d);
+                note_overflow(as_real(v));
                 break;
             case E:
                 append_E(out, as_real(v), st.w, st.d);
+                note_overflow(as_real(v));
                 break;
             default:
                 break;
@@ -371,13 +389,15 @@ void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values) {
     write(os, layout, values.begin(), values.size());
 }
 
-void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache) {
-    if (!os) return;
+FieldOverflow WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache) {
+    FieldOverflow overflow;
+    if (!os) return overflow;
     if (!cache.impl_) cache.impl_ = std::make_unique<LayoutCache::Impl>();
     std::string& line = cache.impl_->line;
     line.clear();
-    emit(line, cache.impl_->get(layout.text()), layout.text(), values.begin(), values.size());
+    emit(line, cache.impl_->get(layout.text()), layout.text(), values.begin(), values.size(), &overflow);
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
+    return overflow;
 }
 
 void WRITE_LIST(std::ostream* os, std::initializer_list<int64_t> values) {

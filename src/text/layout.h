@@ -189,6 +189,20 @@ std::string format_A(const std::string& s, int w);
 void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values = {});
 void WRITE(std::ostream* os, Layout layout, const std::vector<Val>& values);
 
+// A numeric field too narrow for its value, which the line holds as
+// asterisks: the value's place in the write (from 1; 0: every value fitted),
+// the value, the field's width and the layout's text just before the field
+// (the quantity's label, where the line has one).
+struct FieldOverflow {
+    std::size_t value = 0;
+    double number = 0;
+    int width = 0;
+    std::string label;
+    std::string line_start;  // the line up to the field
+    const char* file = "";   // which output, once kept by the writer of a file
+    std::string before;      // the file's text before the line, when its writer keeps it
+};
+
 // The compiled layouts of one analysis, by their text, and the line buffer its
 // writes reuse. Each analysis owns one; nothing is kept per thread: the
 // Windows toolchain frees a thread's emulated thread-local storage before it
@@ -203,14 +217,20 @@ public:
     LayoutCache(const LayoutCache&) : LayoutCache() {}
     LayoutCache& operator=(const LayoutCache&) { return *this; }
 
+    // The first value of the analysis's report or plot data file that did
+    // not fit its field (kept by their writers; none: value 0).
+    FieldOverflow first_overflow;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;  // made at the first write
-    friend void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
+    friend FieldOverflow WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values,
+                               LayoutCache& cache);
 };
 
-// One write to a stream through the layouts kept in cache.
-void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
+// One write to a stream through the layouts kept in cache; says which value,
+// if any, did not fit its field.
+FieldOverflow WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, LayoutCache& cache);
 
 // A free-format (list) record of integers, as a list write produces it:
 // every value right-aligned in 12 columns.

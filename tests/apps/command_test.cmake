@@ -347,6 +347,103 @@ foreach(case "run job.in --json /dev/stdout;json;torva: report job.out, plot dat
   expect_in("${err}" "${said}")
 endforeach()
 
+# Design options are checked as input items are, before anything is
+# analysed: each refusal names the option with readable bounds, and no report
+# is written.
+file(REMOVE ${WORK}/job.out)
+foreach(case "--design-load;300;--safety-factor;nan;--safety-factor nan: give a finite number"
+             "--design-load;300;--resistance-factor;1.5;--resistance-factor 1.5: a resistance factor lies in (0, 1"
+             "--design-load;300;--safety-factor;0.9;--safety-factor 0.9: a safety factor is 1 or more"
+             "--design-load;inf;--safety-factor;2;--design-load inf: give a finite number"
+             "--design-load=-5;--safety-factor;2;--design-load -5: give a value greater than 0"
+             "--design-load;0;--resistance-factor;0.5;--design-load 0: give a value greater than 0"
+             "--safety-factor;2;--safety-factor needs --design-load"
+             "--design-load;300;--design-load 300 needs --safety-factor or --resistance-factor"
+             "--at;19.6;--at 19.6: outside the embedded pile (penetrations 0 to 19.5 m)"
+             "--at;nan;--at nan: give a finite penetration")
+  list(POP_BACK case word)
+  expect_exit(1 ${TORVA} run job.in ${case})
+  expect_in("${last_err}" "${word}")
+  if(EXISTS ${WORK}/job.out)
+    message(FATAL_ERROR "run ${case} was analysed before its design options were refused")
+  endif()
+endforeach()
+expect_exit(0 ${TORVA} run job.in --summary --at 19.5 --design-load 300 --resistance-factor 1)
+# LRFD-factored capacities hold their resistance factors: a design load alone is checked against them.
+file(READ ${WORK}/job.in job_text)
+string(REPLACE " 0.0 0.0 1.0 1.0 0.0 0.0 0.0" " 0.0 0.0 0.8 0.8 0.0 0.0 0.0" lrfd_text "${job_text}")
+file(WRITE ${WORK}/lrfd.in "${lrfd_text}")
+expect_exit(0 ${TORVA} run lrfd.in --cpt job.cpt --summary --design-load 300)
+expect_in("${last_err}" "factored resistances")
+
+# A JSON input says what it does not use: an unknown key with the nearest
+# known name, a repeated key; a Latin-1 title cannot become JSON.
+expect_exit(0 ${TORVA} convert job.in --to json -o plain.json)
+file(READ ${WORK}/plain.json plain)
+string(REPLACE "\"TL\": 20.0," "\"TL\": 20.0, \"TLL\": 3," typo "${plain}")
+file(WRITE ${WORK}/typo.json "${typo}")
+expect_exit(1 ${TORVA} run typo.json)
+expect_in("${last_err}" "input file typo.json: unknown item \"TLL\" (did you mean \"TL\"?)")
+string(REPLACE "\"TL\": 20.0," "\"TL\": 20.0, \"TL\": 3," twice "${plain}")
+file(WRITE ${WORK}/twice.json "${twice}")
+expect_exit(1 ${TORVA} check twice.json)
+expect_in("${last_err}" "input file twice.json: \"TL\" is given twice")
+string(ASCII 233 e_acute)
+file(READ ${WORK}/job.in job_text)
+string(FIND "${job_text}" "\n" first_end)
+string(SUBSTRING "${job_text}" ${first_end} -1 rest)
+set(latin "CAF${e_acute} PILE${rest}")
+file(WRITE ${WORK}/latin.in "${latin}")
+expect_exit(1 ${TORVA} convert latin.in --to json -o latin.json)
+expect_in("${last_err}" "input data file latin.in, record 1, item TITLE: character 4 is not UTF-8")
+if(EXISTS ${WORK}/latin.json)
+  message(FATAL_ERROR "convert wrote latin.json after refusing it")
+endif()
+
+# Studies: a repeated or unknown key and a value of the wrong type are refused
+# naming it; a soil-column range holding no soil point is refused by check
+# and study; a refused case names its index, values and the base file's
+# record and item; the count of cases has a ceiling, memory does not grow
+# with it, and SIGTERM keeps the finished rows.
+foreach(case "{\"kind\": \"grid\", \"base\": \"job.in\", \"parameters\": [{\"item\": \"TL\", \"values\": [20], \"values\": [19]}]}|parameters[0]: \"values\" is given twice"
+             "{\"kind\": \"grid\", \"base\": \"job.in\", \"parameters\": [{\"item\": \"TL\", \"valeus\": [20]}]}|parameters[0]: unknown item \"valeus\" (did you mean \"values\"?)"
+             "{\"kind\": \"grid\", \"base\": \"job.in\", \"parameters\": [{\"item\": \"TL\", \"values\": [1], \"factor\": \"yes\"}]}|parameters[0]: \"factor\" must be true or false"
+             "{\"kind\": \"grid\", \"base\": \"job.in\",\n \"description\": \"caf${e_acute}\", \"parameters\": []}|line 2: holds bytes that are not UTF-8"
+             "{\"kind\": \"grid\", \"base\": \"job.in\", \"parameters\": [{\"item\": \"TL\", \"from\": -1e308, \"to\": 1e308, \"count\": 3}]}|parameters[0]: the range from -1e+308 to 1e+308 is wider than a number can hold"
+             "{\"kind\": \"monte_carlo\", \"base\": \"job.in\", \"samples\": 1000000001, \"seed\": 1, \"parameters\": [{\"item\": \"TL\", \"distribution\": \"uniform\", \"lower\": 15, \"upper\": 20}]}|\"samples\" must be a whole number from 1 to 1000000000")
+  string(FIND "${case}" "|" bar)
+  string(SUBSTRING "${case}" 0 ${bar} study_text)
+  math(EXPR bar "${bar} + 1")
+  string(SUBSTRING "${case}" ${bar} -1 word)
+  file(WRITE ${WORK}/bad_study.json "${study_text}")
+  expect_exit(1 ${TORVA} study bad_study.json)
+  expect_in("${last_err}" "study file bad_study.json: ${word}")
+endforeach()
+file(WRITE ${WORK}/soil.json "{\"kind\": \"grid\", \"base\": \"job.in\", \"parameters\": [{\"soil_column\": \"su\", \"from_depth\": 40, \"to_depth\": 50, \"values\": [10, 20]}]}")
+foreach(command check study)
+  expect_exit(1 ${TORVA} ${command} soil.json)
+  expect_in("${last_err}" "study file soil.json: parameters[0]: no soil data point of the base input lies from depth 40 to 50")
+endforeach()
+file(WRITE ${WORK}/psl.json "{\"kind\": \"grid\", \"base\": \"job.in\", \"parameters\": [{\"item\": \"PSL\", \"values\": [0.5, 30]}]}")
+expect_exit(0 ${TORVA} check psl.json)
+expect_exit(0 ${TORVA} study psl.json)
+file(READ ${WORK}/psl.csv rows)
+expect_in("${rows}" "input data file job.in (study case 1: PSL = 30), record 5, item TL")
+string(FIND "${rows}" "case1.in" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "a refused case names a file the user never had:\n${rows}")
+endif()
+file(WRITE ${WORK}/many.json "{\"kind\": \"monte_carlo\", \"base\": \"job.in\", \"samples\": 1000000000, \"seed\": 3, \"parameters\": [{\"item\": \"TL\", \"distribution\": \"uniform\", \"lower\": 15, \"upper\": 20}]}")
+execute_process(COMMAND sh -c "${TORVA} study many.json --jobs 2 & p=$!; sleep 2; kill -TERM $p; wait $p; echo exit=$?"
+                WORKING_DIRECTORY ${WORK} OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+expect_in("${out}" "exit=143")
+expect_in("${err}" "the finished rows are written")
+file(STRINGS ${WORK}/many.csv many_rows LIMIT_COUNT 3)
+list(LENGTH many_rows n)
+if(n LESS 3)
+  message(FATAL_ERROR "SIGTERM kept ${n} lines of many.csv:\n${out}\n${err}")
+endif()
+
 # Without names.dat the command keeps the front end's behaviour: ITORVA(2) stops.
 expect_exit(1 ${TORVA})
 expect_in("${last_err}" "names.dat")

@@ -184,6 +184,14 @@ inline std::vector<Case> catalogue() {
          1, {"line 12: the line holds 8 more items than record 10a of soil point 2", "SOIL(2, 1)"}},
         {"cpt_rows_beyond_count", SI, {{C, 1, 1, "1"}, {C, 1, 2, "8"}}, 0,
          {"warning: CPT data file job.cpt, line 10", "2 rows after the 8 rows counted by NCPT"}},
+        // ---- values beyond any pile: refused where they enter, else the run stops naming the quantity ----
+        {"tip_area_beyond_any_pile", EN, {{I, 5, 2, "1e300"}}, 1, {"record 5", "TIP_AREA", "at most 1000000 (in2)"},
+         "TIP_AREA"},
+        {"perimeter_beyond_any_pile", SI, {{I, 5, 1, "1e300"}}, 1,
+         {"record 5", "PERIMETER", "PERIMETER/3.1416 at most 25400 (mm)"}, "PERIMETER"},
+        {"strength_beyond_its_report_field", EN, {{I, 19, 3, "9e20"}}, 1,
+         {"the report cannot show 'UNDISTURB SHEAR STRENGTH KSF': 9e+17 does not fit its 11 columns"},
+         "UNDISTURB SHEAR STRENGTH KSF"},
     };
 }
 

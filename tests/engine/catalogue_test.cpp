@@ -122,8 +122,10 @@ TEST_P(CheckAgreesWithRun, SameVerdictAndMessage) {
     const std::string err = testing::internal::GetCapturedStderr();
     std::cout.rdbuf(old);
 
-    // A result beyond the range of numbers is found only by computing it.
-    if (err.find("is not a finite number") != std::string::npos) GTEST_SKIP() << "a stop of the computation";
+    // A result beyond the range of numbers, or beyond its report field, is
+    // found only by computing it.
+    if (err.find("is not a finite number") != std::string::npos || err.find("cannot show") != std::string::npos)
+        GTEST_SKIP() << "a stop of the computation";
     EXPECT_EQ(check.ok, result == 0) << err << (check.problems.empty() ? "" : check.problems[0].message);
     if (result != 0) {
         ASSERT_FALSE(check.problems.empty());

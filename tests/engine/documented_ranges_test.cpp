@@ -81,7 +81,7 @@ std::map<std::string, Place> places() {
     const File I = File::INPUT, C = File::CPT;
     std::map<std::string, Place> p{
         {"NUNIT", {I, 4, 1}},       {"NPRINT", {I, 4, 2}},      {"NSOIL", {I, 4, 3}},         {"CLOSED_END", {I, 4, 4}},
-        {"PERIMETER", {I, 5, 1}},   {"OD", {I, 5, 3}},          {"ID", {I, 5, 4}},            {"EPILE", {I, 5, 5}},
+        {"PERIMETER", {I, 5, 1}},   {"TIP_AREA", {I, 5, 2}},    {"CROSS_AREA", {I, 9, 2}},    {"OD", {I, 5, 3}},          {"ID", {I, 5, 4}},            {"EPILE", {I, 5, 5}},
         {"TL", {I, 5, 6}},          {"PSL", {I, 5, 7}},         {"ENH_LEN", {I, 6, 1}},       {"ENH_ID", {I, 6, 2}},
         {"BATTER", {I, 6, 3}},      {"ZFL", {I, 7, 1}},         {"DZ", {I, 7, 2}},            {"PILE_TYPE", {I, 7, 3}},
         {"TAPER_ANGLE", {I, 7, 4}}, {"LT_METHOD", {I, 7, 5}},   {"CPT_METHODS", {I, 7, 6}},   {"LRFD_SWITCH", {I, 7, 7}},
@@ -110,7 +110,7 @@ const std::map<std::string, std::vector<Edit>>& preconditions() {
 const std::map<std::string, std::vector<std::vector<Edit>>>& written_out() {
     const File I = File::INPUT, C = File::CPT;
     static const std::map<std::string, std::vector<std::vector<Edit>>> w{
-        {"OD", {{{I, 5, 3, "0.0"}}}},
+        {"OD", {{{I, 5, 3, "0.0"}}, {{I, 5, 3, "1001.0"}}}},
         {"ID", {{{I, 5, 4, "30.0"}}}},
         {"TL", {{{I, 5, 7, "95.0"}}}},
         {"ENH_ID", {{{I, 6, 1, "10.0"}, {I, 6, 2, "28.5"}}, {{I, 6, 1, "10.0"}, {I, 6, 2, "-1.0"}}}},
@@ -120,7 +120,7 @@ const std::map<std::string, std::vector<std::vector<Edit>>>& written_out() {
         {"SOIL_Z(1)", {{{I, 14, 1, "5.0"}}}},
         {"AREA_MODE", {{{I, 37, 2, "-1"}}}},
         {"AREA_ROWS", {{{I, 37, 0, "0 2"}}}},
-        {"AREA_VAL(1)", {{{I, 37, 0, "1 2\n10.0 0.0"}}}},
+        {"AREA_VAL(1)", {{{I, 37, 0, "1 2\n10.0 0.0"}}, {{I, 37, 0, "1 0\n10.0 1000001.0"}}}},
         {"NPRINT", {{{I, 4, 2, "1000001"}}}},
         {"CPT_Z(1)", {{{C, 1, 0, "1 2\n10.0 100000.0\n5.0 100000.0"}}}},
         {"SOIL(1, 1)", {{{I, 10, 2, "2.5"}}}},
@@ -251,7 +251,7 @@ TEST(DocumentedRanges, EveryRefusedRangeIsEnforcedAndItsEndsAccepted) {
     }
     // The items refused today appear in the table.
     for (const char* item : {"NUNIT", "EPILE", "PSL", "ENH_ID", "ZFL", "TENSION_FACTOR", "CRIT_DEPTH", "SOIL(1, 15)",
-                             "SOIL(1, 19)", "CPT_QC(1)", "NCPT"})
+                             "SOIL(1, 19)", "CPT_QC(1)", "NCPT", "TIP_AREA", "CROSS_AREA"})
         EXPECT_TRUE(covered.count(item)) << item << " has no row in the table of ranges";
     EXPECT_GE(cases, 60);
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 secs=${1:?usage: tests/fuzz/run.sh SECONDS [BUILD_DIR]}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(mkdir -p "${2:-$root/build-fuzz}" && cd "${2:-$root/build-fuzz}" && pwd)
-targets=(freeformat_fuzz run_fuzz)
+targets=(freeformat_fuzz run_fuzz study_fuzz input_json_fuzz)
 
 # Warnings stop the build when TORVA_WERROR is set (as the CI does).
 werror=OFF

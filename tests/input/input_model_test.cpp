@@ -199,6 +199,47 @@ TEST(InputModel, RefusedTextsCarryTheEnginesMessage) {
     EXPECT_FALSE(torva::get_input_value(x, "SOIL(11, 1)", v, err));
 }
 
+// A JSON input says what it does not use: each edit of a written JSON input
+// is refused with a plain sentence naming the key or line, never the JSON
+// library's wording; a title in Latin-1 cannot be written as JSON.
+TEST(InputModel, JsonInputRefusesWhatItDoesNotUse) {
+    const fs::path dir = fs::path(TORVA_EXAMPLES_DIR) / "steel_pipe_english";
+    torva::Input base = read_text(raw_file(dir / "job.in"), "0 0\n");
+    const std::string good = torva::input_to_json(base);
+    const std::string tl = "\"TL\": 95.0";
+    ASSERT_NE(good.find(tl), std::string::npos);
+    auto edited = [&](const std::string& from, const std::string& to) {
+        std::string t = good;
+        t.replace(t.find(from), from.size(), to);
+        return t;
+    };
+    const struct {
+        std::string text;
+        const char* says;
+    } cases[] = {
+        {edited(tl, tl + ", \"TL\": 80.0"), "\"TL\" is given twice"},
+        {edited(tl, "\"TLL\": 95.0, " + tl), "unknown item \"TLL\" (did you mean \"TL\"?)"},
+        {edited("\"SOIL_Z\"", "\"SOIL_Y\": 1, \"SOIL_Z\""), "soil_points[0]: unknown item \"SOIL_Y\""},
+        {edited("\"SOIL_Z\"", "\"SOIL_Z\": 1, \"SOIL_Z\""), "soil_points[0]: \"SOIL_Z\" is given twice"},
+        {edited(tl, "\"TL\": \"yes\""), "\"TL\" must be a number"},
+        {edited("\"TITLE\": \"", "\"TITLE\": \"caf\xE9 "), "line 4: holds bytes that are not UTF-8"},
+        {edited(tl, "\"TL\": 95.0,,"), "line 15, column 14: this is not valid JSON"},
+        {good.substr(0, good.size() / 2), "ends before it is complete"},
+    };
+    for (const auto& c : cases) {
+        torva::Input x;
+        std::string err;
+        EXPECT_FALSE(torva::input_from_json(c.text, x, err)) << c.says;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        for (const char* library : {"json.exception", "parse error", "syntax error", "type must be"})
+            EXPECT_EQ(err.find(library), std::string::npos) << err;
+    }
+    base.TITLE = "caf\xE9";  // Latin-1
+    std::string text, err;
+    EXPECT_FALSE(torva::input_to_json(base, text, err));
+    EXPECT_NE(err.find("record 1, item TITLE: character 4 is not UTF-8"), std::string::npos) << err;
+}
+
 // A run for its results only equals the full run bit for bit (the results
 // JSON carries every number in full precision), for completed and stopped
 // analyses alike; without the driven capacity it is the same but for that.

@@ -164,10 +164,24 @@ TEST(Study, RefusedCaseIsARowWithItsMessage) {
         SCOPED_TRACE(i);
         const bool refused_value = i % 2 == 1, refused_run = i / 2 == 1;
         EXPECT_EQ(rows[i].result_code, refused_value || refused_run ? 1 : 0);
+        // A refused case names its index and values and the base file's
+        // record and item, never the case's own text ("case2.in").
+        const std::string values = std::string(i / 2 == 0 ? "PSL = 0" : i / 2 == 1 ? "PSL = 120" : "PSL = 0.5") +
+                                   ", PILE_TYPE = " + (i % 2 ? "2.5" : "1");
+        const std::string base = "input data file " + (STEEL / "job.in").string();
+        EXPECT_EQ(rows[i].message.find("case" + std::to_string(i) + ".in"), std::string::npos) << rows[i].message;
         if (refused_value) {
             EXPECT_NE(rows[i].message.find("PILE_TYPE takes a whole number"), std::string::npos) << rows[i].message;
+            EXPECT_EQ(rows[i].message.rfind(base + " (study case " + std::to_string(i) + ": " + values +
+                                                "), record 7, item PILE_TYPE: ",
+                                            0),
+                      0u)
+                << rows[i].message;
         } else if (refused_run) {
             EXPECT_NE(rows[i].message.find("record 5, item TL"), std::string::npos) << rows[i].message;
+            EXPECT_NE(rows[i].message.find(base + " (study case " + std::to_string(i) + ": " + values + "), record 5"),
+                      std::string::npos)
+                << rows[i].message;
             EXPECT_TRUE(std::isnan(torva::capacity_at_tip(rows[i], 1)));
         } else {
             EXPECT_TRUE(rows[i].message.empty());
@@ -189,13 +203,72 @@ TEST(Study, BadStudyFilesNameTheItem) {
              "parameters": [{"item": "TL", "distribution": "normal", "mean": 0, "sd": 1, "truncate": [40, 50]}]})", "no probability"},
         {R"({"kind": "grid", "base": "missing.in", "parameters": [{"item": "TL", "values": [1]}]})", "base: input data file"},
         {R"({"kind": "grid", "base": "job.in", "parameters": [{"soil_column": 20, "from_depth": 0, "to_depth": 1, "values": [1]}]})", "\"soil_column\" must be"},
-        {R"({"kind": "grid", "base": "job.in", "samples": 4, "parameter": []})", "unknown item \"parameter\""}};
+        {R"({"kind": "grid", "base": "job.in", "samples": 4, "parameter": []})", "unknown item \"parameter\""},
+        // What the study does not use is refused naming the key, and a value
+        // of the wrong type or bytes that are not UTF-8 with a plain sentence.
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "item": "OD", "values": [1]}]})",
+         "parameters[0]: \"item\" is given twice"},
+        {R"({"kind": "grid", "kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "values": [1]}]})",
+         "\"kind\" is given twice"},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "valuse": [1]}]})",
+         "parameters[0]: unknown item \"valuse\" (did you mean \"values\"?)"},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "values": [1], "factor": "yes"}]})",
+         "parameters[0]: \"factor\" must be true or false"},
+        {R"({"kind": "grid", "base": "job.in", "keep_files": 1, "parameters": [{"item": "TL", "values": [1]}]})",
+         "\"keep_files\" must be true or false"},
+        {R"({"kind": 7, "base": "job.in", "parameters": [{"item": "TL", "values": [1]}]})", "\"kind\" must be a text"},
+        {"{\"kind\": \"grid\", \"base\": \"job.in\",\n \"description\": \"caf\xE9\"}", "line 2: holds bytes that are not UTF-8"},
+        {"{\"kind\": \"grid\",\n \"base\": job.in}", "line 2, column"},
+        // A known key the study would not read where it stands.
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "values": [1], "mean": 3}]})",
+         "parameters[0]: \"mean\" is read by a Monte Carlo study only"},
+        {R"({"kind": "grid", "base": "job.in", "seed": 3, "parameters": [{"item": "TL", "values": [1]}]})",
+         "\"seed\" is read by a Monte Carlo study only"},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "values": [1], "from": 1, "to": 2, "count": 2}]})",
+         "parameters[0]: \"from\" is not read beside \"values\""},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "from_depth": 1, "values": [1]}]})",
+         "parameters[0]: \"from_depth\" is read with \"soil_column\" only"},
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 5, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "normal", "mean": 90, "sd": 1, "cov": 0.1}]})",
+         "parameters[0]: give \"sd\" or \"cov\", not both"},
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 5, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "uniform", "lower": 80, "upper": 90, "mode": 85}]})",
+         "parameters[0]: \"mode\" is not read by a uniform distribution"},
+        // The count of cases has a ceiling; memory does not grow with it.
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 1000000001, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "uniform", "lower": 80, "upper": 90}]})", "from 1 to 1000000000"},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "from": 1, "to": 2, "count": 100000},
+             {"item": "OD", "from": 1, "to": 2, "count": 100000}]})", "the grid holds 1e+10 cases, more than 1000000000"},
+        // Ranges whose values would not be numbers are refused where they enter.
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "from": -1e308, "to": 1e308, "count": 3}]})",
+         "parameters[0]: the range from -1e+308 to 1e+308 is wider than a number can hold"},
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 5, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "uniform", "lower": -1e308, "upper": 1e308}]})",
+         "parameters[0]: the distribution reaches values too large for a number"},
+        {R"({"kind": "monte_carlo", "base": "job.in", "samples": 5, "seed": 1,
+             "parameters": [{"item": "TL", "distribution": "normal", "mean": 1e308, "sd": 1e307}]})",
+         "parameters[0]: the distribution reaches values too large"},
+        // A soil-column range between the soil points would vary nothing.
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"soil_column": "su", "from_depth": 120, "to_depth": 130, "values": [1]}]})",
+         "parameters[0]: no soil data point of the base input lies from depth 120 to 130"},
+        {R"({"kind": "grid", "base": "job.in", "parameters": [{"soil_column": "su", "from_depth": 1, "to_depth": 5.9, "values": [1]}]})",
+         "the points are at 0, 6, 6, 18, 18, 42, 42, 75, 75, 115"}};
     for (const auto& c : cases) {
         torva::Study s;
         std::string err;
         EXPECT_FALSE(torva::read_study(c.json, STEEL.string(), "s.json", s, err)) << c.json;
         EXPECT_NE(err.find(c.says), std::string::npos) << err;
         EXPECT_EQ(err.rfind("study file s.json: ", 0), 0u) << err;
+        for (const char* library : {"json.exception", "parse error", "syntax error", "type must be"})
+            EXPECT_EQ(err.find(library), std::string::npos) << err;
+    }
+    // The ranges just inside the bounds are read: a soil point on either end
+    // of the range counts, and the widest range a number holds is taken.
+    for (const char* json : {R"({"kind": "grid", "base": "job.in", "parameters": [{"soil_column": "su", "from_depth": 6, "to_depth": 6, "values": [1]}]})",
+                             R"({"kind": "grid", "base": "job.in", "parameters": [{"item": "TL", "from": -8e307, "to": 8e307, "count": 3}]})"}) {
+        torva::Study s;
+        std::string err;
+        EXPECT_TRUE(torva::read_study(json, STEEL.string(), "s.json", s, err)) << err;
     }
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 #include <limits>
 
 using namespace torva;
@@ -110,4 +113,44 @@ TEST(LayoutWriter, ListRecordOfIntegers) {
     std::ostringstream os;
     WRITE_LIST(&os, {4, 55, 1, 4});
     EXPECT_EQ(os.str(), "           4          55           1           4\n");
+}
+
+// A numeric field too narrow for its value is reported with the value's place
+// in the write and the layout's text before it; a text field of asterisks (the
+// plug marker) and values that fit are not.
+TEST(LayoutWriter, OverflowingFieldIsReported) {
+    const struct {
+        const char* layout;
+        std::vector<double> values;
+        std::size_t value;  // 0: none
+        const char* label;
+    } cases[] = {
+        {"10X, \"- TIP AREA =\", F10.2", {1e300}, 1, "          - TIP AREA ="},  // skips join the text
+        {"10X, \"- TIP AREA =\", F10.2", {9999999.99}, 0, ""},
+        {"F6.1, 2X, F6.1", {1.0, 123456.0}, 2, "  "},
+        {"E10.2, A1", {1e8}, 0, ""},
+        {"I3", {1000}, 1, ""},
+        {"I3", {-99}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        std::ostringstream out;
+        torva::LayoutCache cache;
+        const std::string text = c.layout;
+        torva::FieldOverflow o;
+        if (text == "E10.2, A1") {
+            o = torva::WRITE(&out, torva::Layout(text), {c.values[0], std::string("*")}, cache);
+        } else if (text[0] == 'I') {
+            o = torva::WRITE(&out, torva::Layout(text), {static_cast<int64_t>(c.values[0])}, cache);
+        } else if (c.values.size() == 2) {
+            o = torva::WRITE(&out, torva::Layout(text), {c.values[0], c.values[1]}, cache);
+        } else {
+            o = torva::WRITE(&out, torva::Layout(text), {c.values[0]}, cache);
+        }
+        EXPECT_EQ(o.value, c.value) << out.str();
+        if (c.value) {
+            EXPECT_EQ(o.number, c.values[c.value - 1]);
+            EXPECT_EQ(o.label, c.label);
+        }
+    }
 }

@@ -44,13 +44,51 @@ def _reach(m, need):
     return None
 
 
-def summary(result, at=(), design_load=None, safety_factor=None, resistance_factor=None):
-    if safety_factor and resistance_factor:
-        raise ValueError("give a safety factor or a resistance factor, not both")
+def _readable(v):
+    return f"{float(v):.6g}"
+
+
+def check(result, at=(), design_load=None, safety_factor=None, resistance_factor=None):
+    """Refuses options the summary cannot use, naming the argument, by the
+    rules the command applies to --design-load, --safety-factor,
+    --resistance-factor and --at (ValueError)."""
     for name, v in (("design_load", design_load), ("safety_factor", safety_factor),
-                    ("resistance_factor", resistance_factor), *(("at", z) for z in at)):
-        if v is not None and not (v >= 0 if name == "at" else v > 0):
-            raise ValueError(f"{name} must be {'0 or more' if name == 'at' else 'greater than 0'}: {v}")
+                    ("resistance_factor", resistance_factor)):
+        if v is None:
+            continue
+        if not math.isfinite(float(v)):
+            raise ValueError(f"{name} {_readable(v)}: give a finite number")
+        if not float(v) > 0:
+            raise ValueError(f"{name} {_readable(v)}: give a value greater than 0")
+    if safety_factor is not None and float(safety_factor) < 1:
+        raise ValueError(f"safety_factor {_readable(safety_factor)}: a safety factor is 1 or more "
+                         "(allowable resistance = capacity / F)")
+    if resistance_factor is not None and float(resistance_factor) > 1:
+        raise ValueError(f"resistance_factor {_readable(resistance_factor)}: a resistance factor lies in (0, 1] "
+                         "(design resistance = phi x capacity)")
+    if safety_factor is not None and resistance_factor is not None:
+        raise ValueError("give safety_factor or resistance_factor, not both")
+    if (safety_factor is not None or resistance_factor is not None) and design_load is None:
+        name = "safety_factor" if safety_factor is not None else "resistance_factor"
+        raise ValueError(f"{name} needs design_load: the factor is applied to a design load")
+    # Factored resistances already hold the resistance factors; ultimate
+    # capacities need one, or the check would silently take a factor of 1.
+    if design_load is not None and safety_factor is None and resistance_factor is None and not result.factored:
+        raise ValueError(f"design_load {_readable(design_load)} needs safety_factor or resistance_factor: "
+                         "the capacities are ultimate, not factored")
+    # The tables reach the tip: their deepest penetration is the embedded length.
+    tips = [float(m.penetration[-1]) for m in result.methods.values() if len(m.penetration)]
+    embedded = max(tips) if tips else None
+    for z in at:
+        if not math.isfinite(float(z)):
+            raise ValueError(f"at {_readable(z)}: give a finite penetration")
+        if float(z) < 0 or (embedded is not None and float(z) > embedded):
+            raise ValueError(f"at {_readable(z)}: outside the embedded pile (penetrations 0 to "
+                             f"{_readable(embedded if embedded is not None else 0)} {result.units.get('length', '')})")
+
+
+def summary(result, at=(), design_load=None, safety_factor=None, resistance_factor=None):
+    check(result, at, design_load, safety_factor, resistance_factor)
     at = [float(z) for z in at]
     q = float(design_load or 0)
     f = float(safety_factor or 0)

@@ -19,8 +19,8 @@ from ._input import Input
 def _run_cases(cases, driven=False):
     """Runs a batch of cases where it lands; returns their rows as plain values."""
     out = []
-    for index, values, inp, error in cases:
-        out.append(_core.run_study_case(inp._c, index, values, error, driven))
+    for index, values, inp, error, names in cases:
+        out.append(_core.run_study_case(inp._c, index, values, error, driven, names))
     return out
 
 
@@ -50,11 +50,11 @@ def study(study_file, executor=None, *, batch=16, progress=None):
         for start in range(0, n, batch):
             items = []
             for i in range(start, min(n, start + batch)):
-                values, inp, error = s.case(i)
+                values, inp, error, names = s.case(i)
                 wrapped = Input._wrap(inp)
                 object.__setattr__(wrapped, "name", f"case{i}.in")
                 object.__setattr__(wrapped, "cpt_name", f"case{i}.cpt")
-                items.append((i, values, wrapped, error))
+                items.append((i, values, wrapped, error, names))
             yield items
 
     if progress is None:
