@@ -33,6 +33,9 @@ import sys
 import tempfile
 
 BLOCK_SECONDS = 300
+# build/ in the scratch copy is the real build: a block that configures,
+# builds or tests it would change, or rerun, the build the test runs from.
+REAL_BUILD = re.compile(r"(?:cmake|ctest)\b[^\n]*(-B\s*|--build\s+|--test-dir\s+)build(?=[\s/]|$)", re.M)
 RUN_KINDS = {"sh": "shell", "bash": "shell", "shell": "shell", "python": "python"}
 # A marker is a line of its own; one quoted inside a sentence or table is text.
 MARKER = re.compile(r"^\s*<!--\s*doc-test:\s*(.*?)\s*-->\s*$")
@@ -185,6 +188,10 @@ def main():
                 if b.skip or (b.needs_python and not have_python):
                     skipped += 1
                     print(f"SKIP {b.where()}: {b.skip or 'the Python package is not installed'}")
+                    continue
+                if b.kind == "shell" and REAL_BUILD.search(b.text):
+                    failed += 1
+                    print(f"FAIL {b.where()}: it works on build/, the real build here; mark it skip with the reason")
                     continue
                 problems, p, cwd = run_block(b, work, cwd, a.python, env)
                 if problems:
