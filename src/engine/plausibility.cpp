@@ -57,6 +57,7 @@ std::vector<Problem> PLAUSIBILITY_WARNINGS(const AnalysisState& st, const std::s
     const char* wu = en ? " pcf" : " kN/m3";
     const char* pu = en ? " psf" : " kPa";
     bool any_qc = st.NCPT > 0;
+    std::vector<int> twice;  // soil points whose column 12 the CPT table also covers
     for (int i = 1; i <= st.NSOIL; ++i) {
         const std::string at = " of soil point " + std::to_string(i);
         const std::string ix = std::to_string(i);
@@ -80,11 +81,28 @@ std::vector<Problem> PLAUSIBILITY_WARNINGS(const AnalysisState& st, const std::s
                          gfmt(qc.lo) + " to " + gfmt(qc.hi) + pu + ")");
             // Soil column 12 is used wherever it is given, before the CPT table.
             if (st.NCPT > 0 && st.SOIL_Z(i) >= st.CPT_Z(1) && st.SOIL_Z(i) <= st.CPT_Z(st.NCPT))
-                warn(in, "record 10b" + at, "SOIL(" + ix + ", 12)",
-                     "the cone resistance " + gfmt(q) + pu + " is given here and the " + cpt +
-                         " also covers this depth (" + gfmt(st.SOIL_Z(i)) + (en ? " ft" : " m") +
-                         "); soil column 12 is used, the CPT table is not");
+                twice.push_back(i);
         }
+    }
+    // One point is named with its value; several are gathered into one
+    // warning naming the points and their depths, the item as the column.
+    const char* lu = en ? " ft" : " m";
+    if (twice.size() == 1) {
+        const int i = twice[0];
+        warn(in, "record 10b of soil point " + std::to_string(i), "SOIL(" + std::to_string(i) + ", 12)",
+             "the cone resistance " + gfmt(st.SOIL_QC_RAW(i)) + pu + " is given here and the " + cpt +
+                 " also covers this depth (" + gfmt(st.SOIL_Z(i)) + lu +
+                 "); soil column 12 is used, the CPT table is not");
+    } else if (twice.size() > 1) {
+        std::string points, depths;
+        for (std::size_t k = 0; k < twice.size(); ++k) {
+            const char* sep = k == 0 ? "" : k + 1 == twice.size() ? " and " : ", ";
+            points += sep + std::to_string(twice[k]);
+            depths += sep + gfmt(st.SOIL_Z(twice[k]));
+        }
+        warn(in, "record 10b of soil points " + points, "SOIL(n, 12)",
+             "the cone resistance is given at these points and the " + cpt + " also covers their depths (" +
+                 depths + lu + "); soil column 12 is used, the CPT table is not");
     }
 
     // A cone-based method with no cone resistance anywhere runs on the blow

@@ -442,6 +442,13 @@ std::istream* FileChannels::open_input() {
     return input_ ? &input_ : nullptr;
 }
 std::istream* FileChannels::open_cpt() {
+    // No CPT data file named (names.dat ended early and the console was asked
+    // for the other three names): an empty table, as the command reads when
+    // there is no JOB.cpt.
+    if (st_.CPT_FILE.empty()) {
+        no_cpt_.str("0 0\n");
+        return &no_cpt_;
+    }
     REFUSE_DIRECTORY(st_.CPT_FILE, "the CPT data file");
     cpt_.open(st_.CPT_FILE);
     return cpt_ ? &cpt_ : nullptr;

@@ -94,6 +94,7 @@ private:
     std::ostringstream report_, plot_;
     std::optional<OutputFile> report_file_, plot_file_;
     std::ifstream input_, cpt_;
+    std::istringstream no_cpt_;  // the empty table read for a blank CPT data file name
 };
 
 // Performs one complete analysis with the file names already in `st` and the

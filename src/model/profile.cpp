@@ -146,9 +146,11 @@ void SEGMENT_COUNT(AnalysisState& st) {
     for (int j = 2; j <= st.NSEG; ++j) ztop = ztop + st.DZV;
     if (st.NSEG >= 1 && st.SOIL_Z(st.NSOIL) - ztop <= TOL_1E6) {
         auto depth = [&](double z) { return depth_in_full(z, st.LBL_LEN); };
-        throw RunStop{"the soil data points end at " + depth(st.SOIL_Z(st.NSOIL)) + " above the profile depth " +
-                      depth(st.PROFILE_DEPTH) + "; the last point must lie below the top of the last segment at " +
-                      depth(ztop)};
+        // Named at the profile depth: the one value that sets how deep the soil must reach.
+        throw STOP_AT("input data file " + st.INPUT_FILE, "record 9", "PROFILE_DEPTH",
+                      "the soil data points end at " + depth(st.SOIL_Z(st.NSOIL)) + " above the profile depth " +
+                          depth(st.PROFILE_DEPTH) + "; the last point must lie below the top of the last segment at " +
+                          depth(ztop));
     }
 }
 

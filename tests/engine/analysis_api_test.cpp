@@ -254,19 +254,22 @@ TEST(CheckInput, TheExamplesCanBeAnalysed) {
         EXPECT_TRUE(c.ok) << ex << (c.problems.empty() ? "" : c.problems[0].message);
         EXPECT_NE(c.summary.find("Soil data points"), std::string::npos);
         // The SI example gives soil column 12 at depths its CPT table also
-        // covers: told once per such point. Both give K in sand with USACE
+        // covers: told once, naming the points. Both give K in sand with USACE
         // and API RP-2A on, where USACE takes its own K: told once. Nothing else.
-        int usace = 0;
+        int usace = 0, column12 = 0;
         for (const auto& w : c.warnings) {
             if (w.method == "usace" && w.item == "column 2") {
                 ++usace;
                 continue;
             }
+            ++column12;
             EXPECT_TRUE(std::string(ex) == "concrete_square_si" &&
                         w.message.find("soil column 12 is used, the CPT table is not") != std::string::npos)
                 << w.message;
+            EXPECT_EQ(w.record, "record 10b of soil points 2, 3, 4, 5, 6 and 7");
         }
         EXPECT_EQ(usace, 1) << ex;
+        EXPECT_EQ(column12, std::string(ex) == "concrete_square_si" ? 1 : 0) << ex;
     }
 }
 

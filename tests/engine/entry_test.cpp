@@ -150,6 +150,22 @@ TEST(Entry, SevenLineControlFileAsksForThreeNamesOnTheConsole) {
     EXPECT_FALSE(std::filesystem::exists("not-used.out"));
 }
 
+// The documented use: names.dat ends after line 4 in a fresh process, the
+// console gives the three names and no CPT data file is named: an empty table.
+TEST(Entry, ShortControlFileInAFreshProcessRunsOnTheConsoleNames) {
+    TempDir dir;
+    write_job("2.0\na\nb\n1\n");
+    auto st = torva_test::fresh_state();
+    std::ostringstream console;
+    std::istringstream answers("job.in\njob.out\njob.plt\n");
+    st->CONSOLE = &console;
+    st->CONSOLE_IN = &answers;
+    EXPECT_EQ(MAIN_RUN(*st), 0) << read_file("job.out");
+    EXPECT_EQ(st->CPT_FILE, "");
+    EXPECT_EQ(st->NCPT, 0);
+    EXPECT_NE(read_file("job.out").find("ULTIMATE"), std::string::npos);
+}
+
 TEST(Entry, BadControlFileOrFileSetStopsWithResultOne) {
     struct Case {
         const char* names;

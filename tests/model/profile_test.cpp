@@ -187,6 +187,9 @@ TEST(ProfilePreparation, OutputPointsAndSoilCoverageStops) {
         EXPECT_NE(s.message.find("the soil data points end at 50.00 FT. above the profile depth 100.00 FT."),
                   std::string::npos)
             << s.message;
+        EXPECT_EQ(s.record, "record 9");
+        EXPECT_EQ(s.item, "PROFILE_DEPTH");
+        EXPECT_EQ(s.file.rfind("input data file", 0), 0u) << s.file;
     }
     // A last point just below the top of the last segment is enough.
     auto enough = profile({{0, 2, 100, 0, 0}, {99.6, 2, 100, 0, 0}}, 100, 0.5, 40);
