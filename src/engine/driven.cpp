@@ -34,29 +34,11 @@ namespace torva {
 
 namespace {
 
-// Swallows the text of the shortened runs: their notes and warnings are the
-// final pile's, already given by the run itself.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-// A state of the driven capacity's own: it writes no file and no result,
-// and its text goes to `sink`.
-void make_quiet(AnalysisState& s, std::ostream& sink) {
-    s.REPORT = nullptr;
-    s.PLOT = nullptr;
-    s.RESULTS = nullptr;
-    s.CONSOLE = &sink;
-    s.ERRORS = &sink;
-}
-
 // The input with its segment count done, as every shortened pile and
 // every sweep starts; a segment count that stops throws its RunStop.
-std::unique_ptr<AnalysisState> counted_copy(const AnalysisState& input, std::ostream& sink) {
-    auto w = std::make_unique<AnalysisState>(input);
-    make_quiet(*w, sink);
+std::unique_ptr<AnalysisState> counted_copy(const PileStart& input, std::ostream& sink) {
+    auto w = std::make_unique<AnalysisState>();
+    input.start(*w, sink);
     SEGMENT_COUNT(*w);
     return w;
 }
@@ -92,41 +74,6 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
     m->driven[c->row] = d;
 }
 
-// Puts back into the state of the previous shortened pile what its passes
-// changed that the next one reads before writing it: the values carried
-// between the routines of a run, the counts and the snapped soil depths of the
-// segment count, the output grid (read one point below the tip) and the unit
-// friction of each method. The
-// profile is taken afresh by every pass, and every other array a pass reads
-// it has written before, for every segment or for the output points of its
-// own pile; the rows go down the pile, so each pile has all the points of the
-// one before. This spares copying the whole state (the load-settlement
-// analysis's tables with it) for every row.
-void start_again(AnalysisState& s, const AnalysisState& input) {
-    s.METHOD = input.METHOD;
-    s.PASS = input.PASS;
-    s.NPRINT = input.NPRINT;
-    s.NROWS = input.NROWS;
-    s.SOIL_Z = input.SOIL_Z;
-    s.NSEG = input.NSEG;
-    s.DZV = input.DZV;
-    s.NOUT = input.NOUT;
-    s.CRIT_DEPTH = input.CRIT_DEPTH;
-    s.PHI_LAST = input.PHI_LAST;
-    s.PHI_LAST_SET = input.PHI_LAST_SET;
-    s.FHWA_ALPHA = input.FHWA_ALPHA;
-    s.USER_DONE = input.USER_DONE;
-    s.WATER_TABLE = input.WATER_TABLE;
-    s.TENSION_FACTOR = input.TENSION_FACTOR;
-    s.ZOUT = input.ZOUT;
-    s.SEG_SWEEP = input.SEG_SWEEP;
-    // A method's unit friction is the inside friction of its plug: the first
-    // assemblies of a pass read it before the method's own routine writes it.
-    for (Node AnalysisState::*f : {&AnalysisState::FS_FHWA, &AnalysisState::FS_USACE, &AnalysisState::FS_NGI,
-                                   &AnalysisState::FS_ICP, &AnalysisState::FS_FUGRO, &AnalysisState::FS_UWA})
-        s.*f = input.*f;
-}
-
 // Why the driven pile's capacity is not the table's row, for one method.
 std::string parting_reason(const std::string& key, bool tapered) {
     std::string why;
@@ -159,7 +106,7 @@ std::vector<int> printed_points(const AnalysisState& st) {
 
 // Without an end section the reader sets its length just short of TL; a
 // shortened pile then has none either.
-bool without_end_section(const AnalysisState& input) { return input.ENH_LEN == input.TL - 0.0000001f; }
+bool without_end_section(const InputRoom& input) { return input.ENH_LEN == input.TL - 0.0000001f; }
 
 // A method whose driven capacity is swept, and where its rows go (indexed as
 // the printed points).
@@ -175,23 +122,20 @@ struct Sweep {
 bool swept_by_fhwa(const MethodRow& row) { return row.sand_tip == SandTipRule::FHWA; }
 bool swept(const MethodRow& row) { return swept_by_fhwa(row) || CPT_LENGTH_RULE(row); }
 
-// Prepares the sweeps on `w`, the input with its segment count done: the
-// CPT-based methods on the second pass's profile, which they read no more
-// once prepared, then FHWA on the first's, which it goes on reading row by
-// row. FHWA, the longest, goes first in the list.
-void prepare_sweeps(AnalysisState& w, std::vector<Sweep>& sweeps, const PreparedProfile& first,
-                    const PreparedProfile& second, const Node& fs_as_read, double alpha_as_read,
-                    bool no_end_section) {
+// Prepares the sweeps from the input and the grids of the segment count:
+// the CPT-based methods on the second pass's profile, FHWA on the first's.
+// FHWA, the longest, goes first in the list.
+void prepare_sweeps(const PileStart& input, const GridRoom& counted, std::vector<Sweep>& sweeps,
+                    const PreparedProfile& first, const PreparedProfile& second, bool no_end_section) {
     std::stable_partition(sweeps.begin(), sweeps.end(), [](const Sweep& sw) { return swept_by_fhwa(*sw.row); });
-    TAKE_PROFILE(w, second);
-    for (Sweep& sw : sweeps)
-        if (!swept_by_fhwa(*sw.row))
-            sw.cpt = std::make_unique<CptDrivenSweep>(w, *sw.row, no_end_section, sw.plug_column);
-    TAKE_PROFILE(w, first);
-    for (Sweep& sw : sweeps)
+    for (Sweep& sw : sweeps) {
         if (swept_by_fhwa(*sw.row))
-            sw.fhwa = std::make_unique<FhwaDrivenSweep>(w, fs_as_read, alpha_as_read, *sw.row, no_end_section,
-                                                        sw.plug_column);
+            sw.fhwa = std::make_unique<FhwaDrivenSweep>(SweepRooms{input.input, counted, input.carried, first},
+                                                        *sw.row, no_end_section, sw.plug_column);
+        else
+            sw.cpt = std::make_unique<CptDrivenSweep>(SweepRooms{input.input, counted, input.carried, second},
+                                                      *sw.row, no_end_section, sw.plug_column);
+    }
 }
 
 // Every printed row of every sweep (from the second point on), each sweep on
@@ -226,7 +170,7 @@ struct DrivenAhead::Work {
     bool failed = false;                      // the sweeps stopped: none is taken
     std::thread thread;
 
-    void sweep(const AnalysisState& input, const PreparedProfile& first, const PreparedProfile& second) {
+    void sweep(const PileStart& input, const PreparedProfile& first, const PreparedProfile& second) {
         try {
             NullBuffer sink_buffer;
             std::ostream sink(&sink_buffer);
@@ -234,7 +178,7 @@ struct DrivenAhead::Work {
             std::vector<Sweep> sweeps;
             for (std::size_t t = 0; t < slots.size(); ++t)
                 sweeps.push_back({SLOT_ROW(slots[t]), plug_columns[t], &rows[t], nullptr, nullptr});
-            prepare_sweeps(*w, sweeps, first, second, input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
+            prepare_sweeps(input, *w, sweeps, first, second, no_end_section);
             sweep_rows(sweeps, points, psl, dz);
         } catch (...) {
             failed = true;
@@ -242,15 +186,15 @@ struct DrivenAhead::Work {
     }
 };
 
-DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
+DrivenAhead::DrivenAhead(const PileStart& input, const AnalysisState& st, const PreparedProfile& first,
                          const PreparedProfile& second)
     : work_(std::make_unique<Work>()) {
     Work& k = *work_;
-    k.no_end_section = without_end_section(input);
-    if (!DRIVEN_SWEEP_APPLIES(st, input, k.no_end_section) || st.NOUT < 1) return;
+    k.no_end_section = without_end_section(input.input);
+    if (!DRIVEN_SWEEP_APPLIES(input.input, st, k.no_end_section) || st.NOUT < 1) return;
     k.points = printed_points(st);
-    k.psl = input.PSL;
-    k.dz = input.DZ;
+    k.psl = input.input.PSL;
+    k.dz = input.input.DZ;
     // The methods whose tables the passes write, with the plug column they
     // give them (checked against the tables when the rows are taken).
     const bool open = st.ID >= TOL_1E10 && st.CLOSED_END != 1;
@@ -288,13 +232,22 @@ const std::vector<DrivenRow>* DrivenAhead::rows(int slot, bool plug_column, cons
     return nullptr;
 }
 
-void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
-    std::unique_ptr<PreparedProfile> none[2];
-    DRIVEN_CAPACITY(input, st, none, nullptr);
+void PileStart::start(AnalysisState& s, std::ostream& text) const {
+    static_cast<InputRoom&>(s) = input;
+    static_cast<GridRoom&>(s) = grid;
+    static_cast<ProfileRoom&>(s) = profile;
+    static_cast<CarriedRoom&>(s) = carried;
+    static_cast<Sinks&>(s) = Sinks::quiet(text);
 }
 
-void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2],
+void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
+    std::unique_ptr<PreparedProfile> none[2];
+    DRIVEN_CAPACITY(PileStart(input), st, none, nullptr);
+}
+
+void DRIVEN_CAPACITY(const PileStart& start, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2],
                      DrivenAhead* ahead) {
+    const InputRoom& input = start.input;
     // The sweeps started early read the input as read: it is left to them
     // until they end.
     if (ahead) ahead->wait();
@@ -377,9 +330,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
         profile[1] = std::move(kept[1]);
     } else if (last_pass > 0) {
         try {
-            auto base = std::make_unique<AnalysisState>(input);
-            make_quiet(*base, sink);
-            SEGMENT_COUNT(*base);
+            std::unique_ptr<AnalysisState> base = counted_copy(start, sink);
             for (int pass = 1; pass <= 2; ++pass) {
                 base->PASS = pass;
                 PREPARE_PROFILE(*base);
@@ -411,16 +362,16 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
     std::unique_ptr<AnalysisState> scratch;
     if (profile[0] && profile[1]) {
         try {
-            scratch = counted_copy(input, sink);
+            scratch = counted_copy(start, sink);
         } catch (const RunStop&) {
         }
-        if (scratch && !DRIVEN_SWEEP_APPLIES(*scratch, input, no_end_section)) scratch.reset();
+        if (scratch && !DRIVEN_SWEEP_APPLIES(input, *scratch, no_end_section)) scratch.reset();
     }
     std::vector<Sweep> sweeps;
     if (scratch) {
         for (MethodResult& m : r.methods)
             if (sweepable(m)) sweeps.push_back({SLOT_ROW(m.slot), m.plug_column, &m.driven, nullptr, nullptr});
-        prepare_sweeps(*scratch, sweeps, *profile[0], *profile[1], input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
+        prepare_sweeps(start, *scratch, sweeps, *profile[0], *profile[1], no_end_section);
         for (const Sweep& sw : sweeps) slots &= ~(1u << sw.row->slot);
         last_pass = last_pass_of(slots);
     }
@@ -434,13 +385,11 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
         if (!shortened) shortened = std::make_unique<AnalysisState>();
+        // The rows go down the pile, so each pile has all the output points
+        // of the one before: its method and load-settlement arrays are
+        // written before they are read and need no reset.
         AnalysisState& s = *shortened;
-        if (i == 1) {
-            s = input;
-            make_quiet(s, sink);
-        } else {
-            start_again(s, input);
-        }
+        start.start(s, sink);
         s.TL = input.PSL + penetration;
         s.L_EMB = s.TL - s.PSL;
         if (no_end_section) s.ENH_LEN = s.TL - 0.0000001f;

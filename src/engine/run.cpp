@@ -282,7 +282,7 @@ void TAKE_PROFILE(AnalysisState& st, const PreparedProfile& from) {
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
-    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
+    std::unique_ptr<PileStart> input_state;  // as read and echoed, for the driven capacity
     std::unique_ptr<PreparedProfile> profiles[2];  // each pass's prepared profile, for the driven capacity
     // The driven capacity's sweeps, started beside the second pass once it
     // has prepared its profile (declared after what they read: they end first).
@@ -334,7 +334,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<AnalysisState>(st);
+        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<PileStart>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) {
             if (input_state)
