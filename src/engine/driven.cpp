@@ -44,6 +44,15 @@ std::unique_ptr<AnalysisState> counted_copy(const PileStart& input, std::ostream
     return w;
 }
 
+// The last output point of a shortened pile reads the segments down to the
+// bottom of its tip zone, one and a half diameters below the tip; those below
+// are left out, with two to spare (0: all).
+int segments_to_tip_zone(const AnalysisState& s) {
+    const double zone = s.NUNIT < 2 ? 1.5f * s.OD / 12 : 1.5f * s.OD / 1000;
+    const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
+    return s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
+}
+
 struct RowCapture {
     Results* results;
     std::size_t row;  // index into each method's rows
@@ -430,14 +439,7 @@ void DrivenSeries::analyse_shortened_piles() {
         RowCapture capture{&r_, i};
         try {
             SEGMENT_COUNT(s);
-            if (only_ && profile_[1]) {
-                // The last output point reads the segments down to the bottom
-                // of its tip zone, one and a half diameters below the tip;
-                // those below are left out, with two to spare.
-                const double zone = s.NUNIT < 2 ? 1.5f * s.OD / 12 : 1.5f * s.OD / 1000;
-                const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
-                s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
-            }
+            if (only_ && profile_[1]) s.SEG_SWEEP = segments_to_tip_zone(s);
             for (Sweep& sw : sweeps_) (*sw.out)[i] = sw.at(k, s.L_EMB);
             for (s.PASS = 1; s.PASS <= last; ++s.PASS) {
                 if (profile_[1]) {
