@@ -132,18 +132,21 @@ struct Sweep {
 bool swept_by_fhwa(const MethodRow& row) { return row.sand_tip == SandTipRule::FHWA; }
 bool swept(const MethodRow& row) { return swept_by_fhwa(row) || CPT_LENGTH_RULE(row); }
 
-// Prepares the sweeps from the input and the grids of the segment count:
-// the CPT-based methods on the second pass's profile, FHWA on the first's.
+// Prepares the sweeps from the input and the grids of `counted`, the input
+// with its segment count done: the CPT-based methods on the second pass's
+// profile, one after the other in `counted` as their scratch, FHWA on the
+// first's in a state of its own, which it goes on working in row by row.
 // FHWA, the longest, goes first in the list.
-void prepare_sweeps(const PileStart& input, const GridRoom& counted, std::vector<Sweep>& sweeps,
+void prepare_sweeps(const PileStart& input, AnalysisState& counted, std::vector<Sweep>& sweeps,
                     const PreparedProfile& first, const PreparedProfile& second, bool no_end_section) {
     std::stable_partition(sweeps.begin(), sweeps.end(), [](const Sweep& sw) { return swept_by_fhwa(*sw.row); });
+    const GridRoom grid = counted;
     for (Sweep& sw : sweeps) {
         if (swept_by_fhwa(*sw.row))
-            sw.fhwa = std::make_unique<FhwaDrivenSweep>(SweepRooms{input.input, counted, input.carried, first},
-                                                        *sw.row, no_end_section, sw.plug_column);
+            sw.fhwa = std::make_unique<FhwaDrivenSweep>(SweepRooms{input.input, grid, input.carried, first}, *sw.row,
+                                                        no_end_section, sw.plug_column);
         else
-            sw.cpt = std::make_unique<CptDrivenSweep>(SweepRooms{input.input, counted, input.carried, second},
+            sw.cpt = std::make_unique<CptDrivenSweep>(SweepRooms{input.input, grid, input.carried, second}, counted,
                                                       *sw.row, no_end_section, sw.plug_column);
     }
 }

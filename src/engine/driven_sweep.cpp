@@ -35,13 +35,16 @@ void final_pile(AnalysisState& w, int method) {
 
 }  // namespace
 
-SweepState::SweepState(const SweepRooms& from) {
-    AnalysisState& w = *st_;
+void SWEEP_START(AnalysisState& w, const SweepRooms& from) {
     static_cast<InputRoom&>(w) = from.input;
     static_cast<GridRoom&>(w) = from.grid;
     static_cast<CarriedRoom&>(w) = from.carried;
     static_cast<ProfileRoom&>(w) = from.profile;
-    static_cast<Sinks&>(w) = Sinks::quiet(text_);
+}
+
+SweepState::SweepState(const SweepRooms& from) {
+    SWEEP_START(*st_, from);
+    static_cast<Sinks&>(*st_) = Sinks::quiet(text_);
 }
 
 // ---- where the points read the segments ------------------------------------
@@ -111,10 +114,11 @@ DrivenRow RowMarch::row(double skin, double lrfd_q, bool plug_state, bool plug_l
 
 // ---- the CPT-based methods ---------------------------------------------------
 
-CptDrivenSweep::CptDrivenSweep(const SweepRooms& from, const MethodRow& row, bool no_end_section, bool plug_column)
+CptDrivenSweep::CptDrivenSweep(const SweepRooms& from, AnalysisState& scratch, const MethodRow& row,
+                               bool no_end_section, bool plug_column)
     : row_(row), plug_column_(plug_column) {
-    SweepState own(from);
-    AnalysisState& w = *own;
+    AnalysisState& w = scratch;
+    SWEEP_START(w, from);
     english_ = CPT_ENGLISH(w);
     const CptLengthRule& rule = *CPT_LENGTH_RULE(row);
     depth_ratio_ = rule.depth_ratio;

@@ -55,6 +55,10 @@ struct SweepRooms {
     const ProfileRoom& profile;
 };
 
+// Puts into `w` the rooms a sweep reads; the others are written before they
+// are read (the sinks stay as they are).
+void SWEEP_START(AnalysisState& w, const SweepRooms& from);
+
 // A state of a sweep's own, made of the rooms it reads, writing nothing.
 class SweepState {
 public:
@@ -159,9 +163,12 @@ struct InsideFrictionSum {
 class CptDrivenSweep {
 public:
     // `from`: the rooms of the final pile with the prepared profile of the
-    // second pass; `no_end_section`: the input has no enhanced end section,
-    // nor then has any shortened pile.
-    CptDrivenSweep(const SweepRooms& from, const MethodRow& row, bool no_end_section, bool plug_column);
+    // second pass; `scratch`: a quiet state the preparation works in, made
+    // of `from` here (the sweeps prepared one after the other share one), of
+    // which the rows read nothing; `no_end_section`: the input has no
+    // enhanced end section, nor then has any shortened pile.
+    CptDrivenSweep(const SweepRooms& from, AnalysisState& scratch, const MethodRow& row, bool no_end_section,
+                   bool plug_column);
 
     // The driven row of the pile whose tip is output point k (k >= 2), its
     // embedded length l_emb worked out as the shortened input gives it.
