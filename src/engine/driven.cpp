@@ -134,21 +134,23 @@ bool swept(const MethodRow& row) { return swept_by_fhwa(row) || CPT_LENGTH_RULE(
 
 // Prepares the sweeps from the input and the grids of `counted`, the input
 // with its segment count done: the CPT-based methods on the second pass's
-// profile, one after the other in `counted` as their scratch, FHWA on the
-// first's in a state of its own, which it goes on working in row by row.
+// profile, one after the other in `counted` as their scratch, then FHWA on
+// the first's, which takes `counted` over to go on working in it row by row.
 // FHWA, the longest, goes first in the list.
-void prepare_sweeps(const PileStart& input, AnalysisState& counted, std::vector<Sweep>& sweeps,
+void prepare_sweeps(const PileStart& input, std::unique_ptr<AnalysisState> counted, std::vector<Sweep>& sweeps,
                     const PreparedProfile& first, const PreparedProfile& second, bool no_end_section) {
     std::stable_partition(sweeps.begin(), sweeps.end(), [](const Sweep& sw) { return swept_by_fhwa(*sw.row); });
-    const GridRoom grid = counted;
-    for (Sweep& sw : sweeps) {
-        if (swept_by_fhwa(*sw.row))
-            sw.fhwa = std::make_unique<FhwaDrivenSweep>(SweepRooms{input.input, grid, input.carried, first}, *sw.row,
-                                                        no_end_section, sw.plug_column);
-        else
-            sw.cpt = std::make_unique<CptDrivenSweep>(SweepRooms{input.input, grid, input.carried, second}, counted,
+    const GridRoom grid = *counted;
+    for (Sweep& sw : sweeps)
+        if (!swept_by_fhwa(*sw.row))
+            sw.cpt = std::make_unique<CptDrivenSweep>(SweepRooms{input.input, grid, input.carried, second}, *counted,
                                                       *sw.row, no_end_section, sw.plug_column);
-    }
+    for (Sweep& sw : sweeps)
+        if (swept_by_fhwa(*sw.row)) {
+            if (!counted) counted = std::make_unique<AnalysisState>();
+            sw.fhwa = std::make_unique<FhwaDrivenSweep>(SweepRooms{input.input, grid, input.carried, first},
+                                                        std::move(counted), *sw.row, no_end_section, sw.plug_column);
+        }
 }
 
 // Every printed row of every sweep (from the second point on), each sweep on
@@ -191,7 +193,7 @@ struct DrivenAhead::Work {
             std::vector<Sweep> sweeps;
             for (std::size_t t = 0; t < slots.size(); ++t)
                 sweeps.push_back({SLOT_ROW(slots[t]), plug_columns[t], &rows[t], nullptr, nullptr});
-            prepare_sweeps(input, *w, sweeps, first, second, no_end_section);
+            prepare_sweeps(input, std::move(w), sweeps, first, second, no_end_section);
             sweep_rows(sweeps, points, psl, dz);
         } catch (...) {
             failed = true;
@@ -304,7 +306,7 @@ private:
     NullBuffer sink_buffer_;
     std::ostream sink_{&sink_buffer_};
     std::unique_ptr<PreparedProfile> profile_[2];
-    std::unique_ptr<AnalysisState> counted_;  // the input with its segment count done, for the sweeps
+    std::unique_ptr<AnalysisState> counted_;  // the input with its segment count done, handed to the sweeps
     std::vector<Sweep> sweeps_;
     std::map<std::string, std::vector<double>> refused_;  // reason -> penetrations
 };
@@ -408,7 +410,7 @@ void DrivenSeries::start_sweeps() {
         if (row && (slots_ >> m.slot & 1u) && swept(*row))
             sweeps_.push_back({row, m.plug_column, &m.driven, nullptr, nullptr});
     }
-    prepare_sweeps(start_, *counted_, sweeps_, *profile_[0], *profile_[1], no_end_section_);
+    prepare_sweeps(start_, std::move(counted_), sweeps_, *profile_[0], *profile_[1], no_end_section_);
     for (const Sweep& sw : sweeps_) slots_ &= ~(1u << sw.row->slot);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "capacity/capacity.h"
 #include "capacity/cpt_common.h"
@@ -42,7 +43,7 @@ void SWEEP_START(AnalysisState& w, const SweepRooms& from) {
     static_cast<ProfileRoom&>(w) = from.profile;
 }
 
-SweepState::SweepState(const SweepRooms& from) {
+SweepState::SweepState(const SweepRooms& from, std::unique_ptr<AnalysisState> st) : st_(std::move(st)) {
     SWEEP_START(*st_, from);
     static_cast<Sinks&>(*st_) = Sinks::quiet(text_);
 }
@@ -245,9 +246,9 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
 
 // ---- FHWA ----------------------------------------------------------------------
 
-FhwaDrivenSweep::FhwaDrivenSweep(const SweepRooms& from, const MethodRow& row, bool no_end_section,
-                                 bool plug_column)
-    : row_(row), w_(from), plug_column_(plug_column) {
+FhwaDrivenSweep::FhwaDrivenSweep(const SweepRooms& from, std::unique_ptr<AnalysisState> own, const MethodRow& row,
+                                 bool no_end_section, bool plug_column)
+    : row_(row), w_(from, std::move(own)), plug_column_(plug_column) {
     AnalysisState& w = *w_;
     final_pile(w, row.method);
     const int nseg = std::min(std::max(w.NSEG, 1), MAX_SEG);

@@ -59,16 +59,17 @@ struct SweepRooms {
 // are read (the sinks stay as they are).
 void SWEEP_START(AnalysisState& w, const SweepRooms& from);
 
-// A state of a sweep's own, made of the rooms it reads, writing nothing.
+// A state of a sweep's own, `st` taken over and made of the rooms the sweep
+// reads, writing nothing.
 class SweepState {
 public:
-    explicit SweepState(const SweepRooms& from);
+    SweepState(const SweepRooms& from, std::unique_ptr<AnalysisState> st);
     AnalysisState& operator*() { return *st_; }
 
 private:
     NullBuffer none_;
     std::ostream text_{&none_};
-    std::unique_ptr<AnalysisState> st_ = std::make_unique<AnalysisState>();
+    std::unique_ptr<AnalysisState> st_;
 };
 
 // Where the output points of the final pile read the segments; a shorter
@@ -216,10 +217,12 @@ private:
 class FhwaDrivenSweep {
 public:
     // `from`: the rooms of the final pile with the prepared profile of the
-    // first pass. The opening assembly and the segment loop of every
+    // first pass; `own`: the state the sweep takes over and works in, made
+    // of `from` here. The opening assembly and the segment loop of every
     // shortened pile start from the values carried as read (the inside
     // friction FS_FHWA, the last adhesion factor FHWA_ALPHA).
-    FhwaDrivenSweep(const SweepRooms& from, const MethodRow& row, bool no_end_section, bool plug_column);
+    FhwaDrivenSweep(const SweepRooms& from, std::unique_ptr<AnalysisState> own, const MethodRow& row,
+                    bool no_end_section, bool plug_column);
 
     DrivenRow at(int k, double l_emb);
 
