@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -33,31 +34,22 @@ namespace torva {
 
 namespace {
 
-// Swallows the text of the shortened runs: their notes and warnings are the
-// final pile's, already given by the run itself.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-// A state of the driven capacity's own: it writes no file and no result,
-// and its text goes to `sink`.
-void make_quiet(AnalysisState& s, std::ostream& sink) {
-    s.REPORT = nullptr;
-    s.PLOT = nullptr;
-    s.RESULTS = nullptr;
-    s.CONSOLE = &sink;
-    s.ERRORS = &sink;
-}
-
 // The input with its segment count done, as every shortened pile and
 // every sweep starts; a segment count that stops throws its RunStop.
-std::unique_ptr<AnalysisState> counted_copy(const AnalysisState& input, std::ostream& sink) {
-    auto w = std::make_unique<AnalysisState>(input);
-    make_quiet(*w, sink);
+std::unique_ptr<AnalysisState> counted_copy(const PileStart& input, std::ostream& sink) {
+    auto w = std::make_unique<AnalysisState>();
+    input.start(*w, sink);
     SEGMENT_COUNT(*w);
     return w;
+}
+
+// The last output point of a shortened pile reads the segments down to the
+// bottom of its tip zone, one and a half diameters below the tip; those below
+// are left out, with two to spare (0: all).
+int segments_to_tip_zone(const AnalysisState& s) {
+    const double zone = s.NUNIT < 2 ? 1.5f * s.OD / 12 : 1.5f * s.OD / 1000;
+    const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
+    return s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
 }
 
 struct RowCapture {
@@ -89,41 +81,6 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
         d.plug_state = s.PLUG_FLAG(n, row->method) == 2 ? "coring" : "plugged";
     if (m->plug_column && row->plug) d.plug_length = (s.*row->plug)(n);
     m->driven[c->row] = d;
-}
-
-// Puts back into the state of the previous shortened pile what its passes
-// changed that the next one reads before writing it: the values carried
-// between the routines of a run, the counts and the snapped soil depths of the
-// segment count, the output grid (read one point below the tip) and the unit
-// friction of each method. The
-// profile is taken afresh by every pass, and every other array a pass reads
-// it has written before, for every segment or for the output points of its
-// own pile; the rows go down the pile, so each pile has all the points of the
-// one before. This spares copying the whole state (the load-settlement
-// analysis's tables with it) for every row.
-void start_again(AnalysisState& s, const AnalysisState& input) {
-    s.METHOD = input.METHOD;
-    s.PASS = input.PASS;
-    s.NPRINT = input.NPRINT;
-    s.NROWS = input.NROWS;
-    s.SOIL_Z = input.SOIL_Z;
-    s.NSEG = input.NSEG;
-    s.DZV = input.DZV;
-    s.NOUT = input.NOUT;
-    s.CRIT_DEPTH = input.CRIT_DEPTH;
-    s.PHI_LAST = input.PHI_LAST;
-    s.PHI_LAST_SET = input.PHI_LAST_SET;
-    s.FHWA_ALPHA = input.FHWA_ALPHA;
-    s.USER_DONE = input.USER_DONE;
-    s.WATER_TABLE = input.WATER_TABLE;
-    s.TENSION_FACTOR = input.TENSION_FACTOR;
-    s.ZOUT = input.ZOUT;
-    s.SEG_SWEEP = input.SEG_SWEEP;
-    // A method's unit friction is the inside friction of its plug: the first
-    // assemblies of a pass read it before the method's own routine writes it.
-    for (Node AnalysisState::*f : {&AnalysisState::FS_FHWA, &AnalysisState::FS_USACE, &AnalysisState::FS_NGI,
-                                   &AnalysisState::FS_ICP, &AnalysisState::FS_FUGRO, &AnalysisState::FS_UWA})
-        s.*f = input.*f;
 }
 
 // Why the driven pile's capacity is not the table's row, for one method.
@@ -158,7 +115,7 @@ std::vector<int> printed_points(const AnalysisState& st) {
 
 // Without an end section the reader sets its length just short of TL; a
 // shortened pile then has none either.
-bool without_end_section(const AnalysisState& input) { return input.ENH_LEN == input.TL - 0.0000001f; }
+bool without_end_section(const InputRoom& input) { return input.ENH_LEN == input.TL - 0.0000001f; }
 
 // A method whose driven capacity is swept, and where its rows go (indexed as
 // the printed points).
@@ -174,23 +131,25 @@ struct Sweep {
 bool swept_by_fhwa(const MethodRow& row) { return row.sand_tip == SandTipRule::FHWA; }
 bool swept(const MethodRow& row) { return swept_by_fhwa(row) || CPT_LENGTH_RULE(row); }
 
-// Prepares the sweeps on `w`, the input with its segment count done: the
-// CPT-based methods on the second pass's profile, which they read no more
-// once prepared, then FHWA on the first's, which it goes on reading row by
-// row. FHWA, the longest, goes first in the list.
-void prepare_sweeps(AnalysisState& w, std::vector<Sweep>& sweeps, const PreparedProfile& first,
-                    const PreparedProfile& second, const Node& fs_as_read, double alpha_as_read,
-                    bool no_end_section) {
+// Prepares the sweeps from the input and the grids of `counted`, the input
+// with its segment count done: the CPT-based methods on the second pass's
+// profile, one after the other in `counted` as their scratch, then FHWA on
+// the first's, which takes `counted` over to go on working in it row by row.
+// FHWA, the longest, goes first in the list.
+void prepare_sweeps(const PileStart& input, std::unique_ptr<AnalysisState> counted, std::vector<Sweep>& sweeps,
+                    const PreparedProfile& first, const PreparedProfile& second, bool no_end_section) {
     std::stable_partition(sweeps.begin(), sweeps.end(), [](const Sweep& sw) { return swept_by_fhwa(*sw.row); });
-    TAKE_PROFILE(w, second);
+    const GridRoom grid = *counted;
     for (Sweep& sw : sweeps)
         if (!swept_by_fhwa(*sw.row))
-            sw.cpt = std::make_unique<CptDrivenSweep>(w, *sw.row, no_end_section, sw.plug_column);
-    TAKE_PROFILE(w, first);
+            sw.cpt = std::make_unique<CptDrivenSweep>(SweepRooms{input.input, grid, input.carried, second}, *counted,
+                                                      *sw.row, no_end_section, sw.plug_column);
     for (Sweep& sw : sweeps)
-        if (swept_by_fhwa(*sw.row))
-            sw.fhwa = std::make_unique<FhwaDrivenSweep>(w, fs_as_read, alpha_as_read, *sw.row, no_end_section,
-                                                        sw.plug_column);
+        if (swept_by_fhwa(*sw.row)) {
+            if (!counted) counted = std::make_unique<AnalysisState>();
+            sw.fhwa = std::make_unique<FhwaDrivenSweep>(SweepRooms{input.input, grid, input.carried, first},
+                                                        std::move(counted), *sw.row, no_end_section, sw.plug_column);
+        }
 }
 
 // Every printed row of every sweep (from the second point on), each sweep on
@@ -226,7 +185,7 @@ struct DrivenAhead::Work {
     bool failed = false;                      // the sweeps stopped: none is taken
     std::unique_ptr<BESIDE> beside;           // the sweeps under way
 
-    void sweep(const AnalysisState& input, const PreparedProfile& first, const PreparedProfile& second,
+    void sweep(const PileStart& input, const PreparedProfile& first, const PreparedProfile& second,
                ThreadAllowance& threads) {
         try {
             NullBuffer sink_buffer;
@@ -235,7 +194,7 @@ struct DrivenAhead::Work {
             std::vector<Sweep> sweeps;
             for (std::size_t t = 0; t < slots.size(); ++t)
                 sweeps.push_back({SLOT_ROW(slots[t]), plug_columns[t], &rows[t], nullptr, nullptr});
-            prepare_sweeps(*w, sweeps, first, second, input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
+            prepare_sweeps(input, std::move(w), sweeps, first, second, no_end_section);
             sweep_rows(sweeps, points, psl, dz, threads);
         } catch (...) {
             failed = true;
@@ -243,15 +202,15 @@ struct DrivenAhead::Work {
     }
 };
 
-DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
+DrivenAhead::DrivenAhead(const PileStart& input, const AnalysisState& st, const PreparedProfile& first,
                          const PreparedProfile& second, ThreadAllowance& threads)
     : work_(std::make_unique<Work>()) {
     Work& k = *work_;
-    k.no_end_section = without_end_section(input);
-    if (!DRIVEN_SWEEP_APPLIES(st, input, k.no_end_section) || st.NOUT < 1) return;
+    k.no_end_section = without_end_section(input.input);
+    if (!DRIVEN_SWEEP_APPLIES(input.input, st, k.no_end_section) || st.NOUT < 1) return;
     k.points = printed_points(st);
-    k.psl = input.PSL;
-    k.dz = input.DZ;
+    k.psl = input.input.PSL;
+    k.dz = input.input.DZ;
     // The methods whose tables the passes write, with the plug column they
     // give them (checked against the tables when the rows are taken).
     const bool open = st.ID >= TOL_1E10 && st.CLOSED_END != 1;
@@ -284,184 +243,216 @@ const std::vector<DrivenRow>* DrivenAhead::rows(int slot, bool plug_column, cons
     return nullptr;
 }
 
+void PileStart::start(AnalysisState& s, std::ostream& text) const {
+    static_cast<InputRoom&>(s) = input;
+    static_cast<GridRoom&>(s) = grid;
+    static_cast<ProfileRoom&>(s) = profile;
+    static_cast<CarriedRoom&>(s) = carried;
+    static_cast<Sinks&>(s) = Sinks::quiet(text);
+}
+
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     std::unique_ptr<PreparedProfile> none[2];
     ThreadAllowance no_threads;
-    DRIVEN_CAPACITY(input, st, none, nullptr, no_threads);
+    DRIVEN_CAPACITY(PileStart(input), st, none, nullptr, no_threads);
 }
 
-void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2],
-                     DrivenAhead* ahead, ThreadAllowance& threads) {
-    // The sweeps started early read the input as read: it is left to them
-    // until they end.
-    if (ahead) ahead->wait();
-    Results& r = *st.RESULTS;
-    if (r.methods.empty() || st.NOUT < 1) return;
+namespace {
 
-    std::vector<int> points = printed_points(st);
+// The driven capacity of a finished run, in the order of its steps: the
+// table's rows of the methods the length does not change, the rows swept
+// beside the second pass, the profiles every shortened pile shares, the
+// sweeps of the methods left, the shortened piles analysed for the others,
+// then each method compared with its table.
+class DrivenSeries {
+public:
+    DrivenSeries(const PileStart& start, Results& r, std::vector<int> points, ThreadAllowance& threads)
+        : start_(start),
+          threads_(threads),
+          input_(start.input),
+          r_(r),
+          points_(std::move(points)),
+          only_(!(input_.TAPER_ANGLE > 0)),
+          no_end_section_(without_end_section(input_)) {}
 
-    for (MethodResult& m : r.methods) {
-        m.driven.assign(m.rows.size(), DrivenRow{});
-        if (!m.driven.empty()) m.driven.front().note = "no embedded pile at penetration 0";
-    }
+    void take_table_rows();
+    void take_swept_rows(DrivenAhead& ahead);
+    // Whether any method still needs its shortened piles.
+    bool left() const { return last_pass() > 0; }
+    void prepare_profiles(std::unique_ptr<PreparedProfile> (&kept)[2]);
+    void start_sweeps();
+    void analyse_shortened_piles();
+    void compare_with_tables();
+    void note_refusals();
 
-    // API RP-2A, Revised Lambda, USACE and the user method take nothing from
-    // the pile's length below a point on a straight pile: their table row is
-    // already the driven pile's. Only the other methods, or a taper, need the
-    // shortened piles analysed, and only up to the last pass that holds one
-    // (the second holds API RP-2A and the CPT-based methods, the first the
-    // others).
-    unsigned slots = 0;  // bit (1 << slot) of every method a shortened pile is analysed for
-    for (const MethodResult& m : r.methods) {
-        const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
-        if (!fixed || input.TAPER_ANGLE > 0) slots |= 1u << m.slot;
-    }
-    auto last_pass_of = [&](unsigned analysed) {
-        int last = 0;
-        for (const MethodResult& m : r.methods) {
-            if (!(analysed >> m.slot & 1u)) continue;
-            const MethodRow* row = SLOT_ROW(m.slot);
-            const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
-            last = std::max(last, second ? 2 : 1);
-        }
-        return last;
-    };
-    int last_pass = last_pass_of(slots);
+private:
+    // The last pass that holds a method still to be analysed (the second
+    // holds API RP-2A and the CPT-based methods, the first the others); 0: none.
+    int last_pass() const;
+    void no_value(std::size_t i, double penetration, const std::string& reason);
+
+    const PileStart& start_;
+    ThreadAllowance& threads_;  // the threads the sweeps left may run on
+    const InputRoom& input_;
+    Results& r_;
+    std::vector<int> points_;
+    unsigned slots_ = 0;  // bit (1 << slot) of every method a shortened pile is analysed for
     // On a tapered pile every method is analysed, with the whole of each pass
     // as the run has it; otherwise only the methods that need the shortened
     // pile run (none of them reads what the others leave in the state).
-    const bool only = !(input.TAPER_ANGLE > 0);
-    // The rows of the methods that need no shortened pile are their tables';
-    // a shortened pile analysed anyway gives the same numbers.
-    for (MethodResult& m : r.methods)
+    const bool only_;
+    const bool no_end_section_;
+    NullBuffer sink_buffer_;
+    std::ostream sink_{&sink_buffer_};
+    std::unique_ptr<PreparedProfile> profile_[2];
+    std::unique_ptr<AnalysisState> counted_;  // the input with its segment count done, handed to the sweeps
+    std::vector<Sweep> sweeps_;
+    std::map<std::string, std::vector<double>> refused_;  // reason -> penetrations
+};
+
+int DrivenSeries::last_pass() const {
+    int last = 0;
+    for (const MethodResult& m : r_.methods) {
+        if (!(slots_ >> m.slot & 1u)) continue;
+        const MethodRow* row = SLOT_ROW(m.slot);
+        const bool second = row && (row->group == MethodGroup::SECOND || row->group == MethodGroup::CPT);
+        last = std::max(last, second ? 2 : 1);
+    }
+    return last;
+}
+
+void DrivenSeries::no_value(std::size_t i, double penetration, const std::string& reason) {
+    for (MethodResult& m : r_.methods)
+        if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, "", 0, reason};
+    refused_[reason].push_back(penetration);
+}
+
+// API RP-2A, Revised Lambda, USACE and the user method take nothing from the
+// pile's length below a point on a straight pile: their table row is already
+// the driven pile's. Only the other methods, or a taper, need the shortened
+// piles analysed. The rows of every method start as their table's: a
+// shortened pile analysed anyway gives the same numbers.
+void DrivenSeries::take_table_rows() {
+    for (MethodResult& m : r_.methods) {
+        m.driven.assign(m.rows.size(), DrivenRow{});
+        if (!m.driven.empty()) m.driven.front().note = "no embedded pile at penetration 0";
+    }
+    for (const MethodResult& m : r_.methods) {
+        const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
+        if (!fixed || !only_) slots_ |= 1u << m.slot;
+    }
+    for (MethodResult& m : r_.methods)
         for (std::size_t i = 1; i < m.rows.size(); ++i) {
             const CapacityRow& t = m.rows[i];
             m.driven[i] = DrivenRow{true, t.skin_friction, t.end_bearing, t.ultimate, t.plug_state, t.plug_length, ""};
         }
-    // The rows swept beside the second pass, for the tables they were swept for.
-    if (ahead)
-        for (MethodResult& m : r.methods)
-            if (slots >> m.slot & 1u)
-                if (const std::vector<DrivenRow>* rows = ahead->rows(m.slot, m.plug_column, points)) {
-                    for (std::size_t i = 1; i < m.driven.size() && i < rows->size(); ++i) m.driven[i] = (*rows)[i];
-                    slots &= ~(1u << m.slot);
-                }
-    last_pass = last_pass_of(slots);
+}
 
-    NullBuffer sink_buffer;
-    std::ostream sink(&sink_buffer);
-    std::unique_ptr<AnalysisState> shortened;  // the state every analysed shortened pile reuses
-    const bool no_end_section = without_end_section(input);
-
-    std::map<std::string, std::vector<double>> refused;  // reason -> penetrations
-    auto no_value = [&](std::size_t i, double penetration, const std::string& reason) {
-        for (MethodResult& m : r.methods)
-            if (i < m.driven.size()) m.driven[i] = DrivenRow{false, 0, 0, 0, "", 0, reason};
-        refused[reason].push_back(penetration);
-    };
-    // The prepared profile of each pass is the same for every shortened pile:
-    // it depends on the soil, the segment grid and the options, not on the
-    // pile's length. It is prepared once here, as each pass prepares it, with
-    // what the first assemblies of a pass add to it (default bearing factors,
-    // the floor of the stress at the segments' bottoms). Where the whole
-    // pile's segment count stops, every shortened pile stops there too and is
-    // taken through its own run.
-    if (last_pass == 0) points.resize(1);  // nothing left to analyse
-    std::unique_ptr<PreparedProfile> profile[2];
-    if (last_pass > 0 && kept[0] && kept[1]) {
-        // As the run prepared them: the same as preparing them here.
-        profile[0] = std::move(kept[0]);
-        profile[1] = std::move(kept[1]);
-    } else if (last_pass > 0) {
-        try {
-            auto base = std::make_unique<AnalysisState>(input);
-            make_quiet(*base, sink);
-            SEGMENT_COUNT(*base);
-            for (int pass = 1; pass <= 2; ++pass) {
-                base->PASS = pass;
-                PREPARE_PROFILE(*base);
-                for (const MethodRow& row : METHODS())
-                    if (row.group == MethodGroup::FIRST) {
-                        base->METHOD = row.method;
-                        ASSEMBLE_CAPACITY(*base);
-                    }
-                profile[pass - 1] = PreparedProfile::KEEP(*base);
+// The rows swept beside the second pass, for the tables they were swept for.
+void DrivenSeries::take_swept_rows(DrivenAhead& ahead) {
+    for (MethodResult& m : r_.methods)
+        if (slots_ >> m.slot & 1u)
+            if (const std::vector<DrivenRow>* rows = ahead.rows(m.slot, m.plug_column, points_)) {
+                for (std::size_t i = 1; i < m.driven.size() && i < rows->size(); ++i) m.driven[i] = (*rows)[i];
+                slots_ &= ~(1u << m.slot);
             }
-        } catch (const std::exception&) {
-            profile[0].reset();
-            profile[1].reset();
-        } catch (const RunStop&) {
-            profile[0].reset();
-            profile[1].reset();
-        }
-    }
+}
 
-    // FHWA and the CPT-based methods on a straight, vertical pile are swept
-    // row by row from what the length changes instead of analysing each
-    // shortened pile; any other method that needs one is still analysed.
-    // The sweeps start, as every shortened pile does, from the input with its
-    // segment count done and a pass's prepared profile.
-    auto sweepable = [&](const MethodResult& m) {
+// The prepared profile of each pass is the same for every shortened pile: it
+// depends on the soil, the segment grid and the options, not on the pile's
+// length. The run's own are taken over; without them (a run stopped before)
+// they are prepared here, as each pass prepares them, with what the first
+// assemblies of a pass add. Where the whole pile's segment count stops, every
+// shortened pile stops there too and is taken through its own run.
+void DrivenSeries::prepare_profiles(std::unique_ptr<PreparedProfile> (&kept)[2]) {
+    if (kept[0] && kept[1]) {
+        profile_[0] = std::move(kept[0]);
+        profile_[1] = std::move(kept[1]);
+        return;
+    }
+    try {
+        std::unique_ptr<AnalysisState> base = counted_copy(start_, sink_);
+        for (int pass = 1; pass <= 2; ++pass) {
+            base->PASS = pass;
+            PREPARE_PROFILE(*base);
+            for (const MethodRow& row : METHODS())
+                if (row.group == MethodGroup::FIRST) {
+                    base->METHOD = row.method;
+                    ASSEMBLE_CAPACITY(*base);
+                }
+            profile_[pass - 1] = PreparedProfile::KEEP(*base);
+        }
+    } catch (const std::exception&) {
+        profile_[0].reset();
+        profile_[1].reset();
+    } catch (const RunStop&) {
+        profile_[0].reset();
+        profile_[1].reset();
+    }
+}
+
+// FHWA and the CPT-based methods on a straight, vertical pile are swept row
+// by row from what the length changes instead of analysing each shortened
+// pile; any other method that needs one is still analysed. The sweeps start,
+// as every shortened pile does, from the input with its segment count done
+// and a pass's prepared profile.
+void DrivenSeries::start_sweeps() {
+    if (!profile_[0] || !profile_[1]) return;
+    try {
+        counted_ = counted_copy(start_, sink_);
+    } catch (const RunStop&) {
+        return;
+    }
+    if (!DRIVEN_SWEEP_APPLIES(input_, *counted_, no_end_section_)) return;
+    for (MethodResult& m : r_.methods) {
         const MethodRow* row = SLOT_ROW(m.slot);
-        return row && (slots >> m.slot & 1u) && swept(*row);
-    };
-    std::unique_ptr<AnalysisState> scratch;
-    if (profile[0] && profile[1]) {
-        try {
-            scratch = counted_copy(input, sink);
-        } catch (const RunStop&) {
-        }
-        if (scratch && !DRIVEN_SWEEP_APPLIES(*scratch, input, no_end_section)) scratch.reset();
+        if (row && (slots_ >> m.slot & 1u) && swept(*row))
+            sweeps_.push_back({row, m.plug_column, &m.driven, nullptr, nullptr});
     }
-    std::vector<Sweep> sweeps;
-    if (scratch) {
-        for (MethodResult& m : r.methods)
-            if (sweepable(m)) sweeps.push_back({SLOT_ROW(m.slot), m.plug_column, &m.driven, nullptr, nullptr});
-        prepare_sweeps(*scratch, sweeps, *profile[0], *profile[1], input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
-        for (const Sweep& sw : sweeps) slots &= ~(1u << sw.row->slot);
-        last_pass = last_pass_of(slots);
-    }
+    prepare_sweeps(start_, std::move(counted_), sweeps_, *profile_[0], *profile_[1], no_end_section_);
+    for (const Sweep& sw : sweeps_) slots_ &= ~(1u << sw.row->slot);
+}
 
-    // Every method swept: the segment count of a shortened pile stops only
-    // where that of the whole pile (done above) stops: its other checks are
-    // on the profile and the increment, and a shorter pile has fewer output
-    // points.
-    if (last_pass == 0) sweep_rows(sweeps, points, input.PSL, input.DZ, threads);
-    for (std::size_t i = 1; i < points.size() && last_pass > 0; ++i) {
-        const int k = points[i];
-        const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid
+// Each printed row's pile, cut to its penetration, through the passes that
+// hold the methods left, its last output point taken where each table would
+// be written; the sweeps' rows beside it. With every method swept, the rows
+// are swept side by side: the segment count of a shortened pile stops only
+// where that of the whole pile (done for the sweeps) stops, its other checks
+// being on the profile and the increment, and a shorter pile has fewer
+// output points.
+void DrivenSeries::analyse_shortened_piles() {
+    const int last = last_pass();
+    if (last == 0) {
+        sweep_rows(sweeps_, points_, input_.PSL, input_.DZ, threads_);
+        return;
+    }
+    std::unique_ptr<AnalysisState> shortened;  // the state every analysed shortened pile reuses
+    for (std::size_t i = 1; i < points_.size(); ++i) {
+        const int k = points_[i];
+        const double penetration = (k - 1) * input_.DZ;  // ZOUT(k) of the output grid
         if (!shortened) shortened = std::make_unique<AnalysisState>();
+        // The rows go down the pile, so each pile has all the output points
+        // of the one before: its method and load-settlement arrays are
+        // written before they are read and need no reset.
         AnalysisState& s = *shortened;
-        if (i == 1) {
-            s = input;
-            make_quiet(s, sink);
-        } else {
-            start_again(s, input);
-        }
-        s.TL = input.PSL + penetration;
+        start_.start(s, sink_);
+        s.TL = input_.PSL + penetration;
         s.L_EMB = s.TL - s.PSL;
-        if (no_end_section) s.ENH_LEN = s.TL - 0.0000001f;
+        if (no_end_section_) s.ENH_LEN = s.TL - 0.0000001f;
 
-        RowCapture capture{&r, i};
+        RowCapture capture{&r_, i};
         try {
             SEGMENT_COUNT(s);
-            if (only && profile[1]) {
-                // The last output point reads the segments down to the bottom
-                // of its tip zone, one and a half diameters below the tip;
-                // those below are left out, with two to spare.
-                const double zone = s.NUNIT < 2 ? 1.5f * s.OD / 12 : 1.5f * s.OD / 1000;
-                const double deepest = static_cast<float>(OUTPUT_POINTS(s) - 1) * s.DZV + zone;
-                s.SEG_SWEEP = s.DZV > 0 && deepest / s.DZV < MAX_SEG ? static_cast<int>(deepest / s.DZV) + 3 : 0;
-            }
-            for (Sweep& sw : sweeps) (*sw.out)[i] = sw.at(k, s.L_EMB);
-            for (s.PASS = 1; s.PASS <= last_pass; ++s.PASS) {
-                if (profile[1]) {
+            if (only_ && profile_[1]) s.SEG_SWEEP = segments_to_tip_zone(s);
+            for (Sweep& sw : sweeps_) (*sw.out)[i] = sw.at(k, s.L_EMB);
+            for (s.PASS = 1; s.PASS <= last; ++s.PASS) {
+                if (profile_[1]) {
                     PassShortcut how;
                     how.sink = take_last_row;
                     how.context = &capture;
-                    how.profile = profile[s.PASS - 1].get();
-                    how.only = only;
-                    how.slots = slots;
+                    how.profile = profile_[s.PASS - 1].get();
+                    how.only = only_;
+                    how.slots = slots_;
                     RUN_PASS(s, how);
                 } else {
                     RUN_PASS(s, take_last_row, &capture);
@@ -473,23 +464,51 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
             no_value(i, penetration, std::string("internal error: ") + e.what());
         }
     }
+}
 
-    for (MethodResult& m : r.methods) {
+// How far each method's driven capacity parts from its table, and why.
+void DrivenSeries::compare_with_tables() {
+    for (MethodResult& m : r_.methods) {
         double worst = 0;
         for (std::size_t i = 0; i < m.rows.size() && i < m.driven.size(); ++i)
             if (m.driven[i].has_value && m.rows[i].ultimate != 0)
                 worst = std::max(worst, std::fabs(m.driven[i].ultimate / m.rows[i].ultimate - 1));
         m.driven_largest_difference = worst;
-        m.driven_reason = worst > 0.005f ? parting_reason(m.key, input.TAPER_ANGLE > 0) : std::string();
+        m.driven_reason = worst > 0.005f ? parting_reason(m.key, !only_) : std::string();
     }
+}
 
-    for (const auto& [reason, at] : refused) {
+// One note of the run for each reason a shortened pile's input stopped.
+void DrivenSeries::note_refusals() {
+    for (const auto& [reason, at] : refused_) {
         std::string where = length_text(at.front());
         if (at.size() > 1) where += " to " + length_text(at.back());
-        r.notes.push_back("driven capacity: no value at penetration " + where + " " + r.units.length +
-                          " (" + std::to_string(at.size()) + " row" + (at.size() > 1 ? "s" : "") +
-                          "): the shortened pile's input stops: " + reason);
+        r_.notes.push_back("driven capacity: no value at penetration " + where + " " + r_.units.length + " (" +
+                           std::to_string(at.size()) + " row" + (at.size() > 1 ? "s" : "") +
+                           "): the shortened pile's input stops: " + reason);
     }
+}
+
+}  // namespace
+
+void DRIVEN_CAPACITY(const PileStart& start, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2],
+                     DrivenAhead* ahead, ThreadAllowance& threads) {
+    // The sweeps started early read the input as read: it is left to them
+    // until they end.
+    if (ahead) ahead->wait();
+    Results& r = *st.RESULTS;
+    if (r.methods.empty() || st.NOUT < 1) return;
+
+    DrivenSeries series(start, r, printed_points(st), threads);
+    series.take_table_rows();
+    if (ahead) series.take_swept_rows(*ahead);
+    if (series.left()) {
+        series.prepare_profiles(kept);
+        series.start_sweeps();
+        series.analyse_shortened_piles();
+    }
+    series.compare_with_tables();
+    series.note_refusals();
 }
 
 }  // namespace torva

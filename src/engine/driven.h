@@ -12,6 +12,23 @@
 
 namespace torva {
 
+// The analysis as every shortened pile of the driven capacity starts it: the
+// input as read and completed, with the grids, the profile and the carried
+// values as they stood after the input echo, before the segment count. The
+// methods' arrays and the load-settlement analysis are not part of it: a pass
+// writes them before it reads them.
+struct PileStart {
+    InputRoom input;
+    GridRoom grid;
+    ProfileRoom profile;
+    CarriedRoom carried;
+
+    explicit PileStart(const AnalysisState& st) : input(st), grid(st), profile(st), carried(st) {}
+    // Puts these rooms into `s`, which writes no file and no result and
+    // sends its text to `text`; its other rooms stay as they are.
+    void start(AnalysisState& s, std::ostream& text) const;
+};
+
 // The sweeps of the driven capacity started before the run's end, beside
 // its second pass: they need only the input as read and the two passes'
 // prepared profiles, which are there once the second pass has prepared its
@@ -24,7 +41,7 @@ public:
     // among themselves what `threads` has left. `input`, `first`, `second`
     // and `threads` must stay as they are until the sweeps end; `st` is read
     // here only.
-    DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
+    DrivenAhead(const PileStart& input, const AnalysisState& st, const PreparedProfile& first,
                 const PreparedProfile& second, ThreadAllowance& threads);
     ~DrivenAhead();  // waits for the sweeps
     DrivenAhead(const DrivenAhead&) = delete;
@@ -53,7 +70,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st);
 // stopped before it) the profiles are prepared afresh from `input`. The
 // rows `ahead` (may be null) swept are taken from there; the sweeps left
 // run on the threads `threads` gives.
-void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&profiles)[2],
+void DRIVEN_CAPACITY(const PileStart& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&profiles)[2],
                      DrivenAhead* ahead, ThreadAllowance& threads);
 
 }  // namespace torva

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "capacity/capacity.h"
 #include "capacity/cpt_common.h"
@@ -15,8 +16,8 @@
 
 namespace torva {
 
-bool DRIVEN_SWEEP_APPLIES(const AnalysisState& p, const AnalysisState& input, bool no_end_section) {
-    const bool straight = !(p.TAPER_ANGLE > 0) && p.DZV == p.DZ;
+bool DRIVEN_SWEEP_APPLIES(const InputRoom& input, const GridRoom& counted, bool no_end_section) {
+    const bool straight = !(input.TAPER_ANGLE > 0) && counted.DZV == input.DZ;
     const double shortest = input.PSL + input.DZ - 0.0000001f;  // the end section of the first row's pile
     return straight && (!no_end_section || shortest > 0.001f);
 }
@@ -34,6 +35,18 @@ void final_pile(AnalysisState& w, int method) {
 
 
 }  // namespace
+
+void SWEEP_START(AnalysisState& w, const SweepRooms& from) {
+    static_cast<InputRoom&>(w) = from.input;
+    static_cast<GridRoom&>(w) = from.grid;
+    static_cast<CarriedRoom&>(w) = from.carried;
+    static_cast<ProfileRoom&>(w) = from.profile;
+}
+
+SweepState::SweepState(const SweepRooms& from, std::unique_ptr<AnalysisState> st) : st_(std::move(st)) {
+    SWEEP_START(*st_, from);
+    static_cast<Sinks&>(*st_) = Sinks::quiet(text_);
+}
 
 // ---- where the points read the segments ------------------------------------
 
@@ -102,8 +115,12 @@ DrivenRow RowMarch::row(double skin, double lrfd_q, bool plug_state, bool plug_l
 
 // ---- the CPT-based methods ---------------------------------------------------
 
-CptDrivenSweep::CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_end_section, bool plug_column)
-    : row_(row), plug_column_(plug_column), english_(CPT_ENGLISH(w)) {
+CptDrivenSweep::CptDrivenSweep(const SweepRooms& from, AnalysisState& scratch, const MethodRow& row,
+                               bool no_end_section, bool plug_column)
+    : row_(row), plug_column_(plug_column) {
+    AnalysisState& w = scratch;
+    SWEEP_START(w, from);
+    english_ = CPT_ENGLISH(w);
     const CptLengthRule& rule = *CPT_LENGTH_RULE(row);
     depth_ratio_ = rule.depth_ratio;
     sand_factor_ = rule.sand_factor;
@@ -229,14 +246,14 @@ DrivenRow CptDrivenSweep::at(int k, double l_emb) {
 
 // ---- FHWA ----------------------------------------------------------------------
 
-FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, double alpha_as_read,
-                                 const MethodRow& row, bool no_end_section, bool plug_column)
-    : row_(row), w_(&w), plug_column_(plug_column) {
+FhwaDrivenSweep::FhwaDrivenSweep(const SweepRooms& from, std::unique_ptr<AnalysisState> own, const MethodRow& row,
+                                 bool no_end_section, bool plug_column)
+    : row_(row), w_(from, std::move(own)), plug_column_(plug_column) {
+    AnalysisState& w = *w_;
     final_pile(w, row.method);
     const int nseg = std::min(std::max(w.NSEG, 1), MAX_SEG);
     // The opening assembly of every shortened pile starts from the inside
-    // friction of the analysis as read.
-    w.FS_FHWA = fs_as_read;
+    // friction as read, which the state holds as made.
     ASSEMBLE_TIP_ZONE(w);
     g_.build(w, no_end_section);
     const int nout = g_.nout;
@@ -298,7 +315,8 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
     for (int state = 0; state <= 2; ++state) {
         for (auto* v : {&fo1_[state], &fo2_[state], &fi1_[state], &fi2_[state]}) v->assign(n, 0.0);
         for (int j = 1; j <= nseg; ++j) w.PLUG_FLAG(j, row.method) = state;
-        w.FHWA_ALPHA = alpha_as_read;
+        // Each plug state's segment loop starts from the values carried as read.
+        static_cast<CarriedRoom&>(w) = from.carried;
         FhwaSegmentLoop loop(w, row);
         loop.use_layers(layer_of_.data());
         for (int s = 1; s <= nseg; ++s) {
@@ -338,7 +356,7 @@ FhwaDrivenSweep::FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, doubl
 
 DrivenRow FhwaDrivenSweep::at(int k, double l_emb) {
     if (k < 2 || k > g_.nout) return {};
-    AnalysisState& w = *w_;
+    AnalysisState& w = *w_;  // the sweep's own
     const int last = g_.reach[k];
 
     // Unit end bearing, annulus force and plugged tip force of the segments.

@@ -11,7 +11,10 @@
 // taken apart into slope and intercept differ from it in the last bits only).
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <vector>
 
 #include "capacity/end_bearing.h"
@@ -31,7 +34,43 @@ namespace torva {
 // shortened pile's is its own length, which must pass the thresholds it is
 // compared with (0.001 for FHWA's displaced volume, 1e-4 for the plug) from
 // the shortest pile on.
-bool DRIVEN_SWEEP_APPLIES(const AnalysisState& profile, const AnalysisState& input, bool no_end_section);
+bool DRIVEN_SWEEP_APPLIES(const InputRoom& input, const GridRoom& counted, bool no_end_section);
+
+// Swallows the text of the shortened piles and the sweeps: their notes and
+// warnings are the final pile's, already given by the run itself.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// What a sweep reads, and all it reads, of the analysis: the input, the grids
+// of the segment count, the values carried as read and the prepared profile
+// of the pass its method runs in. Sweeps of one analysis run side by side on
+// the same rooms.
+struct SweepRooms {
+    const InputRoom& input;
+    const GridRoom& grid;
+    const CarriedRoom& carried;
+    const ProfileRoom& profile;
+};
+
+// Puts into `w` the rooms a sweep reads; the others are written before they
+// are read (the sinks stay as they are).
+void SWEEP_START(AnalysisState& w, const SweepRooms& from);
+
+// A state of a sweep's own, `st` taken over and made of the rooms the sweep
+// reads, writing nothing.
+class SweepState {
+public:
+    SweepState(const SweepRooms& from, std::unique_ptr<AnalysisState> st);
+    AnalysisState& operator*() { return *st_; }
+
+private:
+    NullBuffer none_;
+    std::ostream text_{&none_};
+    std::unique_ptr<AnalysisState> st_;
+};
 
 // Where the output points of the final pile read the segments; a shorter
 // pile's points are the first k of them.
@@ -124,12 +163,13 @@ struct InsideFrictionSum {
 // force do not depend on it.
 class CptDrivenSweep {
 public:
-    // `w` is a copy of the prepared profile of the second pass of the final
-    // pile, shared by the sweeps (each overwrites it when prepared, none
-    // reads it afterwards);
-    // `no_end_section`: the input has no enhanced end section, nor then has
-    // any shortened pile.
-    CptDrivenSweep(AnalysisState& w, const MethodRow& row, bool no_end_section, bool plug_column);
+    // `from`: the rooms of the final pile with the prepared profile of the
+    // second pass; `scratch`: a quiet state the preparation works in, made
+    // of `from` here (the sweeps prepared one after the other share one), of
+    // which the rows read nothing; `no_end_section`: the input has no
+    // enhanced end section, nor then has any shortened pile.
+    CptDrivenSweep(const SweepRooms& from, AnalysisState& scratch, const MethodRow& row, bool no_end_section,
+                   bool plug_column);
 
     // The driven row of the pile whose tip is output point k (k >= 2), its
     // embedded length l_emb worked out as the shortened input gives it.
@@ -176,19 +216,19 @@ private:
 // layer its tip stands in, from where the segment loop stood above them.
 class FhwaDrivenSweep {
 public:
-    // `w`: a copy of the prepared profile of the first pass of the final pile
-    // (overwritten); `fs_as_read`, `alpha_as_read`: the inside friction
-    // (FS_FHWA) and last adhesion factor (FHWA_ALPHA) of the analysis as
-    // read, which the opening assembly and the segment loop of every
-    // shortened pile start from.
-    FhwaDrivenSweep(AnalysisState& w, const Node& fs_as_read, double alpha_as_read, const MethodRow& row,
+    // `from`: the rooms of the final pile with the prepared profile of the
+    // first pass; `own`: the state the sweep takes over and works in, made
+    // of `from` here. The opening assembly and the segment loop of every
+    // shortened pile start from the values carried as read (the inside
+    // friction FS_FHWA, the last adhesion factor FHWA_ALPHA).
+    FhwaDrivenSweep(const SweepRooms& from, std::unique_ptr<AnalysisState> own, const MethodRow& row,
                     bool no_end_section, bool plug_column);
 
     DrivenRow at(int k, double l_emb);
 
 private:
     const MethodRow& row_;
-    AnalysisState* w_;
+    SweepState w_;  // the rows work out the adhesion of the layer holding the tip on it
     bool plug_column_, plug_state_ = false;
     SweepPoints g_;
     InsideFrictionSum inside_;

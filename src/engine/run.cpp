@@ -79,10 +79,9 @@ void first_group_tip_factoring(AnalysisState& st) {
 
 // Number of result rows for the output interval NPRINT.
 void compute_nrows(AnalysisState& st) {
-    st.NPRINT = PRINT_INTERVAL(st.NPRINT);
     // In 64 bits: an interval near the largest integer must not wrap round.
     const int64_t q = OUTPUT_STEPS(st);
-    const int64_t nprint = st.NPRINT;
+    const int64_t nprint = PRINT_INTERVAL(st.NPRINT);
     int64_t nrows = (q + nprint) / nprint;
     if ((nrows - 1) * nprint + 1 < q + 1) nrows += 1;
     st.NROWS = static_cast<int>(nrows);
@@ -278,28 +277,18 @@ void RUN_PASS(AnalysisState& st, const PassShortcut& shortcut) {
 
 std::unique_ptr<PreparedProfile> PreparedProfile::KEEP(const AnalysisState& st) {
     auto p = std::make_unique<PreparedProfile>();
-    for (std::size_t i = 0; i < std::size(ARRAYS); ++i) p->arrays[i] = st.*ARRAYS[i];
-    p->SIGV = st.SIGV;
-    p->SIGV_CRIT = st.SIGV_CRIT;
-    p->CRIT_DEPTH = st.CRIT_DEPTH;
-    p->PHI_LAST = st.PHI_LAST;
-    p->PHI_LAST_SET = st.PHI_LAST_SET;
+    static_cast<ProfileRoom&>(*p) = st;
     return p;
 }
 
 void TAKE_PROFILE(AnalysisState& st, const PreparedProfile& from) {
-    for (std::size_t i = 0; i < std::size(PreparedProfile::ARRAYS); ++i) st.*PreparedProfile::ARRAYS[i] = from.arrays[i];
-    st.SIGV = from.SIGV;
-    st.SIGV_CRIT = from.SIGV_CRIT;
-    st.CRIT_DEPTH = from.CRIT_DEPTH;
-    st.PHI_LAST = from.PHI_LAST;
-    st.PHI_LAST_SET = from.PHI_LAST_SET;
+    static_cast<ProfileRoom&>(st) = from;
     st.NOUT = OUTPUT_POINTS(st);
 }
 
 int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
-    std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
+    std::unique_ptr<PileStart> input_state;  // as read and echoed, for the driven capacity
     std::unique_ptr<PreparedProfile> profiles[2];  // each pass's prepared profile, for the driven capacity
     ThreadAllowance none;
     ThreadAllowance& threads = ch.threads() ? *ch.threads() : none;
@@ -310,10 +299,10 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     st.REPORT = nullptr;
     st.PLOT = nullptr;
     try {
-        st.WATER_TABLE = 99999.0;
         st.TENSION_FACTOR = 1.0;
-        st.PHI_LAST_SET = 0;
-        st.USER_DONE = 0;
+        // Every call starts afresh: nothing prepared, nothing carried over.
+        static_cast<ProfileRoom&>(st) = ProfileRoom{};
+        static_cast<CarriedRoom&>(st) = CarriedRoom{};
 
         ch.check_output_names();
         const bool text = ch.text_wanted();
@@ -353,7 +342,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
         st.ULT_LAMBDA.fill(0.0);
         st.ULT_USACE.fill(0.0);
         // The driven capacity starts every shortened pile from this input.
-        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<AnalysisState>(st);
+        if (st.RESULTS && ch.driven_wanted()) input_state = std::make_unique<PileStart>(st);
         SEGMENT_COUNT(st);
         for (st.PASS = 1; st.PASS <= 2; ++st.PASS) {
             if (input_state)

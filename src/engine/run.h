@@ -112,22 +112,10 @@ using TableSink = void (*)(void* context, AnalysisState& st, int slot);
 void RUN_PASS(AnalysisState& st, TableSink sink = nullptr, void* context = nullptr);
 
 // The profile a pass prepares, as another analysis of the same input takes
-// it over: the segments, soil values, stresses and the values the profile
-// preparation carries, with what the first assemblies of the pass add to it
-// (default bearing factors, the floor of the stress at the segments' bottoms).
-struct PreparedProfile {
-    static constexpr Vec AnalysisState::*ARRAYS[] = {
-        &AnalysisState::ZTOP,   &AnalysisState::ZBOT,   &AnalysisState::STYPE,     &AnalysisState::KLAT,
-        &AnalysisState::GAMMA,  &AnalysisState::PHI,    &AnalysisState::NQ,        &AnalysisState::FMAX,
-        &AnalysisState::QMAX,   &AnalysisState::SU,     &AnalysisState::SUR,       &AnalysisState::NBLOW,
-        &AnalysisState::PI,     &AnalysisState::QC,     &AnalysisState::LRFD_F,    &AnalysisState::LRFD_Q,
-        &AnalysisState::USER_F, &AnalysisState::USER_Q, &AnalysisState::TZ_PARM17, &AnalysisState::TZ_P17B,
-        &AnalysisState::SEG_LEN};
-    Vec arrays[std::size(ARRAYS)];
-    Node SIGV, SIGV_CRIT;
-    double CRIT_DEPTH = 0, PHI_LAST = 0;
-    int32_t PHI_LAST_SET = 0;
-
+// it over: the whole prepared-profile room, with what the first assemblies of
+// the pass add to it (default bearing factors, the floor of the stress at the
+// segments' bottoms).
+struct PreparedProfile : ProfileRoom {
     // The profile as `st` holds it.
     static std::unique_ptr<PreparedProfile> KEEP(const AnalysisState& st);
 };

@@ -62,16 +62,29 @@ struct ReadNote {
     std::string message;
 };
 
-struct AnalysisState {
+// The analysis state is the sum of the rooms below, each holding what one
+// kind of step makes. A step names fields as `st.FIELD` whatever their room;
+// the rooms say which fields go together when a state is copied, reset or
+// handed to another thread: a shortened pile of the driven capacity takes the
+// input, grids, profile and carried values whole, and the sweeps read the
+// rooms they are given as const.
+
+// The input as read and completed: the files' items, the labels and the
+// quantities COMPLETE_INPUT works out. Nothing after COMPLETE_INPUT writes
+// here but the load-settlement section, the run's last step, which takes SI
+// diameters (OD, ID) to metres for the rest of the run; a shortened pile is
+// an input of its own (its TL, L_EMB, ENH_LEN).
+// Items the analysis changes as it goes live in the room of the step that
+// changes them: the soil depths (snapped to the segment grid) in GridRoom,
+// the critical depth (found again by stress) in ProfileRoom, the water table
+// (taken no shallower than 0.1 by the self weight) in CarriedRoom.
+struct InputRoom {
     // ---- run control -------------------------------------------------
     Arr1<int32_t, 9> METHOD_ON;  // switch order
-    int32_t METHOD = 0;          // method index of the method being assembled
-    int32_t PASS = 0;
     int32_t LT_METHOD = 0;  // switch order
     int32_t CPT_METHODS = 0;
     int32_t LRFD_SWITCH = 0;
-    int32_t NPRINT = 0;
-    int32_t NROWS = 0;
+    int32_t NPRINT = 0;  // at least 1 once read
     std::string VERSION_LABEL = std::string(12, ' ');
     std::string INPUT_FILE, REPORT_FILE, PLOT_FILE, CPT_FILE;
 
@@ -99,14 +112,11 @@ struct AnalysisState {
     double TENSION_FACTOR = 1.0;
     int32_t DRAINED = 0, PLUG_OPTION = 0, LONG_PILE = 0;
     int32_t CRIT_DEPTH_OPTION = 0;
-    double CRIT_DEPTH = 0;
     int32_t NTZ = 0;
     Arr1<double, MAX_TZ> TZ_DEPTH;
-    double WATER_TABLE = 99999.0;
 
     // ---- soil data points ----------------------------------------------
     int32_t NSOIL = 0;
-    Arr1<double, MAX_SOIL> SOIL_Z;
     Arr2<double, MAX_SOIL, 19> SOIL;
     Arr1<int32_t, MAX_SOIL> FMAX_SET, QMAX_SET;
     Arr1<double, MAX_SOIL> SOIL_PI_RAW, SOIL_QC_RAW;
@@ -114,6 +124,86 @@ struct AnalysisState {
     // ---- CPT data --------------------------------------------------------
     int32_t NCPT = 0;
     Arr1<double, MAX_CPT> CPT_Z, CPT_QC;
+};
+
+// Where the run stands: the pass, the method being assembled, the segment
+// grid the segment count makes (with the soil depths snapped to it) and the
+// output grid of the pile's own length.
+struct GridRoom {
+    int32_t METHOD = 0;  // method index of the method being assembled
+    int32_t PASS = 0;
+    int32_t NROWS = 0;
+    Arr1<double, MAX_SOIL> SOIL_Z;  // soil data depths as read, snapped to the increment by SEGMENT_COUNT
+    int32_t NSEG = 0;
+    int32_t SEG_SWEEP = 0;  // segments the capacity routines work out; 0 = all (see SWEPT_SEGMENTS)
+    double DZV = 0;
+    int32_t NOUT = 0;
+    Vec ZOUT;  // output points; the side routines leave the next one below the tip
+};
+
+// The prepared profile: what PREPARE_PROFILE makes of the soil on the segment
+// grid, and what the first assemblies of a pass add to it (default bearing
+// factors, the floor of the stress at the segments' bottoms). It does not
+// depend on the pile's length, so a shortened pile takes it over whole.
+struct ProfileRoom {
+    Vec ZTOP, ZBOT, STYPE;
+    Vec KLAT, GAMMA, PHI, NQ, FMAX, QMAX, SU, SUR, NBLOW, PI, QC, LRFD_F, LRFD_Q;
+    Vec USER_F, USER_Q, TZ_PARM17, TZ_P17B;
+    Vec SEG_LEN;
+    Node SIGV, SIGV_CRIT;
+    // What preparing a profile carries on to the next pass: the critical
+    // depth (as read, or found again by stress; USACE finds it again too)
+    // and the friction angle most recently produced from a blow count.
+    double CRIT_DEPTH = 0;
+    double PHI_LAST = 0;
+    int32_t PHI_LAST_SET = 0;  // 1 once PHI_LAST holds a value in this run
+};
+
+// Values carried between calls of the routines of one run, read before they
+// are written again: a pile analysed afresh starts them as read.
+struct CarriedRoom {
+    double WATER_TABLE = 99999.0;  // as read; the self weight of the pile takes one shallower than 1 at 0.1
+    double FHWA_ALPHA = 0;     // last adhesion factor of the FHWA charts
+    int32_t USER_DONE = 0;     // 1 once the user-specified method ran in this run
+    // A method's unit friction is the inside friction of its plug: the
+    // opening assemblies of a pass read it before the method's own routine
+    // writes it.
+    Node FS_FHWA, FS_USACE, FS_NGI, FS_ICP, FS_FUGRO, FS_UWA;
+};
+
+// The methods' work arrays and results: each written by a pass before it is
+// read in that pass.
+struct MethodRoom {
+    // ---- unit end bearing -------------------------------------------------
+    Node QUNIT;
+
+    // ---- method results and the records of the hand-over -------------------
+    Vec QS, TIP_OUT, FS_TZ;
+    Vec TIP_FHWA, TIP_USACE, TIP_GENERAL;
+    Vec PLUG_LEN_FHWA, PLUG_LEN_USACE;
+    Vec FS_PT, QS_F, DQS, FS_LIM;
+    Node FS_SEG;
+    Vec FS_OUT_FHWA, FS_OUT_LAMBDA;
+    Vec ULT_FHWA, ULT_USACE, ULT_LAMBDA, ULT_USER, ULT_OUT;
+    Vec TIP_LAMBDA;
+    Vec SKIN_FHWA, SKIN_LAMBDA, SKIN_GENERAL;
+    Arr2<double, 501, 9> QS_REC, FS_REC;  // switch order
+    Vec TIP_REC_USER;
+    Arr2<double, 501, 9> TIP_UNFACTORED;  // tip before the bearing factor, switch order
+    Vec PLUG_LEN;
+    Arr2<int32_t, 501, 9> PLUG_FLAG;  // method index
+
+    // ---- working arrays of the capacity routines ---------------------------
+    // Scratch of one call each, held here so that every analysis has its own.
+    struct CapacityWork {
+        Node QANN, FIN, QIN, QPLUG;                      // assembly
+        Vec QLIM, QLIM_INT, QPLUG_INT;
+        Vec ZPT, QIN_OUT, QIN_LOW, QIN_ENH, DQIN, QANN_OUT, QPLUG_OUT, PLUG_FRIC;
+        Vec S_SEG, SA, SB;                               // Revised Lambda
+        Vec FLIM;                                        // FHWA, Revised Lambda
+        Node FO;                                         // FHWA outside unit friction
+    };
+    CapacityWork WORK;
 
     // Cone resistance interpolated from the CPT table at the top of each
     // segment, kept with the depth it was taken at, so that a segment's
@@ -129,57 +219,10 @@ struct AnalysisState {
         }
     };
     mutable ConeAtTops CONE_AT_TOPS;
+};
 
-    // ---- prepared profile (segments) -------------------------------------
-    int32_t NSEG = 0;
-    int32_t SEG_SWEEP = 0;  // segments the capacity routines work out; 0 = all (see SWEPT_SEGMENTS)
-    double DZV = 0;
-    int32_t NOUT = 0;
-    Vec ZTOP, ZBOT, STYPE;
-    Vec KLAT, GAMMA, PHI, NQ, FMAX, QMAX, SU, SUR, NBLOW, PI, QC, LRFD_F, LRFD_Q;
-    Vec USER_F, USER_Q, TZ_PARM17, TZ_P17B;
-    Vec SEG_LEN;
-    Node SIGV, SIGV_CRIT;
-
-    // ---- unit end bearing -------------------------------------------------
-    Node QUNIT;
-
-    // ---- output points and method results --------------------------------
-    Vec ZOUT, QS, TIP_OUT, FS_TZ;
-    Vec TIP_FHWA, TIP_USACE, TIP_GENERAL;
-    Vec PLUG_LEN_FHWA, PLUG_LEN_USACE;
-    Vec FS_PT, QS_F, DQS, FS_LIM;
-    Node FS_SEG;
-    Vec FS_OUT_FHWA, FS_OUT_LAMBDA;
-    Vec ULT_FHWA, ULT_USACE, ULT_LAMBDA, ULT_USER, ULT_OUT;
-    Vec TIP_LAMBDA;
-    Vec SKIN_FHWA, SKIN_LAMBDA, SKIN_GENERAL;
-    Arr2<double, 501, 9> QS_REC, FS_REC;  // switch order
-    Vec TIP_REC_USER;
-    Arr2<double, 501, 9> TIP_UNFACTORED;  // tip before the bearing factor, switch order
-    Node FS_FHWA, FS_USACE, FS_NGI, FS_ICP, FS_FUGRO, FS_UWA;
-    Vec PLUG_LEN;
-    Arr2<int32_t, 501, 9> PLUG_FLAG;  // method index
-
-    // ---- values carried between calls of one routine ---------------------
-    double FHWA_ALPHA = 0;       // last adhesion factor of the FHWA charts
-    double PHI_LAST = 0;         // friction angle most recently produced from a blow count
-    int32_t PHI_LAST_SET = 0;    // 1 once PHI_LAST holds a value in this run
-    int32_t USER_DONE = 0;       // 1 once the user-specified method ran in this run
-
-    // ---- working arrays of the capacity routines ---------------------------
-    // Scratch of one call each, held here so that every analysis has its own.
-    struct CapacityWork {
-        Node QANN, FIN, QIN, QPLUG;                      // assembly
-        Vec QLIM, QLIM_INT, QPLUG_INT;
-        Vec ZPT, QIN_OUT, QIN_LOW, QIN_ENH, DQIN, QANN_OUT, QPLUG_OUT, PLUG_FRIC;
-        Vec S_SEG, SA, SB;                               // Revised Lambda
-        Vec FLIM;                                        // FHWA, Revised Lambda
-        Node FO;                                         // FHWA outside unit friction
-    };
-    CapacityWork WORK;
-
-    // ---- load-settlement analysis ------------------------------------------
+// The load-settlement analysis.
+struct SettlementRoom {
     Arr1<double, MAX_STA> STA_DEPTH, STA_TMAX, STA_PHI;
     Arr1<int32_t, MAX_STA> STA_KIND, STA_NPTS;
     Arr2<double, MAX_CURVE_PTS, MAX_STA> TZ_T, TZ_Z;
@@ -187,8 +230,10 @@ struct AnalysisState {
     Arr1<double, 13> TIP_W, TIP_Q, TOP_Q, TOP_W;
     Arr1<double, MAX_AREA> AE_DIST, AE_VAL;
     int32_t NA = 0;
+};
 
-    // ---- output streams of the run (not part of the analysis data) ---------
+// Where the run's text and results go (not part of the analysis data).
+struct Sinks {
     std::ostream* REPORT = nullptr;   // report file, when open
     std::ostream* PLOT = nullptr;     // plot data file, when open
     std::ostream* CONSOLE = nullptr;  // console output; nullptr = standard output
@@ -203,7 +248,17 @@ struct AnalysisState {
     // Each layout the run writes, compiled at its first write: the writer's
     // scratch, filled also through a const state.
     mutable LayoutCache LAYOUTS;
+
+    // No file, no result: the text (console and errors) goes to `text`.
+    static Sinks quiet(std::ostream& text) {
+        Sinks k;
+        k.CONSOLE = &text;
+        k.ERRORS = &text;
+        return k;
+    }
 };
+
+struct AnalysisState : InputRoom, GridRoom, ProfileRoom, CarriedRoom, MethodRoom, SettlementRoom, Sinks {};
 
 // A stop of the run on input that cannot be analysed: carries the one-line
 // message that goes to the report (when open) and to stderr. A stop that has

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 
+#include "engine/run.h"
+#include "model/state.h"
 #include "test_util.h"
 
 extern "C" int32_t ITORVA(int32_t mode);
@@ -57,6 +60,28 @@ TEST(FreshCall, TwoAnalysesInOneProcessMatchEachAloneInEitherOrder) {
             EXPECT_EQ(files.plot, read_file(ref / "job.plt")) << name << " after " << (name == first ? "nothing" : first);
             EXPECT_EQ(files.report, without_head(read_file(ref / "job.out")))
                 << name << " after " << (name == first ? "nothing" : first);
+        }
+    }
+}
+
+// A caller that keeps one state for its analyses (MAIN_RUN on the same state
+// again): the second run prepares its profile and carries its values afresh,
+// so it writes the reference files as the first does.
+TEST(FreshCall, OneStateRunTwiceWritesTheReferenceBothTimes) {
+    TORVA_SKIP_WITHOUT_REFERENCE();
+    for (const char* name : {"concrete_square_clay_si", "pipe_open_layered_en", "offshore_pipe_cpt_si"}) {
+        const fs::path ref = fs::path(TORVA_GOLDEN_DIR) / name;
+        torva_test::TempDir dir;
+        for (const char* f : {"names.dat", "job.in", "job.cpt"}) fs::copy_file(ref / f, dir.path() / f);
+        auto st = torva_test::fresh_state();
+        std::ostringstream console, errors;
+        st->CONSOLE = &console;
+        st->ERRORS = &errors;
+        for (int run = 1; run <= 2; ++run) {
+            ASSERT_EQ(torva::MAIN_RUN(*st), 0) << name << " run " << run;
+            EXPECT_EQ(read_file("job.plt"), read_file(ref / "job.plt")) << name << " run " << run;
+            EXPECT_EQ(without_head(read_file("job.out")), without_head(read_file(ref / "job.out")))
+                << name << " run " << run;
         }
     }
 }
