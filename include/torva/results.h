@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "torva/load_test.h"
+
 namespace torva {
 
 // Unit names of one run, per quantity.
@@ -213,6 +215,10 @@ struct Results {
     // the caller before writing the JSON or HTML; empty: the tip only).
     DesignOptions design;
     CptProfile cpt;                                  // the cone penetration data read
+    // The axial stiffness A E at the pile head as the load-settlement analysis
+    // takes it (force unit; 0 until that analysis ran).
+    double head_stiffness = 0;
+    LoadTestComparison load_test;                    // a static load test beside the analysis, when given
 };
 
 }  // namespace torva
