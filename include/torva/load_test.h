@@ -116,6 +116,7 @@ struct LoadTestComparison {
     bool given = false;
     LoadTest test;
     std::vector<double> load, movement;          // every reading, in the analysis' units
+    std::vector<double> toe_movement;            // NaN where the file gives none
     std::vector<bool> first_loading;
     PileAsTested pile;                            // in the analysis' units
     double davisson_offset = 0;                   // movement unit
@@ -130,6 +131,9 @@ struct LoadTestOptions {
     // (3.81 mm).
     double davisson_offset = 0;
     int fit_first = 0, fit_last = 0;  // as InterpretOptions
+    // The width b in the unit of the test's movements; 0: the diameter, or
+    // for a pile given by its perimeter a quarter of it (a square pile's side).
+    double width = 0;
 };
 
 // Sets `r.load_test` from a test and a completed analysis. False with

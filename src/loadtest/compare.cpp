@@ -26,6 +26,7 @@ bool compare_load_test(Results& r, const LoadTest& test, const LoadTestOptions& 
     for (const LoadTestReading& x : test.readings) {
         c.load.push_back(x.load * to_force);
         c.movement.push_back(x.movement * to_movement);
+        c.toe_movement.push_back(x.toe_movement * to_movement);
         c.first_loading.push_back(x.first_loading);
     }
     std::vector<double> q, s;
@@ -35,14 +36,15 @@ bool compare_load_test(Results& r, const LoadTest& test, const LoadTestOptions& 
     }
 
     // The pile: its total length head to toe, A E at the head as the
-    // load-settlement analysis takes it, and its width: the diameter, or for
-    // a pile given by its perimeter the diameter of the same perimeter, as the
-    // analysis takes it.
+    // load-settlement analysis takes it, and its width b: the diameter, or for
+    // a pile given by its perimeter the side of a square of that perimeter
+    // (the precast square pile these usually are), unless the caller gives it.
     const PileSummary& p = r.pile;
     c.pile.length = english ? p.total_length * 12 : p.total_length;
     c.pile.head_stiffness = r.head_stiffness;
-    const double width = p.circular ? p.outside_diameter : p.perimeter / double{PI_4};
-    c.pile.width = english ? width : width / 1000;
+    const double width = p.circular ? p.outside_diameter : p.perimeter / 4;
+    c.pile.width = options.width > 0 ? options.width * test.mm_per_movement_unit * to_movement
+                                     : (english ? width : width / 1000);
     c.davisson_offset = options.davisson_offset > 0
                             ? options.davisson_offset * test.mm_per_movement_unit * to_movement
                             : (english ? double{loadtest::DAVISSON_OFFSET_IN}
