@@ -6,6 +6,7 @@
 //   torva cpt import SRC  a GEF, AGS4 or CSV sounding converted to a CPT data file
 //   torva convert JOB.in  the input as JSON (and back); run and check take a .json input too
 //   torva run JOB.in --load-test TEST.csv   the analysis beside a static load test
+//   torva calibrate C.json  resistance factors from load tests: measured / predicted per method
 //   torva study S.json    a grid or Monte Carlo study on every core: rows as CSV and .xlsx, an HTML summary
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "export.h"
+#include "calibrate.h"
 #include "input_cli.h"
 #include "load_test_cli.h"
 #include "study.h"
@@ -375,6 +377,13 @@ int main(int argc, char** argv) {
     study->add_flag("--keep-files", sa.keep_files, "Also write each case's report and plot data file");
     study->add_option("--output,-o", sa.output, "Prefix of the output files (default: from the study file)");
 
+    torva_cli::CalibrateArgs ca;
+    CLI::App* calibrate = app.add_subcommand(
+        "calibrate", "Resistance factors from static load tests: measured / predicted per method (see docs/load-tests.md)");
+    calibrate->add_option("calibration", ca.file, "Calibration file (CAL.json): cases of input and load test")->required();
+    calibrate->add_option("--jobs,-j", ca.jobs, "Cases run at once (default: every core)")->check(CLI::Range(1, 4096));
+    calibrate->add_option("--output,-o", ca.output, "Prefix of the output files (default: the calibration file's name)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -388,6 +397,7 @@ int main(int argc, char** argv) {
         if (*check) return do_check(check_input, check_cpt, check_format, check_test, check_load_test);
         if (*import) return do_cpt_import(ia);
         if (*study) return torva_cli::do_study(sa);
+        if (*calibrate) return torva_cli::do_calibrate(ca);
         if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();

@@ -140,4 +140,27 @@ struct LoadTestOptions {
 // `error` when the test cannot be interpreted with these options.
 bool compare_load_test(Results& r, const LoadTest& test, const LoadTestOptions& options, std::string& error);
 
+// Calibration of a resistance factor on measured / predicted ratios by the
+// first-order second-moment method:
+//   phi = lambda_R (gamma_D Q_D/Q_L + gamma_L) sqrt[(1 + COV_D^2 + COV_L^2) / (1 + COV_R^2)]
+//         / {(lambda_D Q_D/Q_L + lambda_L) exp(beta_T sqrt(ln[(1 + COV_R^2)(1 + COV_D^2 + COV_L^2)]))}
+struct ReliabilityOptions {
+    double gamma_dead = 1.25f, gamma_live = 1.75f;    // load factors
+    double lambda_dead = 1.05f, lambda_live = 1.15f;  // bias of the loads
+    double cov_dead = 0.1f, cov_live = 0.2f;          // their coefficients of variation
+    double dead_to_live = 2.0f;                       // Q_D / Q_L
+    std::vector<double> beta = {2.33f, 3.0f};         // target reliability indices
+};
+
+double resistance_factor(double lambda_r, double cov_r, double beta, const ReliabilityOptions& o);
+
+// Number, mean, sample standard deviation (n - 1) and COV of the ratios, and
+// phi for each target index (NaN where fewer than two ratios).
+struct RatioStatistics {
+    int n = 0;
+    double mean = 0, sd = 0, cov = 0;
+    std::vector<double> phi;
+};
+RatioStatistics ratio_statistics(const std::vector<double>& ratios, const ReliabilityOptions& o);
+
 }  // namespace torva

@@ -205,6 +205,42 @@ expect_in("${last_err}" "not within the 12 points of first loading")
 expect_exit(1 ${TORVA} run job.in --load-test load_test.csv --json load_test.csv)
 expect_in("${last_err}" "load-test file")
 
+# Calibration over load tests: the example's cases and a refused one (a bad
+# load-test file) that is a row with its message; the outputs written
+# together; a calibration file with a bad item refused naming it.
+file(MAKE_DIRECTORY ${WORK}/cal)
+file(WRITE ${WORK}/cal/cal.json "{\"interpretation\": \"chin\", \"cases\": [
+  {\"name\": \"good\", \"input\": \"../job.in\", \"load_test\": \"../load_test.csv\"},
+  {\"name\": \"bad\", \"input\": \"../job.in\", \"load_test\": \"../bad_test.csv\"},
+  {\"name\": \"good again\", \"input\": \"../job.in\", \"load_test\": \"../load_test.csv\", \"davisson_offset\": 4}]}")
+expect_exit(0 ${TORVA} calibrate cal/cal.json --jobs 2)
+expect_in("${last_err}" "case bad: ")
+foreach(f cal_cases.csv cal_summary.csv cal.html)
+  if(NOT EXISTS ${WORK}/cal/${f})
+    message(FATAL_ERROR "torva calibrate wrote no ${f}")
+  endif()
+endforeach()
+file(STRINGS ${WORK}/cal/cal_cases.csv rows)
+list(GET rows 2 bad_row)
+expect_in("${bad_row}" "refused")
+expect_in("${bad_row}" "bad_test.csv, line 4, column 5: the head movement goes backwards")
+file(STRINGS ${WORK}/cal/cal_summary.csv rows)
+list(GET rows 0 header)
+list(GET rows 1 first)
+expect_in("${header}" "phi_beta_2.33,phi_beta_3")
+expect_in("${first}" "fhwa,\"FHWA\",2,")
+file(WRITE ${WORK}/cal/bad.json "{\"interpretation\": \"guess\", \"cases\": []}")
+expect_exit(1 ${TORVA} calibrate cal/bad.json)
+expect_in("${last_err}" "item interpretation: 'guess' is none of")
+file(WRITE ${WORK}/cal/bad.json "{\"cases\": [{\"input\": \"../job.in\"}]}")
+expect_exit(1 ${TORVA} calibrate cal/bad.json)
+expect_in("${last_err}" "item cases[0].load_test: missing")
+# An output that would overwrite an input of a case is refused before any case runs.
+file(COPY_FILE ${WORK}/load_test.csv ${WORK}/cal/x_cases.csv)
+file(WRITE ${WORK}/cal/x.json "{\"cases\": [{\"input\": \"../job.in\", \"load_test\": \"x_cases.csv\"}]}")
+expect_exit(1 ${TORVA} calibrate cal/x.json)
+expect_in("${last_err}" "load-test file of case x_cases")
+
 # Without names.dat the command keeps the front end's behaviour: ITORVA(2) stops.
 expect_exit(1 ${TORVA})
 expect_in("${last_err}" "names.dat")
