@@ -16,9 +16,10 @@ from .cpt import frame_to_csv_text as _frame_to_csv_text
 from ._result import (CapacityTable, Curve, InputError, LoadDistribution, LoadSettlement, Result,
                       TzCurve)
 from .study import study
+from ._calibrate import calibrate, resistance_factor
 
 __all__ = ["run", "run_text", "cpt", "Result", "InputError", "CapacityTable", "LoadSettlement",
-           "LoadDistribution", "Curve", "TzCurve", "Input", "CheckResult", "study", "version", "__version__"]
+           "LoadDistribution", "Curve", "TzCurve", "Input", "CheckResult", "study", "calibrate", "resistance_factor", "version", "__version__"]
 
 
 def version():
@@ -53,7 +54,8 @@ def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.
     return result
 
 
-def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
+def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, load_test=None,
+        davisson_offset=None, fit_points=None, pile_width=None):
     """Runs one analysis of an input data file.
 
     The CPT data is `cpt` (a path, or a data frame as `torva.cpt.read` gives
@@ -64,6 +66,13 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
     and plot data are in the Result (`report`, `plot`, `write_report()`), and
     the working directory is left alone. Returns a Result; raises InputError
     when the input cannot be analysed, OSError when a file cannot be read.
+
+    `load_test` names a static load test (CSV, see docs/load-tests.md): the
+    Result's `load_test` then holds its readings, its five interpretations and
+    per method measured / predicted on the unfactored capacity of the pile as
+    tested. `davisson_offset` and `pile_width` are in the test's movement unit,
+    `fit_points` is (first, last) of the envelope of first loading. A test that
+    cannot be read or interpreted raises ValueError naming file, line and column.
     """
     input_path = os.fspath(input_path)
     if cpt is not None and hasattr(cpt, "columns"):
@@ -86,7 +95,15 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
         if path:
             with open(path, "rb"):
                 pass
-    result = Result(_core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or ""), input_path, cpt_path)
+    first, last = fit_points if fit_points is not None else (0, 0)
+    raw = _core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or "",
+                          os.fspath(load_test) if load_test is not None else "", float(davisson_offset or 0),
+                          int(first), int(last), float(pile_width or 0))
+    if "result_code" not in raw:
+        raise ValueError(raw["load_test_error"])
+    result = Result(raw, input_path, cpt_path)
     if result.result_code != 0:
         raise InputError(result)
+    if raw.get("load_test_error"):
+        raise ValueError(raw["load_test_error"])
     return result
