@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "torva/analysis.h"
+#include "torva/load_test.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ std::array<std::string, 3> outputs;
 
 // What the design summary of the next run's results document is asked for.
 torva::DesignOptions design;
+
+// The static load test set beside the next runs (empty name: none) and how it is read.
+std::string load_test_text, load_test_name;
+torva::LoadTestOptions load_test_options;
 
 }  // namespace
 
@@ -37,6 +42,16 @@ EMSCRIPTEN_KEEPALIVE void torva_web_set_design(double design_load, double safety
     design.resistance_factor = resistance_factor > 0 ? resistance_factor : 0;
     for (int i = 0; at && i < count; ++i)
         if (at[i] >= 0) design.at.push_back(at[i]);
+}
+
+// A static load test (its CSV text) beside the runs that follow; a size below
+// 0 clears it. The offset and width are in the test's movement unit (0: the
+// defaults), first and last the points of the hyperbolic fits (0: the default).
+EMSCRIPTEN_KEEPALIVE void torva_web_set_load_test(const char* text, int size, const char* name, double offset,
+                                                  int first, int last, double width) {
+    load_test_text.assign(text && size > 0 ? text : "", size > 0 ? static_cast<std::size_t>(size) : 0);
+    load_test_name = size >= 0 && name ? name : "";
+    load_test_options = {offset > 0 ? offset : 0, first > 0 ? first : 0, last > 0 ? last : 0, width > 0 ? width : 0};
 }
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
@@ -55,6 +70,13 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         run.results.design = design;
+        // A load test the page cannot read or interpret is said among the run's messages.
+        if (!load_test_name.empty() && run.results.result_code == 0) {
+            const torva::LoadTestRead test = torva::read_load_test(load_test_text, load_test_name);
+            std::string error = test.error;
+            if (test.ok) torva::compare_load_test(run.results, test.test, load_test_options, error);
+            if (!error.empty()) run.results.notes.push_back("load test refused: " + error);
+        }
         outputs[2] = torva::results_json(run.results);
         return run.results.result_code;
     } catch (const std::bad_alloc&) {
