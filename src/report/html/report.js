@@ -603,6 +603,15 @@
       rows.forEach(function (r) { deepest = Math.max(deepest, r.top_movement * mv.f); });
       series.push({ label: 'Load test' + (test.name ? ' ' + test.name : '') + ', head (measured)', colour: '#2a9d8f',
                     pointRadius: 3, points: readings.map(function (r) { return { x: r.test_load, y: r.head_movement * mv.f }; }) });
+      // The Davisson line s = Q L/(A E) + x + b/120 over the loads of the test.
+      if (test.head_stiffness > 0) {
+        var qEnd = 0;
+        readings.forEach(function (r) { qEnd = Math.max(qEnd, r.test_load); });
+        var s0 = test.davisson_offset + test.tested_width / 120;
+        series.push({ label: 'Davisson offset line', colour: '#6a4c93', dash: [2, 3], width: 1, pointRadius: 0,
+                      points: [{ x: 0, y: s0 * mv.f },
+                               { x: qEnd, y: (s0 + qEnd * test.tested_length / test.head_stiffness) * mv.f }] });
+      }
       var marks = ['#6a4c93', '#ff7f11', '#8ac926', '#1982c4', '#ff595e'];
       (test.interpretations || []).forEach(function (it, i) {
         if (!it.reached) return;
@@ -628,8 +637,7 @@
   Renderer.prototype.loadTestTables = function (section) {
     var doc = this.doc, test = doc.load_test;
     var fu = unit(doc, 'failure_load'), mv = movementUnit(doc, 'failure_movement');
-    section.appendChild(el('p', 'torva-note', 'Load test ' + test.file + (test.name ? ' (' + test.name +
-      (test.date ? ', ' + test.date : '') + ')' : '') + '. ' + (test.notes || []).join(' ')));
+    section.appendChild(el('p', 'torva-note', (test.notes || []).join(' ')));
     var interp = test.interpretations || [];
     var t1 = table('torva-table torva-load-test', ['Interpretation', axisTitle('Failure load', fu),
       axisTitle('At movement', mv.u), 'How it was read'], interp.map(function (it) {
