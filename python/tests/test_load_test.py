@@ -49,14 +49,18 @@ def test_calibration_agrees_with_the_command(command, tmp_path):
     subprocess.run([command, "calibrate", "calibration.json"], cwd=here, check=True, capture_output=True)
     cal = json.loads((here / "calibration.json").read_text())
     cases = [dict(c, input=str(here / c["input"]), load_test=str(here / c["load_test"])) for c in cal["cases"]]
-    rows, summary = torva.calibrate(cases, interpretation=cal["interpretation"])
+    loads = {k: v for k, v in cal["reliability"].items() if k != "beta"}
+    rows, summary = torva.calibrate(cases, interpretation=cal["interpretation"], beta=cal["reliability"]["beta"],
+                                    **loads)
     assert all(r["ok"] for r in rows)
     with open(here / "calibration_summary.csv") as f:
         for line in csv.DictReader(f):
             s = summary[line["method"]]
             assert s["n"] == int(line["n"])
             assert math.isclose(s["mean"], float(line["mean"]), rel_tol=1e-12)
-            assert math.isclose(s["phi"][0], float(line["phi_beta_2.33"]), rel_tol=1e-6)
+            assert math.isclose(s["phi"][0], float(line["phi_beta_2.33"]), rel_tol=1e-13)
+    measured = [float(r["measured_failure_load [kN]"]) for r in csv.DictReader(open(here / "calibration_cases.csv"))]
+    assert [r["measured"] for r in rows] == measured
 
 
 def test_resistance_factor_by_hand():

@@ -1,12 +1,20 @@
 """Resistance factors over many static load tests, as `torva calibrate` computes them."""
 import math
+import struct
 from concurrent.futures import ThreadPoolExecutor
 
 from . import _core
 
-_KN_PER_KIP = 4.448222  # the calibration's loads are in kN whatever each analysis' units
-_LOADS = {"gamma_dead": 1.25, "gamma_live": 1.75, "lambda_dead": 1.05, "lambda_live": 1.15,
-          "cov_dead": 0.1, "cov_live": 0.2, "dead_to_live": 2.0}
+
+def _single(x):
+    """The nearest single-precision value, widened: the engine's literals."""
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+_KN_PER_KIP = _single(4.448222)  # the calibration's loads are in kN whatever each analysis' units
+_LOADS = {k: _single(v) for k, v in {"gamma_dead": 1.25, "gamma_live": 1.75, "lambda_dead": 1.05,
+                                     "lambda_live": 1.15, "cov_dead": 0.1, "cov_live": 0.2,
+                                     "dead_to_live": 2.0}.items()}
 
 
 def resistance_factor(lambda_r, cov_r, beta, **loads):
@@ -38,7 +46,7 @@ def _one(case, interpretation):
     return row
 
 
-def calibrate(cases, interpretation="davisson", beta=(2.33, 3.0), executor=None, **loads):
+def calibrate(cases, interpretation="davisson", beta=(_single(2.33), _single(3.0)), executor=None, **loads):
     """Per method the statistics of measured / predicted over `cases` (dicts
     with input, load_test and optionally cpt, davisson_offset, fit_first,
     fit_last, pile_width, name) and phi for each target reliability index.
