@@ -179,6 +179,9 @@ LoadTestRead read_load_test(std::string_view text, const std::string& file) {
                               "the " + std::string(QUANTITY_NAME[q]) + " " + f[c.index].text +
                                   " is negative: give loads and movements as magnitudes in the direction of loading");
             v[q] = x * c.factor;
+            if (!std::isfinite(v[q]))
+                return refuse_test(file, ln.number, column,
+                                   "the " + std::string(QUANTITY_NAME[q]) + " " + f[c.index].text + " is too large");
         }
         LoadTestReading r{ln.number, v[LOAD], v[HEAD], v[TOE], false};
         const int move_col = f[cols[HEAD].index].column;

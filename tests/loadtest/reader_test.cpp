@@ -93,6 +93,7 @@ TEST(LoadTestReader, BadFilesRefusedWithFileLineAndColumn) {
         {"too_few_points_for_a_fit", head + "0,0\n100,1\n200,2\n300,4\n", "bad.csv, line 5, column 1",
          "too few points for a fit: 2"},
         {"no_readings", head, "bad.csv, line 1:", "no readings"},
+        {"overflowing_load", "Load (MN),Head movement (mm)\n0,0\n1e308,1\n", "line 3, column 1", "too large"},
         {"empty", "", "bad.csv:", "no header"},
     };
     for (const Case& c : cases) {
@@ -100,5 +101,25 @@ TEST(LoadTestReader, BadFilesRefusedWithFileLineAndColumn) {
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_NE(r.error.find(c.where), std::string::npos) << c.name << ": " << r.error;
         EXPECT_NE(r.error.find(c.why), std::string::npos) << c.name << ": " << r.error;
+    }
+}
+
+// The same readings written as spreadsheets write them: a byte-order mark,
+// CR LF line ends, ';' with a decimal comma, a tab, quoted fields, comments.
+TEST(LoadTestReader, SpellingsOfOneFileReadAlike) {
+    const std::string plain = "Load (kN),Head movement (mm)\n0,0\n300,1.8\n600,3.6\n900,6.6\n1200,11.5\n";
+    const std::string spellings[] = {
+        "\xEF\xBB\xBFLoad (kN),Head movement (mm)\r\n0,0\r\n300,1.8\r\n600,3.6\r\n900,6.6\r\n1200,11.5\r\n",
+        "Load [kN];Head movement [mm]\n0;0\n300;1,8\n600;3,6\n900;6,6\n1200;11,5\n",
+        "Load (kN)\tHead movement (mm)\n0\t0\n300\t1.8\n600\t3.6\n900\t6.6\n1200\t11.5\n",
+        "# a comment\n\"Load (kN)\",\"Head movement (mm)\"\n0,0\n\n300,1.8\n600,3.6\n# hold\n900,6.6\n1200,11.5\n",
+    };
+    const torva::LoadTestRead a = torva::read_load_test(plain, "a.csv");
+    ASSERT_TRUE(a.ok) << a.error;
+    for (const std::string& text : spellings) {
+        const torva::LoadTestRead b = torva::read_load_test(text, "b.csv");
+        ASSERT_TRUE(b.ok) << b.error;
+        EXPECT_EQ(b.test.load, a.test.load);
+        EXPECT_EQ(b.test.movement, a.test.movement);
     }
 }
