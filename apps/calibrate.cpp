@@ -222,12 +222,23 @@ bool read_calibration(const std::string& path, Calibration& cal, std::string& er
             error = where(at + (cc.input.empty() ? "input" : "load_test")) + "missing";
             return false;
         }
-        double first = 0, last = 0;
-        if (!number(c, "davisson_offset", cc.options.davisson_offset, at) || !number(c, "fit_first", first, at) ||
-            !number(c, "fit_last", last, at) || !number(c, "pile_width", cc.options.width, at))
+        if (!number(c, "davisson_offset", cc.options.davisson_offset, at) ||
+            !number(c, "pile_width", cc.options.width, at))
             return false;
-        cc.options.fit_first = static_cast<int>(first);
-        cc.options.fit_last = static_cast<int>(last);
+        for (const auto& [key, point] : {std::pair<const char*, int*>{"fit_first", &cc.options.fit_first},
+                                         {"fit_last", &cc.options.fit_last},
+                                         {"decourt_first", &cc.options.decourt_first},
+                                         {"decourt_last", &cc.options.decourt_last},
+                                         {"hansen_first", &cc.options.hansen_first},
+                                         {"hansen_last", &cc.options.hansen_last}}) {
+            double v = 0;
+            if (!number(c, key, v, at)) return false;
+            if (v != std::floor(v) || v > 100000) {
+                error = where(at + key) + "must be a point number (a whole number)";
+                return false;
+            }
+            *point = static_cast<int>(v);
+        }
         if (cc.name.empty()) cc.name = fs::path(cc.load_test).stem().string();
         cc.input = rel(cc.input);
         cc.load_test = rel(cc.load_test);

@@ -324,6 +324,15 @@ int main(int argc, char** argv) {
             ->check(CLI::PositiveNumber);
         app->add_option("--fit-last", lt.options.fit_last, "Last point of first loading the hyperbolic fits take")
             ->check(CLI::PositiveNumber);
+        app->add_option("--decourt-first", lt.options.decourt_first, "First point of Decourt's fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--decourt-last", lt.options.decourt_last, "Last point of Decourt's fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--hansen-first", lt.options.hansen_first,
+                        "First point of the Brinch Hansen fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--hansen-last", lt.options.hansen_last, "Last point of the Brinch Hansen fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
         app->add_option("--pile-width", lt.options.width,
                         "Width b of the pile for the Davisson line and the 10 % rule, in the load test's movement "
                         "unit (default: the diameter; a quarter of the perimeter for a pile given by it)")

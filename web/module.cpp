@@ -51,7 +51,11 @@ EMSCRIPTEN_KEEPALIVE void torva_web_set_load_test(const char* text, int size, co
                                                   int first, int last, double width) {
     load_test_text.assign(text && size > 0 ? text : "", size > 0 ? static_cast<std::size_t>(size) : 0);
     load_test_name = size >= 0 && name ? name : "";
-    load_test_options = {offset > 0 ? offset : 0, first > 0 ? first : 0, last > 0 ? last : 0, width > 0 ? width : 0};
+    load_test_options = {};
+    load_test_options.davisson_offset = offset > 0 ? offset : 0;
+    load_test_options.fit_first = first > 0 ? first : 0;
+    load_test_options.fit_last = last > 0 ? last : 0;
+    load_test_options.width = width > 0 ? width : 0;
 }
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).

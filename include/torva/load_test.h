@@ -67,8 +67,10 @@ struct InterpretOptions {
     std::string force_unit, movement_unit;  // named in the notes
     // Points of the envelope of first loading (1-based, as numbered in
     // `LoadTest::load`) the hyperbolic fits use; 0: the default, every
-    // point above a third of the largest load.
+    // point above a third of the largest load. Decourt and Hansen take the
+    // same points unless their own are given.
     int fit_first = 0, fit_last = 0;
+    int decourt_first = 0, decourt_last = 0, hansen_first = 0, hansen_last = 0;
 };
 
 // The pile as the Davisson line and the 10 % rule need it, in the units of
@@ -134,6 +136,8 @@ struct LoadTestOptions {
     // The width b in the unit of the test's movements; 0: the diameter, or
     // for a pile given by its perimeter a quarter of it (a square pile's side).
     double width = 0;
+    // Decourt's and Hansen's own points (0: Chin's), as InterpretOptions.
+    int decourt_first = 0, decourt_last = 0, hansen_first = 0, hansen_last = 0;
 };
 
 // Sets `r.load_test` from a test and a completed analysis. False with

@@ -256,7 +256,8 @@ py::dict read_cpt(std::string text_in, std::string name, std::string format, std
 // line and file length (a file that never ends stops with a message), nothing
 // written.
 py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt_format, std::string cpt_test,
-                   std::string load_test, double davisson_offset, int fit_first, int fit_last, double pile_width) {
+                   std::string load_test, double davisson_offset, int fit_first, int fit_last, double pile_width,
+                   int decourt_first, int decourt_last, int hansen_first, int hansen_last) {
     // A static load test is read first: a bad file costs no run.
     torva::LoadTestRead test;
     if (!load_test.empty()) {
@@ -275,7 +276,9 @@ py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt
         run = torva::run_analysis_read(input_path, cpt_path, cpt_format, cpt_test);
         if (test.ok && run.results.result_code == 0)
             compared = torva::compare_load_test(run.results, test.test,
-                                                {davisson_offset, fit_first, fit_last, pile_width}, error);
+                                                {davisson_offset, fit_first, fit_last, pile_width, decourt_first, decourt_last,
+                                                 hansen_first, hansen_last},
+                                                error);
     }
     py::dict d = to_python(run);
     d["cpt"] = cpt_dict(run.results.cpt);
@@ -322,7 +325,9 @@ PYBIND11_MODULE(_core, m) {
           py::arg("nunit"));
     m.def("run_files", &run_files, py::arg("input_path"), py::arg("cpt_path"), py::arg("cpt_format") = "",
           py::arg("cpt_test") = "", py::arg("load_test") = "", py::arg("davisson_offset") = 0.0,
-          py::arg("fit_first") = 0, py::arg("fit_last") = 0, py::arg("pile_width") = 0.0);
+          py::arg("fit_first") = 0, py::arg("fit_last") = 0, py::arg("pile_width") = 0.0,
+          py::arg("decourt_first") = 0, py::arg("decourt_last") = 0, py::arg("hansen_first") = 0,
+          py::arg("hansen_last") = 0);
     m.def("resistance_factor", [](double lambda_r, double cov_r, double beta, double gamma_dead, double gamma_live,
                                   double lambda_dead, double lambda_live, double cov_dead, double cov_live,
                                   double dead_to_live) {

@@ -40,6 +40,8 @@ def test_bad_load_test_raises_with_line_and_column(tmp_path):
         torva.run(EXAMPLE / "job.in", load_test=bad)
     with pytest.raises(ValueError, match="not within the 12 points"):
         torva.run(EXAMPLE / "job.in", load_test=EXAMPLE / "load_test.csv", fit_points=(9, 20))
+    with pytest.raises(ValueError, match=r"\(Brinch Hansen\)"):
+        torva.run(EXAMPLE / "job.in", load_test=EXAMPLE / "load_test.csv", hansen_points=(11, 12))
 
 
 def test_calibration_agrees_with_the_command(command, tmp_path):

@@ -54,6 +54,10 @@ bool compare_load_test(Results& r, const LoadTest& test, const LoadTestOptions& 
     io.davisson_offset = c.davisson_offset;
     io.fit_first = options.fit_first;
     io.fit_last = options.fit_last;
+    io.decourt_first = options.decourt_first;
+    io.decourt_last = options.decourt_last;
+    io.hansen_first = options.hansen_first;
+    io.hansen_last = options.hansen_last;
     io.force_unit = r.units.force;
     io.movement_unit = r.units.movement;
     const Interpretations in = interpret_load_test(q, s, c.pile, io);

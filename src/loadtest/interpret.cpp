@@ -107,55 +107,76 @@ Interpretations interpret_load_test(const std::vector<double>& load, const std::
     }
     const double qmax = *std::max_element(load.begin(), load.begin() + n);
 
-    // The points of the hyperbolic fits: chosen, or those above a third of the largest load.
-    int first = o.fit_first, last = o.fit_last;
-    if (first == 0 && last == 0) {
-        first = n + 1;
-        for (int i = 1; i <= n; ++i)
-            if (load[i - 1] > qmax / 3) {
-                first = i;
-                break;
+    // The points of each hyperbolic fit: chosen, or those above a third of
+    // the largest load; Decourt and Hansen take Chin's unless given their own.
+    struct Points {
+        int first = 0, last = 0;
+        std::vector<double> q, s;
+    };
+    auto choose = [&](int first, int last, const char* which, Points& p) {
+        if (first == 0 && last == 0) {
+            first = n + 1;
+            for (int i = 1; i <= n; ++i)
+                if (load[i - 1] > qmax / 3) {
+                    first = i;
+                    break;
+                }
+            last = n;
+        } else {
+            if (first == 0) first = 1;
+            if (last == 0) last = n;
+            if (first < 1 || last > n || first > last) {
+                out.error = std::string("the points chosen for the fit (") + which + "), " + std::to_string(first) + " to " +
+                            std::to_string(last) + ", are not within the " + std::to_string(n) +
+                            " points of first loading";
+                return false;
             }
-        last = n;
-    } else {
-        if (first == 0) first = 1;
-        if (last == 0) last = n;
-        if (first < 1 || last > n || first > last) {
-            out.error = "the points chosen for the fits, " + std::to_string(first) + " to " + std::to_string(last) +
-                        ", are not within the " + std::to_string(n) + " points of first loading";
-            return out;
         }
-    }
-    // s/Q, Q/s and sqrt(s)/Q need a load and a movement.
-    std::vector<double> q, s;
-    for (int i = first; i <= last; ++i)
-        if (load[i - 1] > 0 && movement[i - 1] > 0) {
-            q.push_back(load[i - 1]);
-            s.push_back(movement[i - 1]);
+        // s/Q, Q/s and sqrt(s)/Q need a load and a movement.
+        p.first = first;
+        p.last = last;
+        for (int i = first; i <= last; ++i)
+            if (load[i - 1] > 0 && movement[i - 1] > 0) {
+                p.q.push_back(load[i - 1]);
+                p.s.push_back(movement[i - 1]);
+            }
+        if (static_cast<int>(p.q.size()) < MIN_FIT_POINTS) {
+            out.error = "too few points for a fit: " + std::to_string(p.q.size()) + " loaded points among points " +
+                        std::to_string(first) + " to " + std::to_string(last) + " of first loading (" + which +
+                        "), at least " + std::to_string(MIN_FIT_POINTS) + " are needed";
+            return false;
         }
-    if (static_cast<int>(q.size()) < MIN_FIT_POINTS) {
-        out.error = "too few points for a fit: " + std::to_string(q.size()) + " loaded points among points " +
-                    std::to_string(first) + " to " + std::to_string(last) + " of first loading, at least " +
-                    std::to_string(MIN_FIT_POINTS) + " are needed";
+        return true;
+    };
+    const bool own_decourt = o.decourt_first != 0 || o.decourt_last != 0;
+    const bool own_hansen = o.hansen_first != 0 || o.hansen_last != 0;
+    Points chin_points, decourt_points, hansen_points;
+    if (!choose(o.fit_first, o.fit_last, "Chin-Kondner", chin_points) ||
+        !choose(own_decourt ? o.decourt_first : o.fit_first, own_decourt ? o.decourt_last : o.fit_last, "Decourt",
+                decourt_points) ||
+        !choose(own_hansen ? o.hansen_first : o.fit_first, own_hansen ? o.hansen_last : o.fit_last, "Brinch Hansen",
+                hansen_points))
         return out;
-    }
     const std::string F = o.force_unit, M = o.movement_unit;
-    const std::string points = "least squares over points " + std::to_string(first) + " to " + std::to_string(last) +
-                               " of first loading";
+    auto over = [](const Points& p) {
+        return "least squares over points " + std::to_string(p.first) + " to " + std::to_string(p.last) +
+               " of first loading";
+    };
 
     const Curve c = from_rest(std::vector<double>(load.begin(), load.begin() + n),
                               std::vector<double>(movement.begin(), movement.begin() + n));
     out.items.push_back(davisson(c, pile, o, qmax));
 
-    std::vector<double> y(q.size());
     {
+        const auto& [first, last, q, s] = chin_points;
+        std::vector<double> y(q.size());
         Interpretation it{"chin", "Chin-Kondner", false, NaN, NaN, "", {}, first, last};
         for (std::size_t i = 0; i < q.size(); ++i) y[i] = s[i] / q[i];
         it.fit = fit_line(s, y);
         if (it.fit.ok && it.fit.slope > 0) {
             it.reached = true;
             it.load = 1 / it.fit.slope;
-            it.note = "asymptote of s/Q = a + c s, 1/c; " + points;
+            it.note = "asymptote of s/Q = a + c s, 1/c; " + over(chin_points);
         } else {
             it.note = "no asymptote: s/Q does not rise with s over points " + std::to_string(first) + " to " +
                       std::to_string(last);
@@ -163,13 +184,15 @@ Interpretations interpret_load_test(const std::vector<double>& load, const std::
         out.items.push_back(it);
     }
     {
+        const auto& [first, last, q, s] = decourt_points;
+        std::vector<double> y(q.size());
         Interpretation it{"decourt", "Decourt", false, NaN, NaN, "", {}, first, last};
         for (std::size_t i = 0; i < q.size(); ++i) y[i] = q[i] / s[i];
         it.fit = fit_line(q, y);
         if (it.fit.ok && it.fit.slope < 0) {
             it.reached = true;
             it.load = -it.fit.intercept / it.fit.slope;
-            it.note = "where Q/s = a + c Q reaches zero, -a/c; " + points;
+            it.note = "where Q/s = a + c Q reaches zero, -a/c; " + over(decourt_points);
         } else {
             it.note = "no zero crossing: Q/s does not fall with Q over points " + std::to_string(first) + " to " +
                       std::to_string(last);
@@ -177,6 +200,8 @@ Interpretations interpret_load_test(const std::vector<double>& load, const std::
         out.items.push_back(it);
     }
     {
+        const auto& [first, last, q, s] = hansen_points;
+        std::vector<double> y(q.size());
         Interpretation it{"hansen_80", "Brinch Hansen 80 %", false, NaN, NaN, "", {}, first, last};
         for (std::size_t i = 0; i < q.size(); ++i) y[i] = std::sqrt(s[i]) / q[i];
         it.fit = fit_line(s, y);
@@ -185,7 +210,7 @@ Interpretations interpret_load_test(const std::vector<double>& load, const std::
             it.reached = true;
             it.load = 1 / (2 * std::sqrt(c1 * c2));
             it.movement = c2 / c1;
-            it.note = "sqrt(s)/Q = C1 s + C2, Q_u = 1/(2 sqrt(C1 C2)) at s_u = C2/C1; " + points;
+            it.note = "sqrt(s)/Q = C1 s + C2, Q_u = 1/(2 sqrt(C1 C2)) at s_u = C2/C1; " + over(hansen_points);
             if (it.movement > c.s.back())
                 it.note += "; s_u is beyond the largest movement of the test (" + with_unit(c.s.back(), M) + ")";
         } else {

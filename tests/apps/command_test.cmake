@@ -202,6 +202,8 @@ expect_exit(1 ${TORVA} run job.in --load-test missing.csv)
 expect_in("${last_err}" "missing.csv: cannot be opened")
 expect_exit(1 ${TORVA} run job.in --load-test load_test.csv --fit-first 9 --fit-last 20)
 expect_in("${last_err}" "not within the 12 points of first loading")
+expect_exit(1 ${TORVA} run job.in --load-test load_test.csv --decourt-first 11)
+expect_in("${last_err}" "too few points for a fit: 2 loaded points among points 11 to 12 of first loading (Decourt)")
 expect_exit(1 ${TORVA} run job.in --load-test load_test.csv --json load_test.csv)
 expect_in("${last_err}" "load-test file")
 

@@ -135,5 +135,39 @@ TEST(LoadTestInterpret, RefusesFitPointsItCannotUse) {
         const Interpretations in = torva::interpret_load_test(q, s, {1, 1, 1}, options(3.81, c.first, c.last));
         EXPECT_FALSE(in.ok);
         EXPECT_NE(in.error.find(c.words), std::string::npos) << in.error;
+        // Decourt's or Hansen's own points are held to the same rules.
+        torva::InterpretOptions d = options(), h = options();
+        d.decourt_first = h.hansen_first = c.first;
+        d.decourt_last = h.hansen_last = c.last;
+        const Interpretations a = torva::interpret_load_test(q, s, {1, 1, 1}, d);
+        const Interpretations b = torva::interpret_load_test(q, s, {1, 1, 1}, h);
+        EXPECT_NE(a.error.find("(Decourt)"), std::string::npos) << a.error;
+        EXPECT_NE(b.error.find("(Brinch Hansen)"), std::string::npos) << b.error;
     }
+}
+
+// Decourt and Hansen fit Chin's points unless given their own: on the
+// published regression, their own points 6 to 12 give what Chin's 6 to 12
+// give them, and other points give other values while Chin's is unchanged.
+TEST(LoadTestInterpret, DecourtAndHansenPointsOfTheirOwn) {
+    const std::vector<double> q = {0, 100, 200, 300, 400, 501, 601, 701, 801, 901, 1001, 1101};
+    const std::vector<double> s = {0, 0.82, 1.34, 1.82, 2.33, 2.97, 3.59, 4.44, 5.45, 6.59, 8.02, 9.61};
+    const Interpretations shared = torva::interpret_load_test(q, s, {15000, 2e6, 300}, options(3.81, 6, 12));
+    torva::InterpretOptions own = options();
+    own.decourt_first = own.hansen_first = 6;
+    own.decourt_last = own.hansen_last = 12;
+    const Interpretations same = torva::interpret_load_test(q, s, {15000, 2e6, 300}, own);
+    ASSERT_TRUE(shared.ok && same.ok);
+    for (const char* key : {"decourt", "hansen_80"}) {
+        EXPECT_EQ(item(same, key).fit.slope, item(shared, key).fit.slope) << key;
+        EXPECT_EQ(item(same, key).fit.intercept, item(shared, key).fit.intercept) << key;
+        EXPECT_EQ(item(same, key).fit_first, 6) << key;
+    }
+    EXPECT_NE(item(same, "chin").fit.slope, item(shared, "chin").fit.slope);  // Chin keeps its default points
+    own.decourt_first = own.hansen_first = 2;
+    const Interpretations other = torva::interpret_load_test(q, s, {15000, 2e6, 300}, own);
+    ASSERT_TRUE(other.ok) << other.error;
+    EXPECT_NE(item(other, "decourt").fit.slope, item(shared, "decourt").fit.slope);
+    EXPECT_NE(item(other, "hansen_80").fit.slope, item(shared, "hansen_80").fit.slope);
+    EXPECT_EQ(item(other, "chin").fit.slope, item(same, "chin").fit.slope);
 }

@@ -55,7 +55,7 @@ def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.
 
 
 def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, load_test=None,
-        davisson_offset=None, fit_points=None, pile_width=None):
+        davisson_offset=None, fit_points=None, pile_width=None, decourt_points=None, hansen_points=None):
     """Runs one analysis of an input data file.
 
     The CPT data is `cpt` (a path, or a data frame as `torva.cpt.read` gives
@@ -71,7 +71,9 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, 
     Result's `load_test` then holds its readings, its five interpretations and
     per method measured / predicted on the unfactored capacity of the pile as
     tested. `davisson_offset` and `pile_width` are in the test's movement unit,
-    `fit_points` is (first, last) of the envelope of first loading. A test that
+    `fit_points` is (first, last) of the envelope of first loading for the
+    hyperbolic fits; `decourt_points` and `hansen_points` give Decourt's and
+    Brinch Hansen's own (default: the same as Chin's). A test that
     cannot be read or interpreted raises ValueError naming file, line and column.
     """
     input_path = os.fspath(input_path)
@@ -96,9 +98,12 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, 
             with open(path, "rb"):
                 pass
     first, last = fit_points if fit_points is not None else (0, 0)
+    d_first, d_last = decourt_points if decourt_points is not None else (0, 0)
+    h_first, h_last = hansen_points if hansen_points is not None else (0, 0)
     raw = _core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or "",
                           os.fspath(load_test) if load_test is not None else "", float(davisson_offset or 0),
-                          int(first), int(last), float(pile_width or 0))
+                          int(first), int(last), float(pile_width or 0), int(d_first), int(d_last), int(h_first),
+                          int(h_last))
     if "result_code" not in raw:
         raise ValueError(raw["load_test_error"])
     result = Result(raw, input_path, cpt_path)

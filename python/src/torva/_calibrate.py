@@ -29,8 +29,9 @@ def resistance_factor(lambda_r, cov_r, beta, **loads):
 def _one(case, interpretation):
     from . import InputError, run
     kwargs = {k: case[k] for k in ("cpt", "davisson_offset", "pile_width") if k in case}
-    if "fit_first" in case or "fit_last" in case:
-        kwargs["fit_points"] = (case.get("fit_first", 0), case.get("fit_last", 0))
+    for name in ("fit", "decourt", "hansen"):
+        if name + "_first" in case or name + "_last" in case:
+            kwargs[name + "_points"] = (case.get(name + "_first", 0), case.get(name + "_last", 0))
     try:
         r = run(case["input"], load_test=case["load_test"], **kwargs)
     except (InputError, ValueError, OSError) as e:
