@@ -36,6 +36,6 @@ TorvaModule().then((engine) => {
     engine.setLoadTest(null);
   }
   for (const p of problems) console.log('FAIL ' + p);
-  console.log(problems.length ? 'module test FAILED' : 'module test passed: an empty CPT data file is refused as the command refuses it');
+  console.log(problems.length ? 'module test FAILED' : 'module test passed: an empty CPT data file is refused as the command refuses it; a load test is compared and a bad one said among the messages');
   process.exit(problems.length ? 1 : 0);
 });
