@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "load_test_cli.h"
 #include "torva/fields.h"
 #include "torva/html_report.h"
 #include "torva/output_files.h"
@@ -182,6 +183,27 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
         {d / names[3], distribution},      {d / names[4], curves(r.tz_curves)}, {d / names[5], tip},
         {d / names[6], curves(r.tz_listing)}};
     if (r.srd.computed) files.emplace_back(d / names[7], srd);
+    // A load test beside the run: its tables in the same folder, written with the rest or not at all.
+    const std::vector<LoadTestTable> tests = load_test_tables(r);
+    for (const LoadTestTable& t : tests)
+        files.emplace_back(d / (t.name + ".csv"), [&t](std::ostream& o) {
+            for (std::size_t c = 0; c < t.header.size(); ++c) o << (c ? "," : "") << t.header[c];
+            o << "\n";
+            for (const auto& row : t.rows) {
+                for (std::size_t c = 0; c < row.size(); ++c) {
+                    if (c) o << ",";
+                    if (row[c].is_text) {
+                        std::string text = row[c].text;
+                        for (char& ch : text)
+                            if (ch == '"') ch = '\'';
+                        o << "\"" << text << "\"";
+                    } else if (std::isfinite(row[c].number)) {
+                        o << num(row[c].number);
+                    }
+                }
+                o << "\n";
+            }
+        });
     return write_all(files, "CSV file", error);
 }
 

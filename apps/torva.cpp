@@ -5,6 +5,8 @@
 //   torva html JOB.in     one analysis with its HTML report JOB.html beside the input
 //   torva cpt import SRC  a GEF, AGS4 or CSV sounding converted to a CPT data file
 //   torva convert JOB.in  the input as JSON (and back); run and check take a .json input too
+//   torva run JOB.in --load-test TEST.csv   the analysis beside a static load test
+//   torva calibrate C.json  resistance factors from load tests: measured / predicted per method
 //   torva study S.json    a grid or Monte Carlo study on every core: rows as CSV and .xlsx, an HTML summary
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
@@ -28,8 +30,10 @@
 #include <vector>
 
 #include "export.h"
+#include "calibrate.h"
 #include "input_cli.h"
 #include "stop_signals.h"
+#include "load_test_cli.h"
 #include "study.h"
 #include "workbook.h"
 #include "torva/analysis.h"
@@ -101,6 +105,7 @@ struct RunArgs {
     bool srd = false;            // the soil resistance to driving in the outputs that carry results
     torva::SrdOptions srd_options;
     unsigned design_given = 0;  // bits: --at, --design-load, --safety-factor, --resistance-factor
+    torva_cli::LoadTestArgs load_test;
 };
 
 // Design options the summary cannot use are refused before the analysis, as
@@ -177,11 +182,15 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
     torva::RunFiles run;
     run.add_input("the input data file", files.input);
     run.add_input("the CPT data file", files.cpt);
+    run.add_input("the load-test file", a.load_test.file);
     std::vector<std::pair<std::string, std::string>> outputs = {{"report file", files.report},
                                                                 {"plot data file", files.plot}};
     if (!a.json.empty()) outputs.emplace_back("JSON file", a.json);
     if (!a.csv.empty())
         for (const auto& name : torva_cli::csv_file_names(a.srd))
+            outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
+    if (!a.csv.empty() && !a.load_test.file.empty())
+        for (const auto& name : torva_cli::load_test_csv_file_names())
             outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
     if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
     if (!a.xlsx.empty()) outputs.emplace_back("workbook", a.xlsx);
@@ -228,6 +237,15 @@ int do_run(const RunArgs& a) {
         return 1;
     }
     if (!design_options_usable(a)) return 1;
+    // A load test is read before the analysis: a bad file costs no run.
+    torva::LoadTestRead test;
+    if (!a.load_test.file.empty()) {
+        test = torva::read_load_test_file(a.load_test.file);
+        if (!test.ok) {
+            std::cerr << "torva: " << test.error << "\n";
+            return 1;
+        }
+    }
 
     const bool progress = stderr_is_terminal();
     if (progress) std::cerr << "torva: analysing " << a.input << " ..." << std::flush;
@@ -242,6 +260,13 @@ int do_run(const RunArgs& a) {
     if (a.srd && run.results.result_code == 0) {
         run.results.srd = torva::soil_resistance_to_driving(run.results, a.srd_options);
         for (const std::string& note : run.results.srd.notes) errors << "torva: " << note << "\n";
+    }
+    if (test.ok && run.results.result_code == 0) {
+        std::string error;
+        if (!torva::compare_load_test(run.results, test.test, a.load_test.options, error)) {
+            std::cerr << "torva: " << error << "\n";
+            return 1;
+        }
     }
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
@@ -264,6 +289,7 @@ int do_run(const RunArgs& a) {
     }
     if (!html_ok) return 1;
     if (a.summary) std::cerr << torva::design_summary_text(torva::design_summary(r, r.design), r);
+    std::cerr << torva_cli::load_test_summary(r);
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
         std::cerr << "torva: " << error << "\n";
@@ -289,7 +315,7 @@ int do_run(const RunArgs& a) {
 }
 
 int do_check(const std::string& input, const std::string& cpt_given, const std::string& cpt_format,
-             const std::string& cpt_test) {
+             const std::string& cpt_test, const std::string& load_test) {
     if (!input_readable(input)) return 1;
     const bool json_input = torva_cli::is_json_input(input);
     if (json_input && torva_cli::is_study_file(input)) return torva_cli::check_study(input);
@@ -307,8 +333,16 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
         std::cerr << "torva: " << p.message << "\n";
         long_table_hint(p.message);
     }
+    bool test_ok = true;
+    if (!load_test.empty()) {
+        const torva::LoadTestRead t = torva::read_load_test_file(load_test);
+        test_ok = t.ok;
+        if (t.ok) std::cout << "  " << t.test.note << "\n";
+        else std::cerr << "torva: " << t.error << "\n";
+    }
     std::cout << (c.ok ? "\nThe input can be analysed.\n" : "\nThe input cannot be analysed.\n");
-    return c.ok ? 0 : 1;
+    if (!test_ok) std::cout << "The load-test file cannot be read.\n";
+    return c.ok && test_ok ? 0 : 1;
 }
 
 }  // namespace
@@ -359,6 +393,34 @@ int main(int argc, char** argv) {
                     "Inside / outside unit friction of a coring pipe (default 1)");
     run->add_option("--cone-area-ratio", ra.srd_options.area_ratio,
                     "The cone's net area ratio a for qt = qc + (1 - a) u2 (default: the file's, else 0.8)");
+    auto load_test_options = [](CLI::App* app, torva_cli::LoadTestArgs& lt) {
+        app->add_option("--load-test", lt.file,
+                        "A static load test (CSV: load and head movement with units) set beside the analysis: "
+                        "its interpreted failure loads against each method's capacity");
+        app->add_option("--davisson-offset", lt.options.davisson_offset,
+                        "Offset x of the Davisson line in the load test's movement unit (default 0.15 in, 3.81 mm)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--fit-first", lt.options.fit_first,
+                        "First point of first loading the hyperbolic fits take (default: the points above a third "
+                        "of the largest load)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--fit-last", lt.options.fit_last, "Last point of first loading the hyperbolic fits take")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--decourt-first", lt.options.decourt_first, "First point of Decourt's fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--decourt-last", lt.options.decourt_last, "Last point of Decourt's fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--hansen-first", lt.options.hansen_first,
+                        "First point of the Brinch Hansen fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--hansen-last", lt.options.hansen_last, "Last point of the Brinch Hansen fit (default: as Chin's)")
+            ->check(CLI::PositiveNumber);
+        app->add_option("--pile-width", lt.options.width,
+                        "Width b of the pile for the Davisson line and the 10 % rule, in the load test's movement "
+                        "unit (default: the diameter; a quarter of the perimeter for a pile given by it)")
+            ->check(CLI::PositiveNumber);
+    };
+    load_test_options(run, ra.load_test);
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
@@ -366,8 +428,9 @@ int main(int argc, char** argv) {
     html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
     html->add_option("--cpt-format", ha.cpt_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
     html->add_option("--test", ha.cpt_test, "The test to read from an AGS4 file holding several");
+    load_test_options(html, ha.load_test);
 
-    std::string check_input, check_cpt, check_format, check_test;
+    std::string check_input, check_cpt, check_format, check_test, check_load_test;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file (or a study file) without analysing it");
     check->add_option("input", check_input, "Input data file (JOB.in), JSON input (JOB.json) or study file")->required();
     check->add_option("--cpt", check_cpt,
@@ -375,6 +438,7 @@ int main(int argc, char** argv) {
                       "input when present)");
     check->add_option("--cpt-format", check_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
     check->add_option("--test", check_test, "The test to read from an AGS4 file holding several");
+    check->add_option("--load-test", check_load_test, "A static load test file to validate as well");
 
     ImportArgs ia;
     CLI::App* cpt = app.add_subcommand("cpt", "Cone penetration soundings");
@@ -408,6 +472,13 @@ int main(int argc, char** argv) {
     study->add_flag("--keep-files", sa.keep_files, "Also write each case's report and plot data file");
     study->add_option("--output,-o", sa.output, "Prefix of the output files (default: from the study file)");
 
+    torva_cli::CalibrateArgs ca;
+    CLI::App* calibrate = app.add_subcommand(
+        "calibrate", "Resistance factors from static load tests: measured / predicted per method (see docs/load-tests.md)");
+    calibrate->add_option("calibration", ca.file, "Calibration file (CAL.json): cases of input and load test")->required();
+    calibrate->add_option("--jobs,-j", ca.jobs, "Cases run at once (default: every core)")->check(CLI::Range(1, 4096));
+    calibrate->add_option("--output,-o", ca.output, "Prefix of the output files (default: the calibration file's name)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -419,9 +490,10 @@ int main(int argc, char** argv) {
     ra.design_given = (at->count() > 0) | (dl->count() > 0) << 1 | (sf->count() > 0) << 2 | (rf->count() > 0) << 3;
     try {
         if (*run) return do_run(ra);
-        if (*check) return do_check(check_input, check_cpt, check_format, check_test);
+        if (*check) return do_check(check_input, check_cpt, check_format, check_test, check_load_test);
         if (*import) return do_cpt_import(ia);
         if (*study) return torva_cli::do_study(sa);
+        if (*calibrate) return torva_cli::do_calibrate(ca);
         if (*convert) return torva_cli::do_convert(conv_input, conv_cpt, conv_to, conv_output, conv_format, conv_test);
         if (*html) {
             ha.html = fs::path(ha.input).replace_extension(".html").string();

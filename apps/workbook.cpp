@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "load_test_cli.h"
 #include "torva/design.h"
 #include "torva/output_files.h"
 
@@ -250,6 +251,18 @@ void build(lxw_workbook* wb, const torva::Results& r) {
             s.number(0, ++k);
             s.number(1, p.load);
             s.number(2, p.movement);
+            s.next();
+        }
+    }
+    // A load test beside the run: its readings, interpretations and comparison.
+    for (const LoadTestTable& t : load_test_tables(r)) {
+        Sheet s(wb, sheet_name(t.name), head);
+        s.header(t.header);
+        for (const auto& row : t.rows) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                if (row[c].is_text) s.text(c, row[c].text);
+                else s.number(c, row[c].number);
+            }
             s.next();
         }
     }

@@ -86,3 +86,25 @@ Module['setSrd'] = function (o) {
                      o.areaRatio === undefined ? -1 : +o.areaRatio);
 };
 Module['version'] = function () { return UTF8ToString(_torva_web_version()); };
+// Module.setLoadTest(bytes, name, { davissonOffset, fitFirst, fitLast, pileWidth })
+// sets a static load test (the bytes of its CSV file) beside the following
+// runs, as torva run --load-test does; null clears it. A test that cannot be
+// read or interpreted is said among the run's messages.
+Module['setLoadTest'] = function (bytes, name, o) {
+  o = o || {};
+  if (bytes === null || bytes === undefined) {
+    _torva_web_set_load_test(0, -1, 0, 0, 0, 0, 0);
+    return;
+  }
+  var u8 = typeof bytes === 'string' ? new TextEncoder().encode(bytes) : (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+  var nm = new TextEncoder().encode(name || 'load_test.csv');
+  var p = _malloc(u8.length + 1), q = _malloc(nm.length + 1);
+  try {
+    HEAPU8.set(u8, p); HEAPU8[p + u8.length] = 0;
+    HEAPU8.set(nm, q); HEAPU8[q + nm.length] = 0;
+    _torva_web_set_load_test(p, u8.length, q, +o.davissonOffset || 0, o.fitFirst | 0, o.fitLast | 0, +o.pileWidth || 0);
+  } finally {
+    _free(p);
+    _free(q);
+  }
+};

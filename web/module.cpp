@@ -15,6 +15,7 @@
 #include "torva/driveability.h"
 #include "torva/design.h"
 #include "torva/input.h"
+#include "torva/load_test.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ std::string design_refusal(std::string_view input_text) {
 bool srd_on = false;
 torva::SrdOptions srd_options;
 
+// The static load test set beside the next runs (empty name: none) and how it is read.
+std::string load_test_text, load_test_name;
+torva::LoadTestOptions load_test_options;
+
 }  // namespace
 
 extern "C" {
@@ -77,6 +82,20 @@ EMSCRIPTEN_KEEPALIVE void torva_web_set_srd(int on, double upper_factor, double 
     if (upper_factor > 0) srd_options.upper_factor = upper_factor;
     if (inside_factor >= 0) srd_options.inside_factor = inside_factor;
     srd_options.area_ratio = area_ratio;
+}
+
+// A static load test (its CSV text) beside the runs that follow; a size below
+// 0 clears it. The offset and width are in the test's movement unit (0: the
+// defaults), first and last the points of the hyperbolic fits (0: the default).
+EMSCRIPTEN_KEEPALIVE void torva_web_set_load_test(const char* text, int size, const char* name, double offset,
+                                                  int first, int last, double width) {
+    load_test_text.assign(text && size > 0 ? text : "", size > 0 ? static_cast<std::size_t>(size) : 0);
+    load_test_name = size >= 0 && name ? name : "";
+    load_test_options = {};
+    load_test_options.davisson_offset = offset > 0 ? offset : 0;
+    load_test_options.fit_first = first > 0 ? first : 0;
+    load_test_options.fit_last = last > 0 ? last : 0;
+    load_test_options.width = width > 0 ? width : 0;
 }
 
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
@@ -111,6 +130,13 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
         run.results.design = design;
         if (srd_on && run.results.result_code == 0)
             run.results.srd = torva::soil_resistance_to_driving(run.results, srd_options);
+        // A load test the page cannot read or interpret is said among the run's messages.
+        if (!load_test_name.empty() && run.results.result_code == 0) {
+            const torva::LoadTestRead test = torva::read_load_test(load_test_text, load_test_name);
+            std::string error = test.error;
+            if (test.ok) torva::compare_load_test(run.results, test.test, load_test_options, error);
+            if (!error.empty()) run.results.notes.push_back("load test refused: " + error);
+        }
         outputs[2] = torva::results_json(run.results);
         return run.results.result_code;
     } catch (const std::bad_alloc&) {

@@ -266,6 +266,22 @@
     $('input-file').addEventListener('change', function (e) { takeFiles(e.target.files, false); });
     $('cpt-file').addEventListener('change', function (e) { takeFiles(e.target.files, true); });
     $('clear-cpt').addEventListener('click', function () { setCpt(null, ''); $('cpt-file').value = ''; });
+    // A static load test beside the runs that follow, as torva run --load-test.
+    $('load-test-file').addEventListener('change', function (e) {
+      var f = e.target.files && e.target.files[0];
+      if (!f || !engine.setLoadTest) return;
+      f.arrayBuffer().then(function (buf) {
+        engine.setLoadTest(new Uint8Array(buf), f.name);
+        $('load-test-name').textContent = f.name;
+        runChosen();
+      });
+    });
+    $('clear-load-test').addEventListener('click', function () {
+      if (engine.setLoadTest) engine.setLoadTest(null);
+      $('load-test-name').textContent = 'none';
+      $('load-test-file').value = '';
+      runChosen();
+    });
     var drop = $('drop');
     ['dragenter', 'dragover'].forEach(function (t) {
       drop.addEventListener(t, function (e) { e.preventDefault(); drop.classList.add('over'); });

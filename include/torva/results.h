@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "torva/load_test.h"
+
 namespace torva {
 
 // Unit names of one run, per quantity.
@@ -263,6 +265,10 @@ struct Results {
     CptProfile cpt;                                  // the cone penetration data read
     std::vector<ProfileSegment> profile;             // the prepared soil profile, top down
     Driveability srd;                                // the soil resistance to driving, when asked for
+    // The axial stiffness A E at the pile head as the load-settlement analysis
+    // takes it (force unit; 0 until that analysis ran).
+    double head_stiffness = 0;
+    LoadTestComparison load_test;                    // a static load test beside the analysis, when given
 };
 
 }  // namespace torva

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "loadtest/load_test_json.h"
 #include "torva/analysis.h"
 #include "torva/driveability.h"
 #include "torva/fields.h"
@@ -296,6 +299,48 @@ py::dict read_cpt(std::string text_in, std::string name, std::string format, std
     return d;
 }
 
+// One analysis of the named files, read through the engine's own bounds on
+// line and file length (a file that never ends stops with a message), nothing
+// written.
+py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt_format, std::string cpt_test,
+                   std::string load_test, double davisson_offset, int fit_first, int fit_last, double pile_width,
+                   int decourt_first, int decourt_last, int hansen_first, int hansen_last) {
+    // A static load test is read first: a bad file costs no run.
+    torva::LoadTestRead test;
+    if (!load_test.empty()) {
+        test = torva::read_load_test_file(load_test);
+        if (!test.ok) {
+            py::dict d;
+            d["load_test_error"] = text(test.error);
+            return d;
+        }
+    }
+    torva::TextRun run;
+    std::string error;
+    bool compared = true;
+    {
+        py::gil_scoped_release unlocked;
+        run = torva::run_analysis_read(input_path, cpt_path, cpt_format, cpt_test);
+        if (test.ok && run.results.result_code == 0)
+            compared = torva::compare_load_test(run.results, test.test,
+                                                {davisson_offset, fit_first, fit_last, pile_width, decourt_first, decourt_last,
+                                                 hansen_first, hansen_last},
+                                                error);
+    }
+    py::dict d = to_python(run);
+    d["cpt"] = cpt_dict(run.results.cpt);
+    if (!compared) d["load_test_error"] = text(error);
+    if (run.results.load_test.given) {
+        // The comparison as the results document holds it, with the units of its fields.
+        nlohmann::json doc = {{"units", nlohmann::json::object()}};
+        torva::add_load_test_json(run.results, doc);
+        doc["load_test"]["units"] = doc["units"];
+        d["load_test"] = py::module_::import("json").attr("loads")(
+            doc["load_test"].dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    }
+    return d;
+}
+
 // Writes (what, path, text) outputs through the engine's output guard and
 // writer: refused when one names an input, names.dat or another of them;
 // each written whole under a temporary name and put in place. Returns
@@ -329,6 +374,24 @@ PYBIND11_MODULE(_core, m) {
           py::arg("upper_factor"), py::arg("inside_factor"), py::arg("area_ratio"));
     m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
           py::arg("nunit"));
+    m.def("run_files", &run_files, py::arg("input_path"), py::arg("cpt_path"), py::arg("cpt_format") = "",
+          py::arg("cpt_test") = "", py::arg("load_test") = "", py::arg("davisson_offset") = 0.0,
+          py::arg("fit_first") = 0, py::arg("fit_last") = 0, py::arg("pile_width") = 0.0,
+          py::arg("decourt_first") = 0, py::arg("decourt_last") = 0, py::arg("hansen_first") = 0,
+          py::arg("hansen_last") = 0);
+    m.def("resistance_factor", [](double lambda_r, double cov_r, double beta, double gamma_dead, double gamma_live,
+                                  double lambda_dead, double lambda_live, double cov_dead, double cov_live,
+                                  double dead_to_live) {
+        torva::ReliabilityOptions o;
+        o.gamma_dead = gamma_dead;
+        o.gamma_live = gamma_live;
+        o.lambda_dead = lambda_dead;
+        o.lambda_live = lambda_live;
+        o.cov_dead = cov_dead;
+        o.cov_live = cov_live;
+        o.dead_to_live = dead_to_live;
+        return torva::resistance_factor(lambda_r, cov_r, beta, o);
+    });
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
     m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("fields", &fields);

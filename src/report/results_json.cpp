@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cpt/cpt_json.h"
+#include "loadtest/load_test_json.h"
 #include "report/summary_json.h"
 #include "torva/design.h"
 #include "torva/analysis.h"
@@ -186,6 +187,7 @@ std::string results_json(const Results& r) {
                       {"notes", r.srd.notes},
                       {"rows", table_json(srd_fields(), r.srd.rows)}};
     }
+    add_load_test_json(r, doc);
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -218,6 +218,8 @@ void LOAD_SETTLEMENT_SOLVE(AnalysisState& st, int print_curves) {
     pile.tan_taper = st.TAPER_ANGLE > 0 ? std::tan(RADIANS_PER_DEGREE * st.TAPER_ANGLE) : 0.0;
     pile.zfl = eng ? st.ZFL * 12 : st.ZFL;
     build_stiffness(st, pile.ltot);
+    // A load test's Davisson line takes the stiffness at the head.
+    if (st.RESULTS) st.RESULTS->head_stiffness = eng ? stiffness_at(st, 0.0) / 1000 : stiffness_at(st, 0.0);
 
     const double tip_w_in[13] = {0.0001f, 0.001f, 0.005f, 0.01f, 0.02f, 0.05f, 0.08f,
                                  0.1f,    0.2f,   0.5f,   0.8f,  1.0,   2.0};

@@ -97,7 +97,7 @@ count=$((count + 4))  # and the form's own new input, the design check inputs, t
 
 # The module itself under node: an empty CPT data file is refused with the command's own message.
 mkdir -p "$work/empty_cpt"
-cp "$root/examples/steel_pipe_english/job.in" "$work/empty_cpt/job.in"
+cp "$root/examples/steel_pipe_english/job.in" "$root/examples/steel_pipe_english/load_test.csv" "$work/empty_cpt/"
 : > "$work/empty_cpt/job.cpt"
 (cd "$work/empty_cpt" && "$native/torva" run job.in > /dev/null 2> stderr.txt) && { echo "the empty CPT data file ran" >&2; exit 1; }
 empty_message=$(sed -n 's/^torva: //p' "$work/empty_cpt/stderr.txt" | head -1)

@@ -19,7 +19,23 @@ TorvaModule().then((engine) => {
   const doc = JSON.parse(text(empty.json));
   if (doc.stop_message !== expected)
     problems.push('an empty CPT data file: message "' + doc.stop_message + '", the command says "' + expected + '"');
+  // A static load test beside the run, as torva run --load-test: its five
+  // interpretations and a prediction per method in the results; a bad test
+  // is said among the run's messages.
+  const testFile = path.join(path.dirname(inputFile), 'load_test.csv');
+  if (fs.existsSync(testFile)) {
+    engine.setLoadTest(new Uint8Array(fs.readFileSync(testFile)), 'load_test.csv');
+    const withTest = JSON.parse(text(engine.analyse(input, null, 'job.in', 'job.cpt').json));
+    const lt = withTest.load_test;
+    if (!lt || lt.interpretations.length !== 5 || lt.predictions.length !== withTest.methods.length)
+      problems.push('the load test is not in the results: ' + JSON.stringify(lt).slice(0, 200));
+    engine.setLoadTest('Load (kN),Head movement (mm)\n0,0\n100,1.0\n200,0.8\n', 'bad.csv');
+    const bad = JSON.parse(text(engine.analyse(input, null, 'job.in', 'job.cpt').json));
+    if (!bad.notes.some((n) => n.includes('bad.csv, line 4, column 5')))
+      problems.push('a bad load test is not said among the messages');
+    engine.setLoadTest(null);
+  }
   for (const p of problems) console.log('FAIL ' + p);
-  console.log(problems.length ? 'module test FAILED' : 'module test passed: an empty CPT data file is refused as the command refuses it');
+  console.log(problems.length ? 'module test FAILED' : 'module test passed: an empty CPT data file is refused as the command refuses it; a load test is compared and a bad one said among the messages');
   process.exit(problems.length ? 1 : 0);
 });

@@ -18,9 +18,10 @@ from .cpt import frame_to_csv_text as _frame_to_csv_text
 from ._result import (CapacityTable, Curve, InputError, LoadDistribution, LoadSettlement, Result,
                       TzCurve)
 from .study import study
+from ._calibrate import calibrate, resistance_factor
 
 __all__ = ["run", "run_text", "cpt", "Result", "InputError", "CapacityTable", "LoadSettlement",
-           "LoadDistribution", "Curve", "TzCurve", "Input", "CheckResult", "study", "version", "__version__"]
+           "LoadDistribution", "Curve", "TzCurve", "Input", "CheckResult", "study", "calibrate", "resistance_factor", "version", "__version__"]
 
 
 def version():
@@ -88,7 +89,8 @@ def _analyse(request, input_path="", cpt_path=""):
     return result
 
 
-def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, threads=0):
+def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, threads=0, load_test=None,
+        davisson_offset=None, fit_points=None, pile_width=None, decourt_points=None, hansen_points=None):
     """Runs one analysis of an input data file.
 
     The CPT data is `cpt` (a path, or a data frame as `torva.cpt.read` gives
@@ -101,6 +103,15 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, 
     `threads` is the most threads the analysis may start besides the calling
     one (0: none). Returns a Result; raises InputError when the input cannot
     be analysed, OSError when a file cannot be read.
+
+    `load_test` names a static load test (CSV, see docs/load-tests.md): the
+    Result's `load_test` then holds its readings, its five interpretations and
+    per method measured / predicted on the unfactored capacity of the pile as
+    tested. `davisson_offset` and `pile_width` are in the test's movement unit,
+    `fit_points` is (first, last) of the envelope of first loading for the
+    hyperbolic fits; `decourt_points` and `hansen_points` give Decourt's and
+    Brinch Hansen's own (default: the same as Chin's). A test that
+    cannot be read or interpreted raises ValueError naming file, line and column.
     """
     input_path = os.fspath(input_path)
     if cpt is not None and hasattr(cpt, "columns"):
@@ -117,8 +128,21 @@ def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, 
     # stops with the engine's message.
     input_text = _read_bounded(input_path)
     cpt_text = _read_bounded(cpt_path) if cpt_path else b""
-    return _analyse(_Request(input_text, cpt_text, input_path, cpt_path, cpt_format or "", cpt_test or "",
-                             bool(cpt_path), int(threads)), input_path, cpt_path)
+    result = _analyse(_Request(input_text, cpt_text, input_path, cpt_path, cpt_format or "", cpt_test or "",
+                               bool(cpt_path), int(threads)), input_path, cpt_path)
+    if load_test is not None:
+        # The load test beside the same files: read (a bad file is refused
+        # naming file, line and column) and set beside each method.
+        first, last = fit_points if fit_points is not None else (0, 0)
+        d_first, d_last = decourt_points if decourt_points is not None else (0, 0)
+        h_first, h_last = hansen_points if hansen_points is not None else (0, 0)
+        raw = _core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or "", os.fspath(load_test),
+                              float(davisson_offset or 0), int(first), int(last), float(pile_width or 0),
+                              int(d_first), int(d_last), int(h_first), int(h_last))
+        if "result_code" not in raw or raw.get("load_test_error"):
+            raise ValueError(raw["load_test_error"])
+        result.load_test = raw.get("load_test")
+    return result
 
 
 def _read_bounded(path):

@@ -209,6 +209,9 @@ class Result:
         # Cone penetration data: the sounding as read (when a GEF, AGS4 or CSV
         # file was converted) and the CPT table the analysis used, as arrays.
         self.cpt = dict(raw.get("cpt", {}))
+        # A static load test beside the run (torva.run(..., load_test=...)): its
+        # readings, interpretations and predictions as the results JSON holds them; None without one.
+        self.load_test = raw.get("load_test")
         self._text = None if request is not None else (raw["report"], raw["plot"])
 
     def _make_the_rest(self):

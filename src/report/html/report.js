@@ -107,7 +107,7 @@
       return {
         label: s.label,
         data: s.points,
-        showLine: true,
+        showLine: s.showLine !== false,
         borderColor: s.colour,
         backgroundColor: s.fill || s.colour,
         borderWidth: s.width || 2,
@@ -624,17 +624,77 @@
       return;
     }
     var fu = unit(doc, 'top_load'), mv = movementUnit(doc, 'top_movement'), mu = mv.u;
-    var canvas = this.chartBox(section, 'Load-settlement curve: load against movement at the pile top and at the tip');
+    var test = doc.load_test;
+    var canvas = this.chartBox(section, test
+      ? 'Load-settlement curve beside the load test: computed and measured head load against movement, each interpreted failure load marked'
+      : 'Load-settlement curve: load against movement at the pile top and at the tip');
+    var series = [
+      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement * mv.f }; }) },
+      { label: 'Pile tip', colour: '#e63946', dash: [6, 3],
+        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement * mv.f }; }) }
+    ];
+    if (test) {
+      // The measured head curve as read (loops included), then each failure
+      // load: a marker where it is read at a movement, a vertical line where
+      // it is an asymptote.
+      var readings = test.readings || [];
+      var deepest = 0;
+      readings.forEach(function (r) { deepest = Math.max(deepest, r.head_movement * mv.f); });
+      rows.forEach(function (r) { deepest = Math.max(deepest, r.top_movement * mv.f); });
+      series.push({ label: 'Load test' + (test.name ? ' ' + test.name : '') + ', head (measured)', colour: '#2a9d8f',
+                    pointRadius: 3, points: readings.map(function (r) { return { x: r.test_load, y: r.head_movement * mv.f }; }) });
+      // The Davisson line s = Q L/(A E) + x + b/120 over the loads of the test.
+      if (test.head_stiffness > 0) {
+        var qEnd = 0;
+        readings.forEach(function (r) { qEnd = Math.max(qEnd, r.test_load); });
+        var s0 = test.davisson_offset + test.tested_width / 120;
+        series.push({ label: 'Davisson offset line', colour: '#6a4c93', dash: [2, 3], width: 1, pointRadius: 0,
+                      points: [{ x: 0, y: s0 * mv.f },
+                               { x: qEnd, y: (s0 + qEnd * test.tested_length / test.head_stiffness) * mv.f }] });
+      }
+      var marks = ['#6a4c93', '#ff7f11', '#8ac926', '#1982c4', '#ff595e'];
+      (test.interpretations || []).forEach(function (it, i) {
+        if (!it.reached) return;
+        var label = it.name + ': ' + withUnit(it.failure_load, fu);
+        if (it.failure_movement !== null)
+          series.push({ label: label, colour: marks[i % marks.length], showLine: false, pointRadius: 7,
+                        pointStyle: 'rectRot', points: [{ x: it.failure_load, y: it.failure_movement * mv.f }] });
+        else
+          series.push({ label: label + ' (asymptote)', colour: marks[i % marks.length], dash: [3, 3], width: 1.5,
+                        pointRadius: 0, points: [{ x: it.failure_load, y: 0 }, { x: it.failure_load, y: deepest }] });
+      });
+    }
     this.lineChart(canvas, {
       id: 'load-settlement', kind: 'load-settlement', xTop: true,
       x: { title: axisTitle('Axial load', fu) },
       y: { title: axisTitle('Movement', mu), reverse: true, min: 0 },
       tooltip: function (p) { return withUnit(p.x, fu) + ', movement ' + withUnit(p.y, mu); }
-    }, [
-      { label: 'Pile top', colour: '#1d3557', points: rows.map(function (r) { return { x: r.top_load, y: r.top_movement * mv.f }; }) },
-      { label: 'Pile tip', colour: '#e63946', dash: [6, 3],
-        points: rows.map(function (r) { return { x: r.tip_load, y: r.tip_movement * mv.f }; }) }
-    ]);
+    }, series);
+  };
+
+  // The load test's interpretations and, per method, measured / predicted on
+  // the unfactored capacity of the pile as tested.
+  Renderer.prototype.loadTestTables = function (section) {
+    var doc = this.doc, test = doc.load_test;
+    var fu = unit(doc, 'failure_load'), mv = movementUnit(doc, 'failure_movement');
+    section.appendChild(el('p', 'torva-note', (test.notes || []).join(' ')));
+    var interp = test.interpretations || [];
+    var t1 = table('torva-table torva-load-test', ['Interpretation', axisTitle('Failure load', fu),
+      axisTitle('At movement', mv.u), 'How it was read'], interp.map(function (it) {
+      return [it.name, it.reached ? it.failure_load : null,
+              it.reached && it.failure_movement !== null ? it.failure_movement * mv.f : null, it.note];
+    }));
+    t1.id = 'torva-load-test-interpretations';
+    section.appendChild(t1);
+    var head = ['Method', axisTitle('Predicted unfactored capacity', unit(doc, 'predicted_capacity'))];
+    interp.forEach(function (it) { head.push('Measured / predicted, ' + it.name); });
+    var t2 = table('torva-table torva-load-test', head, (test.predictions || []).map(function (p) {
+      var line = [p.display_name, p.predicted_capacity];
+      interp.forEach(function (it) { line.push(p.ratio[it.key]); });
+      return line;
+    }));
+    t2.id = 'torva-load-test-ratios';
+    section.appendChild(t2);
   };
 
   Renderer.prototype.distributionChart = function (section) {
@@ -910,6 +970,7 @@
     if (doc.srd) this.srdChart(this.section('srd', 'Soil resistance to driving'));
     if ((doc.load_settlement || []).length) {
       this.settlementChart(this.section('settlement', 'Load-settlement curve'));
+      if (doc.load_test) this.loadTestTables(this.section('load-test', 'Load test: interpreted failure loads and measured / predicted'));
       this.distributionChart(this.section('distribution', 'Load distribution along the pile'));
     }
     if ((doc.tz_curves || []).length || (doc.tip_curve || []).length) {
