@@ -183,6 +183,11 @@ std::string format_layout(Layout layout, const std::vector<Val>& values);
 std::string format_F(double v, int w, int d);
 std::string format_E(double v, int w, int d);
 std::string format_I(int64_t v, int w, int m = 0);
+// The same fields with every digit from the exact conversion of the standard
+// library, as the writer made them before it had its quick conversion: the
+// reference the quick one is checked against.
+std::string format_F_exact(double v, int w, int d);
+std::string format_E_exact(double v, int w, int d);
 std::string format_A(const std::string& s, int w);
 
 // One write to a stream; nothing happens when the stream is null.
