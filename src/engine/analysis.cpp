@@ -112,14 +112,14 @@ public:
     std::istream* open_cpt() override { return &cpt_; }
     void close_inputs() override {}
     void close_all() override {}
-    std::string report() const { return report_.str(); }
-    std::string plot() const { return plot_.str(); }
+    std::string take_report() { return report_.take(); }
+    std::string take_plot() { return plot_.take(); }
 
 private:
     ViewStream input_, cpt_;
     bool no_cpt_;
     CptConversion conversion_;
-    std::ostringstream report_, plot_;
+    TextBuffer report_, plot_;
     bool text_, driven_;
 };
 
@@ -166,8 +166,8 @@ TextRun run_files(const AnalysisFiles& files, const RunStreams& streams, bool wr
         st.CPT_FILE = files.cpt;
         ApiFileChannels ch(st, files, write_outputs);
         RUN_ANALYSIS(st, ch);
-        out.report = ch.report_text();
-        out.plot = ch.plot_text();
+        out.report = ch.take_report_text();
+        out.plot = ch.take_plot_text();
     } catch (const std::bad_alloc&) {
         out_of_memory(out.results);
     } catch (const std::exception& e) {
@@ -243,8 +243,8 @@ TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::st
         st.CPT_FILE = std::string(cpt_name);
         TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, cpt_is_a_file, text, driven);
         RUN_ANALYSIS(st, ch);
-        out.report = ch.report();
-        out.plot = ch.plot();
+        out.report = ch.take_report();
+        out.plot = ch.take_plot();
     } catch (const std::bad_alloc&) {
         out_of_memory(out.results);
     } catch (const std::exception& e) {
