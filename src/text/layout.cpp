@@ -119,8 +119,12 @@ char* quick_fixed(char* p, double v, int d) {
 // to_chars writes them in scientific form (D.DDD e+X).
 bool quick_scientific(double v, int d, char* digits, int& exp10) {
     if (d < 1 || d > QUICK_DIGITS) return false;
-    int e2 = 0;
-    std::frexp(v, &e2);
+    // The binary exponent from the bits of a normal value (v = m 2^e2, 1/2 <= m < 1).
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+    if (biased == 0) return false;
+    const int e2 = biased - 1022;
     // floor(log10 v) or one off it: log10(2) is 78913 / 2^18 to six digits.
     int e = ((e2 - 1) * 78913) >> 18;
     for (int tries = 0; tries < 3; ++tries) {
@@ -380,15 +384,30 @@ struct TextHash {
 // without end.
 struct LayoutCache::Impl {
     std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> compiled;
+    // A literal layout found again by its address, without hashing its text;
+    // the compiled forms do not move while the map above keeps them.
+    std::unordered_map<const char*, const Compiled*> by_address;
     std::string line;
 
     const Compiled& get(std::string_view text) {
         auto it = compiled.find(text);
         if (it == compiled.end()) {
-            if (compiled.size() >= 4096) compiled.clear();
+            if (compiled.size() >= 4096) {
+                compiled.clear();
+                by_address.clear();
+            }
             it = compiled.emplace(std::string(text), compile(text)).first;
         }
         return it->second;
+    }
+
+    const Compiled& get(Layout layout) {
+        if (!layout.literal()) return get(layout.text());
+        const auto at = by_address.find(layout.text().data());
+        if (at != by_address.end()) return *at->second;
+        const Compiled& c = get(layout.text());
+        by_address.emplace(layout.text().data(), &c);
+        return c;
     }
 };
 
@@ -476,7 +495,7 @@ void WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> values, L
     if (!cache.impl_) cache.impl_ = std::make_unique<LayoutCache::Impl>();
     std::string& line = cache.impl_->line;
     line.clear();
-    emit(line, cache.impl_->get(layout.text()), layout.text(), values.begin(), values.size());
+    emit(line, cache.impl_->get(layout), layout.text(), values.begin(), values.size());
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 

@@ -162,7 +162,7 @@ constexpr bool check(std::string_view s) {
 class Layout {
 public:
     template <std::size_t N>
-    consteval Layout(const char (&s)[N]) : text_(s, N - 1) {
+    consteval Layout(const char (&s)[N]) : text_(s, N - 1), literal_(true) {
         layout_grammar::check(text_);
     }
     template <class T>
@@ -170,9 +170,12 @@ public:
     Layout(const T& s) : text_(s) {}
 
     std::string_view text() const { return text_; }
+    // A string literal: its text stays at its address for the whole program.
+    bool literal() const { return literal_; }
 
 private:
     std::string_view text_;
+    bool literal_ = false;
 };
 
 // Formats one write: the returned text holds every line of the write, each
