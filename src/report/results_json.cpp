@@ -37,15 +37,29 @@ public:
     // A member's key; its value follows.
     void key(std::string_view k) {
         next_element();
-        if (plain(k)) {
-            out_ += '"';
-            out_ += k;
-            out_ += '"';
-        } else {
-            printer_.dump(json(k), true, false, 2, 0);
-        }
-        out_ += ": ";
+        out_ += key_text(k);
         after_key_ = true;
+    }
+    // The same with the key as key_text() spelled it.
+    void spelled_key(const std::string& text) {
+        next_element();
+        out_ += text;
+        after_key_ = true;
+    }
+    // A key as it is written before its value: quoted, escaped as the
+    // library escapes it, and followed by ": ".
+    std::string key_text(std::string_view k) {
+        std::string text;
+        if (plain(k)) {
+            text.reserve(k.size() + 4);
+            text += '"';
+            text += k;
+            text += '"';
+        } else {
+            text = json(k).dump(-1, ' ', false, json::error_handler_t::replace);
+        }
+        text += ": ";
+        return text;
     }
 
     // A value: a number, text, flag or null, or a part kept as a tree.
@@ -58,12 +72,17 @@ public:
         value(json(v));
     }
 
-    // A number, or null where the run keeps none.
+    // A number, or null where the run keeps none. The library's printer
+    // writes a finite number with this conversion.
     void finite_or_null(double v) {
-        if (std::isfinite(v))
-            value(json(v));
-        else
-            value(json(nullptr));
+        next_element();
+        if (std::isfinite(v)) {
+            char buf[64];
+            const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
+            out_.append(buf, static_cast<std::size_t>(end - buf));
+        } else {
+            out_.append("null", 4);
+        }
     }
 
 private:
@@ -80,9 +99,16 @@ private:
             return;
         }
         if (counts_.empty()) return;
-        out_ += counts_.back()++ == 0 ? "\n" : ",\n";
-        out_.append(2 * counts_.size(), ' ');
+        if (counts_.back()++ != 0) out_ += ',';
+        const std::size_t indent = 2 * counts_.size();
+        if (indent < sizeof NEWLINE_AND_BLANKS) {
+            out_.append(NEWLINE_AND_BLANKS, indent + 1);
+        } else {
+            out_ += '\n';
+            out_.append(indent, ' ');
+        }
     }
+    static constexpr char NEWLINE_AND_BLANKS[] = "\n                                                ";
     void open(char c) {
         next_element();
         out_ += c;
@@ -123,36 +149,42 @@ void write_object(JsonStream& w, std::vector<Member> members) {
     w.end_object();
 }
 
-// The fields of a table in the order of their JSON keys, with the position of
-// one member more (`extra`, a nested table) among them: -1 stands for it.
+// The fields of a table in the order of their JSON keys, each with its key as
+// written, and the position of one member more (`extra`, a nested table) among
+// them: field -1 stands for it.
+struct Slot {
+    int field;
+    std::string key;
+};
+
 template <class Row>
-std::vector<int> key_order(std::span<const Field<Row>> fields, std::string_view extra = {}) {
+std::vector<Slot> key_order(JsonStream& w, std::span<const Field<Row>> fields, std::string_view extra = {}) {
     std::vector<int> order;
     for (std::size_t k = 0; k < fields.size(); ++k) order.push_back(static_cast<int>(k));
     if (!extra.empty()) order.push_back(-1);
     const auto name = [&](int k) { return k < 0 ? extra : std::string_view(fields[k].json); };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return name(a) < name(b); });
     // Of two fields with one key the later one is kept, as an assignment to a tree keeps it.
-    std::vector<int> unique;
+    std::vector<Slot> slots;
     for (std::size_t i = 0; i < order.size(); ++i)
-        if (i + 1 == order.size() || name(order[i + 1]) != name(order[i])) unique.push_back(order[i]);
-    return unique;
+        if (i + 1 == order.size() || name(order[i + 1]) != name(order[i]))
+            slots.push_back({order[i], w.key_text(name(order[i]))});
+    return slots;
 }
 
 // One row of a table as an object keyed by its fields' JSON names; `extra`
 // writes the value of the member at -1 in `order`.
 template <class Row, class Extra>
-void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<int>& order, const Row& row,
-                  std::string_view extra_key, Extra&& extra) {
+void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<Slot>& order, const Row& row,
+                  Extra&& extra) {
     w.begin_object();
-    for (int k : order) {
-        if (k < 0) {
-            w.key(extra_key);
+    for (const Slot& slot : order) {
+        w.spelled_key(slot.key);
+        if (slot.field < 0) {
             extra();
             continue;
         }
-        const Field<Row>& f = fields[k];
-        w.key(f.json);
+        const Field<Row>& f = fields[slot.field];
         if (f.kind == FieldKind::number)
             w.finite_or_null(field_number(f, row));
         else if (f.kind == FieldKind::count)
@@ -168,24 +200,24 @@ void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::
 }
 
 template <class Row>
-void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<int>& order, const Row& row) {
-    write_fields(w, fields, order, row, {}, [] {});
+void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<Slot>& order, const Row& row) {
+    write_fields(w, fields, order, row, [] {});
 }
 
 // A table's rows, each as an object.
 template <class Row>
 void write_table(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<Row>& rows) {
-    const std::vector<int> order = key_order(fields);
+    const std::vector<Slot> order = key_order(w, fields);
     w.begin_array();
     for (const Row& row : rows) write_fields(w, fields, order, row);
     w.end_array();
 }
 
 void write_curves(JsonStream& w, const std::vector<TzCurve>& curves) {
-    const std::vector<int> order = key_order(tz_curve_fields(), "points");
+    const std::vector<Slot> order = key_order(w, tz_curve_fields(), "points");
     w.begin_array();
     for (const TzCurve& c : curves)
-        write_fields(w, tz_curve_fields(), order, c, "points", [&] { write_table(w, tz_point_fields(), c.points); });
+        write_fields(w, tz_curve_fields(), order, c, [&] { write_table(w, tz_point_fields(), c.points); });
     w.end_array();
 }
 
@@ -240,8 +272,8 @@ void write_design_summary(JsonStream& w, const DesignSummary& s) {
 }
 
 void write_methods(JsonStream& w, const std::vector<MethodResult>& methods) {
-    const std::vector<int> capacity_order = key_order(capacity_fields());
-    const std::vector<int> driven_order = key_order(driven_fields());
+    const std::vector<Slot> capacity_order = key_order(w, capacity_fields());
+    const std::vector<Slot> driven_order = key_order(w, driven_fields());
     w.begin_array();
     for (const MethodResult& m : methods) {
         write_object(w, {{"slot", [&] { w.value(m.slot); }},
@@ -334,13 +366,13 @@ std::string results_json(const Results& r) {
         members.push_back({it.key(), [&w, &value] { w.value(value); }});
     }
     const DesignSummary design = design_summary(r, r.design);
-    const std::vector<int> distribution_order = key_order(distribution_fields(), "segments");
+    const std::vector<Slot> distribution_order = key_order(w, distribution_fields(), "segments");
     members.push_back({"methods", [&] { write_methods(w, r.methods); }});
     members.push_back({"load_settlement", [&] { write_table(w, settlement_fields(), r.load_settlement); }});
     members.push_back({"load_distribution", [&] {
                            w.begin_array();
                            for (const LoadDistribution& d : r.load_distribution)
-                               write_fields(w, distribution_fields(), distribution_order, d, "segments",
+                               write_fields(w, distribution_fields(), distribution_order, d,
                                             [&] { write_table(w, segment_fields(), d.segments); });
                            w.end_array();
                        }});
