@@ -1,6 +1,8 @@
 // The results of one analysis as a JSON document.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -73,16 +75,23 @@ public:
     }
 
     // A number, or null where the run keeps none. The library's printer
-    // writes a finite number with this conversion.
+    // writes a finite number with this conversion; a value met before (a
+    // penetration in every method's table, say) is copied from its last text.
     void finite_or_null(double v) {
         next_element();
-        if (std::isfinite(v)) {
-            char buf[64];
-            const char* end = nlohmann::detail::to_chars(buf, buf + sizeof buf, v);
-            out_.append(buf, static_cast<std::size_t>(end - buf));
-        } else {
+        if (!std::isfinite(v)) {
             out_.append("null", 4);
+            return;
         }
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        NumberText& seen = numbers_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - NUMBER_BITS)];
+        if (seen.length == 0 || seen.bits != bits) {
+            const char* end = nlohmann::detail::to_chars(seen.text, seen.text + sizeof seen.text, v);
+            seen.bits = bits;
+            seen.length = static_cast<unsigned char>(end - seen.text);
+        }
+        out_.append(seen.text, seen.length);
     }
 
 private:
@@ -124,8 +133,17 @@ private:
         out_ += c;
     }
 
+    // The last text of each of 2^12 numbers, by a hash of the value's bits.
+    struct NumberText {
+        uint64_t bits = 0;
+        unsigned char length = 0;  // 0: none yet
+        char text[31];
+    };
+    static constexpr int NUMBER_BITS = 12;
+
     std::string& out_;
     nlohmann::detail::serializer<json> printer_;
+    std::vector<NumberText> numbers_ = std::vector<NumberText>(std::size_t{1} << NUMBER_BITS);
     std::vector<std::size_t> counts_;  // members or elements written in each open object or array
     bool after_key_ = false;
 };
