@@ -384,18 +384,15 @@ struct TextHash {
 // without end.
 struct LayoutCache::Impl {
     std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> compiled;
-    // A literal layout found again by its address, without hashing its text;
-    // the compiled forms do not move while the map above keeps them.
-    std::unordered_map<const char*, const Compiled*> by_address;
+    // A literal layout is kept by its address: it is found again, and first
+    // compiled, without hashing or copying its text.
+    std::unordered_map<const char*, Compiled> by_address;
     std::string line;
 
     const Compiled& get(std::string_view text) {
         auto it = compiled.find(text);
         if (it == compiled.end()) {
-            if (compiled.size() >= 4096) {
-                compiled.clear();
-                by_address.clear();
-            }
+            if (compiled.size() >= 4096) compiled.clear();
             it = compiled.emplace(std::string(text), compile(text)).first;
         }
         return it->second;
@@ -403,11 +400,16 @@ struct LayoutCache::Impl {
 
     const Compiled& get(Layout layout) {
         if (!layout.literal()) return get(layout.text());
-        const auto at = by_address.find(layout.text().data());
-        if (at != by_address.end()) return *at->second;
-        const Compiled& c = get(layout.text());
-        by_address.emplace(layout.text().data(), &c);
-        return c;
+        const auto [at, fresh] = by_address.try_emplace(layout.text().data());
+        if (fresh) {
+            try {
+                at->second = compile(layout.text());
+            } catch (...) {
+                by_address.erase(at);
+                throw;
+            }
+        }
+        return at->second;
     }
 };
 
