@@ -22,10 +22,10 @@ using nlohmann::json;
 
 // The document is written as it is walked, into one string, in the bytes the
 // library's own printer gives a tree of it (two-space indent, members in the
-// order of their keys, bytes that are not UTF-8 replaced): the largest
-// analysis's tree took ten times the memory of its text and most of the time.
-// Every value and every small part still goes through the library's printer,
-// so numbers and strings are written as before.
+// order of their keys, bytes that are not UTF-8 replaced): built as a tree,
+// the largest analysis's 4.4 MB document took 29 MB more and most of the time.
+// Every value and every small part still goes through the library's printer
+// or its number conversion, so numbers and strings are written as before.
 class JsonStream {
 public:
     explicit JsonStream(std::string& out)
