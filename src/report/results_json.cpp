@@ -376,7 +376,16 @@ std::string results_json(const Results& r) {
     add_input_summary_json(r, doc);
     add_cpt_json(r, doc);
 
+    // The text is given room for its tables at once, a little more than their
+    // rows take, so that it is not copied as it grows: pages of the room
+    // left over are never touched.
     std::string out;
+    std::size_t room = std::size_t{1} << 18;
+    for (const MethodResult& m : r.methods) room += 512 * m.rows.size() + 400 * m.driven.size() + 400 * m.rows.size();
+    for (const LoadDistribution& d : r.load_distribution) room += 160 * d.segments.size();
+    for (const auto* curves : {&r.tz_curves, &r.tz_listing})
+        for (const TzCurve& c : *curves) room += 96 * c.points.size() + 256;
+    out.reserve(room);
     JsonStream w(out);
     std::vector<Member> members;
     for (auto it = doc.cbegin(); it != doc.cend(); ++it) {
