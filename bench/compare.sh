@@ -9,7 +9,9 @@
 # alternation for ROUNDS rounds (default 5) of REPETITIONS repetitions each
 # (default 3), so that a drift of the machine's speed hits both alike. Prints
 # the median real time and CPU time over all repetitions of each case, and the
-# ratio base/new. Set JOBS for the build parallelism (default 3).
+# ratio base/new. Set JOBS for the build parallelism (default 3). The base is
+# built with the working tree's benchmark source (bench/*.cpp, bench/*.h), so
+# that both sides run the same cases; BASE_BENCH=own keeps the base's own.
 set -euo pipefail
 
 if [[ $# -lt 1 ]]; then
@@ -30,6 +32,9 @@ cleanup() {
 trap cleanup EXIT
 
 git -C "$repo" worktree add --detach "$work/base-src" "$base_rev" >/dev/null
+if [[ ${BASE_BENCH:-tree} != own ]]; then
+    cp "$repo"/bench/*.cpp "$repo"/bench/*.h "$work/base-src/bench/"
+fi
 
 build() {  # source dir, build dir
     cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVA_BENCHMARKS=ON -DTORVA_TESTS=OFF >/dev/null

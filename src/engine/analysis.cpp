@@ -133,14 +133,14 @@ public:
     std::istream* open_cpt() override { return &cpt_; }
     void close_inputs() override {}
     void close_all() override {}
-    std::string report() const { return report_.str(); }
-    std::string plot() const { return plot_.str(); }
+    std::string take_report() { return report_.take(); }
+    std::string take_plot() { return plot_.take(); }
 
 private:
     ViewStream input_, cpt_;
     bool no_cpt_;
     CptConversion conversion_;
-    std::ostringstream report_, plot_;
+    TextBuffer report_, plot_;
     RequestWants wants_;
     bool text_;
 };
@@ -192,13 +192,13 @@ TextRun analyse(const AnalysisRequest& request, const RunStreams& streams) {
         if (request.input_text) {
             TextChannels ch(request);
             RUN_ANALYSIS(st, ch);
-            out.report = ch.report();
-            out.plot = ch.plot();
+            out.report = ch.take_report();
+            out.plot = ch.take_plot();
         } else {
             ApiFileChannels ch(st, request);
             RUN_ANALYSIS(st, ch);
-            out.report = ch.report_text();
-            out.plot = ch.plot_text();
+            out.report = ch.take_report_text();
+            out.plot = ch.take_plot_text();
         }
     } catch (const std::bad_alloc&) {
         out_of_memory(out.results);

@@ -451,11 +451,11 @@ void FileChannels::check_output_names() {
 }
 bool FileChannels::close_plot() {
     std::string error;
-    return !plot_file_ || plot_file_->write(plot_.str(), error);
+    return !plot_file_ || plot_file_->write(plot_.text(), error);
 }
 bool FileChannels::close_report() {
     std::string error;
-    return !report_file_ || report_file_->write(report_.str(), error);
+    return !report_file_ || report_file_->write(report_.text(), error);
 }
 bool FileChannels::put_outputs_in_place(std::string& error) {
     bool ok = !plot_file_ || plot_file_->commit(error);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "text/text_buffer.h"
 #include "torva/output_files.h"
 
 #include "model/state.h"
@@ -84,14 +85,14 @@ public:
     bool put_outputs_in_place(std::string& error) override;
     void close_all() override;
 
-    // The text of the report and plot data as the run wrote them.
-    std::string report_text() const { return report_.str(); }
-    std::string plot_text() const { return plot_.str(); }
+    // The text of the report and plot data as the run wrote them, taken out.
+    std::string take_report_text() { return report_.take(); }
+    std::string take_plot_text() { return plot_.take(); }
 
 private:
     const AnalysisState& st_;
     bool write_outputs_;
-    std::ostringstream report_, plot_;
+    TextBuffer report_, plot_;
     std::optional<OutputFile> report_file_, plot_file_;
     std::ifstream input_, cpt_;
     std::istringstream no_cpt_;  // the empty table read for a blank CPT data file name

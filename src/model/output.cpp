@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "text/text_buffer.h"
+
 namespace torva {
 
 namespace {
@@ -18,11 +20,14 @@ void keep(const AnalysisState& st, std::ostream* os, FieldOverflow o, const char
     o.file = file;
     // A table row names its quantity by the column headings above it: the
     // text before the line is kept (once a run, so its cost does not count).
-    if (const auto* text = dynamic_cast<const std::ostringstream*>(os)) {
-        const std::string all = text->str();
-        const std::size_t keep_chars = 16384;
+    const std::size_t keep_chars = 16384;
+    auto keep_end = [&](const std::string& all) {
         o.before = all.size() > keep_chars ? all.substr(all.size() - keep_chars) : all;
-    }
+    };
+    if (const auto* text = dynamic_cast<const TextBuffer*>(os))
+        keep_end(text->text());
+    else if (const auto* stream = dynamic_cast<const std::ostringstream*>(os))
+        keep_end(stream->str());
     st.LAYOUTS.first_overflow = std::move(o);
 }
 

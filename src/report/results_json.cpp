@@ -1,6 +1,12 @@
 // The results of one analysis as a JSON document.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string_view>
+#include <vector>
 
 #include "cpt/cpt_json.h"
 #include "loadtest/load_test_json.h"
@@ -15,79 +21,307 @@ namespace {
 
 using nlohmann::json;
 
-// A number, or null where the run keeps none.
-json finite_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+// The document is written as it is walked, into one string, in the bytes the
+// library's own printer gives a tree of it (two-space indent, members in the
+// order of their keys, bytes that are not UTF-8 replaced): built as a tree,
+// the largest analysis's 4.4 MB document took 29 MB more and most of the time.
+// Every value and every small part still goes through the library's printer
+// or its number conversion, so numbers and strings are written as before.
+class JsonStream {
+public:
+    explicit JsonStream(std::string& out)
+        : out_(out), printer_(nlohmann::detail::output_adapter<char, std::string>(out), ' ', json::error_handler_t::replace) {}
 
-json design_summary_json(const DesignSummary& s) {
-    json methods = json::array();
-    for (const MethodDesign& m : s.methods) {
-        json points = json::array();
-        for (const DesignPoint& p : m.points)
-            points.push_back({{"penetration", p.penetration},
-                              {"inside", p.inside},
-                              {"skin_friction", finite_or_null(p.skin_friction)},
-                              {"end_bearing", finite_or_null(p.end_bearing)},
-                              {"ultimate", finite_or_null(p.ultimate)},
-                              {"plug_state", p.plug_state},
-                              {"resistance", finite_or_null(p.resistance)},
-                              {"utilisation", finite_or_null(p.utilisation)}});
-        methods.push_back({{"key", m.key},
-                           {"display_name", m.display_name},
-                           {"factored", m.factored},
-                           {"points", points},
-                           {"required_penetration", finite_or_null(m.required_penetration)}});
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
+
+    // A member's key; its value follows.
+    void key(std::string_view k) {
+        next_element();
+        out_ += key_text(k);
+        after_key_ = true;
     }
-    json spread = json::array();
-    for (const DesignSpread& sp : s.spread)
-        spread.push_back({{"penetration", sp.penetration},
-                          {"count", sp.count},
-                          {"min", finite_or_null(sp.min)},
-                          {"max", finite_or_null(sp.max)},
-                          {"mean", finite_or_null(sp.mean)},
-                          {"min_method", sp.min_method},
-                          {"max_method", sp.max_method}});
-    json opts = {{"at", s.options.at},
-                 {"design_load", s.options.design_load},
-                 {"safety_factor", s.options.safety_factor},
-                 {"resistance_factor", s.options.resistance_factor}};
-    return {{"options", opts}, {"basis", s.basis}, {"required", s.required}, {"methods", methods}, {"spread", spread}};
+    // The same with the key as key_text() spelled it.
+    void spelled_key(const std::string& text) {
+        next_element();
+        out_ += text;
+        after_key_ = true;
+    }
+    // A key as it is written before its value: quoted, escaped as the
+    // library escapes it, and followed by ": ".
+    std::string key_text(std::string_view k) {
+        std::string text;
+        if (plain(k)) {
+            text.reserve(k.size() + 4);
+            text += '"';
+            text += k;
+            text += '"';
+        } else {
+            text = json(k).dump(-1, ' ', false, json::error_handler_t::replace);
+        }
+        text += ": ";
+        return text;
+    }
+
+    // A value: a number, text, flag or null, or a part kept as a tree.
+    void value(const json& v) {
+        next_element();
+        printer_.dump(v, true, false, 2, static_cast<unsigned>(2 * counts_.size()));
+    }
+    template <class T>
+    void value(const T& v) {
+        value(json(v));
+    }
+
+    // A number, or null where the run keeps none. The library's printer
+    // writes a finite number with this conversion; a value met before (a
+    // penetration in every method's table, say) is copied from its last text.
+    void finite_or_null(double v) {
+        next_element();
+        if (!std::isfinite(v)) {
+            out_.append("null", 4);
+            return;
+        }
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        NumberText& seen = numbers_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - NUMBER_BITS)];
+        if (seen.length == 0 || seen.bits != bits) {
+            const char* end = nlohmann::detail::to_chars(seen.text, seen.text + sizeof seen.text, v);
+            seen.bits = bits;
+            seen.length = static_cast<unsigned char>(end - seen.text);
+        }
+        out_.append(seen.text, seen.length);
+    }
+
+private:
+    // Keys the program spells itself need no escapes.
+    static bool plain(std::string_view k) {
+        for (char c : k)
+            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+    void next_element() {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        if (counts_.empty()) return;
+        if (counts_.back()++ != 0) out_ += ',';
+        const std::size_t indent = 2 * counts_.size();
+        if (indent < sizeof NEWLINE_AND_BLANKS) {
+            out_.append(NEWLINE_AND_BLANKS, indent + 1);
+        } else {
+            out_ += '\n';
+            out_.append(indent, ' ');
+        }
+    }
+    static constexpr char NEWLINE_AND_BLANKS[] = "\n                                                ";
+    void open(char c) {
+        next_element();
+        out_ += c;
+        counts_.push_back(0);
+    }
+    void close(char c) {
+        const bool empty = counts_.back() == 0;
+        counts_.pop_back();
+        if (!empty) {
+            out_ += '\n';
+            out_.append(2 * counts_.size(), ' ');
+        }
+        out_ += c;
+    }
+
+    // The last text of each of 2^12 numbers, by a hash of the value's bits.
+    struct NumberText {
+        uint64_t bits = 0;
+        unsigned char length = 0;  // 0: none yet
+        char text[31];
+    };
+    static constexpr int NUMBER_BITS = 12;
+
+    std::string& out_;
+    nlohmann::detail::serializer<json> printer_;
+    std::vector<NumberText> numbers_ = std::vector<NumberText>(std::size_t{1} << NUMBER_BITS);
+    std::vector<std::size_t> counts_;  // members or elements written in each open object or array
+    bool after_key_ = false;
+};
+
+// An object whose members are written by functions, put in the order of
+// their keys; of two members with one key the later one is written, as an
+// assignment to a tree keeps it.
+struct Member {
+    std::string_view key;
+    std::function<void()> write;
+};
+
+void write_object(JsonStream& w, std::vector<Member> members) {
+    std::stable_sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.key < b.key; });
+    w.begin_object();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+        w.key(members[i].key);
+        members[i].write();
+    }
+    w.end_object();
 }
 
-// One row of a table as an object keyed by its fields' JSON names.
+// The fields of a table in the order of their JSON keys, each with its key as
+// written, and the position of one member more (`extra`, a nested table) among
+// them: field -1 stands for it.
+struct Slot {
+    int field;
+    std::string key;
+};
+
 template <class Row>
-json fields_json(std::span<const Field<Row>> fields, const Row& row) {
-    json o = json::object();
-    for (const Field<Row>& f : fields) {
+std::vector<Slot> key_order(JsonStream& w, std::span<const Field<Row>> fields, std::string_view extra = {}) {
+    std::vector<int> order;
+    for (std::size_t k = 0; k < fields.size(); ++k) order.push_back(static_cast<int>(k));
+    if (!extra.empty()) order.push_back(-1);
+    const auto name = [&](int k) { return k < 0 ? extra : std::string_view(fields[k].json); };
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return name(a) < name(b); });
+    // Of two fields with one key the later one is kept, as an assignment to a tree keeps it.
+    std::vector<Slot> slots;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (i + 1 == order.size() || name(order[i + 1]) != name(order[i]))
+            slots.push_back({order[i], w.key_text(name(order[i]))});
+    return slots;
+}
+
+// One row of a table as an object keyed by its fields' JSON names; `extra`
+// writes the value of the member at -1 in `order`.
+template <class Row, class Extra>
+void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<Slot>& order, const Row& row,
+                  Extra&& extra) {
+    w.begin_object();
+    for (const Slot& slot : order) {
+        w.spelled_key(slot.key);
+        if (slot.field < 0) {
+            extra();
+            continue;
+        }
+        const Field<Row>& f = fields[slot.field];
         if (f.kind == FieldKind::number)
-            o[f.json] = finite_or_null(field_number(f, row));
+            w.finite_or_null(field_number(f, row));
         else if (f.kind == FieldKind::count)
-            o[f.json] = static_cast<int>(f.number(row));
+            w.value(static_cast<int>(f.number(row)));
         else if (f.kind == FieldKind::flag)
-            o[f.json] = f.number(row) != 0;
+            w.value(f.number(row) != 0);
         else if (f.optional && !has_value(row))
-            o[f.json] = nullptr;
+            w.value(nullptr);
         else
-            o[f.json] = f.text(row);
+            w.value(f.text(row));
     }
-    return o;
+    w.end_object();
+}
+
+template <class Row>
+void write_fields(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<Slot>& order, const Row& row) {
+    write_fields(w, fields, order, row, [] {});
 }
 
 // A table's rows, each as an object.
 template <class Row>
-json table_json(std::span<const Field<Row>> fields, const std::vector<Row>& rows) {
-    json out = json::array();
-    for (const Row& row : rows) out.push_back(fields_json(fields, row));
-    return out;
+void write_table(JsonStream& w, std::span<const Field<Row>> fields, const std::vector<Row>& rows) {
+    const std::vector<Slot> order = key_order(w, fields);
+    w.begin_array();
+    for (const Row& row : rows) write_fields(w, fields, order, row);
+    w.end_array();
 }
 
-json curve_json(const std::vector<TzCurve>& curves) {
-    json out = json::array();
-    for (const TzCurve& c : curves) {
-        json o = fields_json(tz_curve_fields(), c);
-        o["points"] = table_json(tz_point_fields(), c.points);
-        out.push_back(o);
+void write_curves(JsonStream& w, const std::vector<TzCurve>& curves) {
+    const std::vector<Slot> order = key_order(w, tz_curve_fields(), "points");
+    w.begin_array();
+    for (const TzCurve& c : curves)
+        write_fields(w, tz_curve_fields(), order, c, [&] { write_table(w, tz_point_fields(), c.points); });
+    w.end_array();
+}
+
+void write_design_summary(JsonStream& w, const DesignSummary& s) {
+    write_object(
+        w, {{"options",
+             [&] {
+                 w.value(json{{"at", s.options.at},
+                              {"design_load", s.options.design_load},
+                              {"safety_factor", s.options.safety_factor},
+                              {"resistance_factor", s.options.resistance_factor}});
+             }},
+            {"basis", [&] { w.value(s.basis); }},
+            {"required", [&] { w.value(s.required); }},
+            {"methods",
+             [&] {
+                 w.begin_array();
+                 for (const MethodDesign& m : s.methods)
+                     write_object(
+                         w, {{"key", [&] { w.value(m.key); }},
+                             {"display_name", [&] { w.value(m.display_name); }},
+                             {"factored", [&] { w.value(m.factored); }},
+                             {"points",
+                              [&] {
+                                  w.begin_array();
+                                  for (const DesignPoint& p : m.points)
+                                      write_object(w, {{"penetration", [&] { w.value(p.penetration); }},
+                                                       {"inside", [&] { w.value(p.inside); }},
+                                                       {"skin_friction", [&] { w.finite_or_null(p.skin_friction); }},
+                                                       {"end_bearing", [&] { w.finite_or_null(p.end_bearing); }},
+                                                       {"ultimate", [&] { w.finite_or_null(p.ultimate); }},
+                                                       {"plug_state", [&] { w.value(p.plug_state); }},
+                                                       {"resistance", [&] { w.finite_or_null(p.resistance); }},
+                                                       {"utilisation", [&] { w.finite_or_null(p.utilisation); }}});
+                                  w.end_array();
+                              }},
+                             {"required_penetration", [&] { w.finite_or_null(m.required_penetration); }}});
+                 w.end_array();
+             }},
+            {"spread", [&] {
+                 w.begin_array();
+                 for (const DesignSpread& sp : s.spread)
+                     write_object(w, {{"penetration", [&] { w.value(sp.penetration); }},
+                                      {"count", [&] { w.value(sp.count); }},
+                                      {"min", [&] { w.finite_or_null(sp.min); }},
+                                      {"max", [&] { w.finite_or_null(sp.max); }},
+                                      {"mean", [&] { w.finite_or_null(sp.mean); }},
+                                      {"min_method", [&] { w.value(sp.min_method); }},
+                                      {"max_method", [&] { w.value(sp.max_method); }}});
+                 w.end_array();
+             }}});
+}
+
+void write_methods(JsonStream& w, const std::vector<MethodResult>& methods) {
+    const std::vector<Slot> capacity_order = key_order(w, capacity_fields());
+    const std::vector<Slot> driven_order = key_order(w, driven_fields());
+    w.begin_array();
+    for (const MethodResult& m : methods) {
+        write_object(w, {{"slot", [&] { w.value(m.slot); }},
+                         {"key", [&] { w.value(m.key); }},
+                         {"name", [&] { w.value(m.name); }},
+                         {"display_name", [&] { w.value(m.display_name); }},
+                         {"tension", [&] { w.value(m.tension); }},
+                         {"battered", [&] { w.value(m.battered); }},
+                         {"plug_column", [&] { w.value(m.plug_column); }},
+                         {"factored", [&] { w.value(m.factored); }},
+                         {"capacity_label", [&] { w.value(m.factored ? "factored resistance" : "ultimate capacity"); }},
+                         {"rows",
+                          [&] {
+                              w.begin_array();
+                              for (const CapacityRow& row : m.rows) write_fields(w, capacity_fields(), capacity_order, row);
+                              w.end_array();
+                          }},
+                         // The pile driven to each row's penetration; null where it has no value.
+                         {"driven_capacity",
+                          [&] {
+                              w.begin_array();
+                              for (std::size_t i = 0; i < m.driven.size() && i < m.rows.size(); ++i)
+                                  write_fields(w, driven_fields(), driven_order, DrivenView{m.rows[i], m.driven[i]});
+                              w.end_array();
+                          }},
+                         {"driven_largest_difference", [&] { w.value(m.driven_largest_difference); }},
+                         {"driven_reason", [&] { w.value(m.driven_reason); }}});
     }
-    return out;
+    w.end_array();
 }
 
 template <class Row>
@@ -100,6 +334,8 @@ void add_units(json& units, std::span<const Field<Row>> fields, const Units& u) 
 
 std::string results_json(const Results& r) {
     const Units& u = r.units;
+    // The small members are gathered in a tree, as the input summary and the
+    // CPT data add theirs to it; the tables are written from the results.
     json doc;
     doc["format"] = "torva-results";
     doc["format_version"] = 1;
@@ -128,43 +364,8 @@ std::string results_json(const Results& r) {
     add_units(units, tz_point_fields(), u);
     add_units(units, capacity_fields(), u);
     add_units(units, driven_fields(), u);
+    if (r.srd.computed) add_units(units, srd_fields(), u);
     doc["units"] = units;
-
-    json methods = json::array();
-    for (const MethodResult& m : r.methods) {
-        json rows = json::array();
-        for (const CapacityRow& row : m.rows) rows.push_back(fields_json(capacity_fields(), row));
-        // The pile driven to each row's penetration; null where it has no value.
-        json driven = json::array();
-        for (std::size_t i = 0; i < m.driven.size() && i < m.rows.size(); ++i)
-            driven.push_back(fields_json(driven_fields(), DrivenView{m.rows[i], m.driven[i]}));
-        methods.push_back({{"slot", m.slot},
-                           {"key", m.key},
-                           {"name", m.name},
-                           {"display_name", m.display_name},
-                           {"tension", m.tension},
-                           {"battered", m.battered},
-                           {"plug_column", m.plug_column},
-                           {"factored", m.factored},
-                           {"capacity_label", m.factored ? "factored resistance" : "ultimate capacity"},
-                           {"rows", rows},
-                           {"driven_capacity", driven},
-                           {"driven_largest_difference", m.driven_largest_difference},
-                           {"driven_reason", m.driven_reason}});
-    }
-    doc["methods"] = methods;
-
-    doc["load_settlement"] = table_json(settlement_fields(), r.load_settlement);
-    json distribution = json::array();
-    for (const LoadDistribution& d : r.load_distribution) {
-        json o = fields_json(distribution_fields(), d);
-        o["segments"] = table_json(segment_fields(), d.segments);
-        distribution.push_back(o);
-    }
-    doc["load_distribution"] = distribution;
-    doc["tip_curve"] = table_json(tip_curve_fields(), r.tip_curve);
-    doc["tz_curves"] = curve_json(r.tz_curves);
-    doc["tz_listing"] = curve_json(r.tz_listing);
     doc["notes"] = r.notes;
     json warnings = json::array();
     for (const RunWarning& w : r.warnings) {
@@ -175,21 +376,53 @@ std::string results_json(const Results& r) {
     }
     doc["warnings"] = warnings;
     add_input_summary_json(r, doc);
-    doc["design_summary"] = design_summary_json(design_summary(r, r.design));
     add_cpt_json(r, doc);
-    // The soil resistance to driving, when it was asked for.
-    if (r.srd.computed) {
-        add_units(doc["units"], srd_fields(), u);
-        doc["srd"] = {{"method", r.srd.method},
-                      {"upper_factor", r.srd.upper_factor},
-                      {"inside_factor", r.srd.inside_factor},
-                      {"area_ratio", r.srd.area_ratio},
-                      {"notes", r.srd.notes},
-                      {"rows", table_json(srd_fields(), r.srd.rows)}};
-    }
     add_load_test_json(r, doc);
-    // Text from the input may hold bytes that are not UTF-8: they are replaced.
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+
+    // The text is given room for its tables at once, a little more than their
+    // rows take, so that it is not copied as it grows: pages of the room
+    // left over are never touched.
+    std::string out;
+    std::size_t room = std::size_t{1} << 18;
+    for (const MethodResult& m : r.methods) room += 512 * m.rows.size() + 400 * m.driven.size() + 400 * m.rows.size();
+    for (const LoadDistribution& d : r.load_distribution) room += 160 * d.segments.size();
+    for (const auto* curves : {&r.tz_curves, &r.tz_listing})
+        for (const TzCurve& c : *curves) room += 96 * c.points.size() + 256;
+    out.reserve(room);
+    JsonStream w(out);
+    std::vector<Member> members;
+    for (auto it = doc.cbegin(); it != doc.cend(); ++it) {
+        const json& value = it.value();
+        members.push_back({it.key(), [&w, &value] { w.value(value); }});
+    }
+    const DesignSummary design = design_summary(r, r.design);
+    const std::vector<Slot> distribution_order = key_order(w, distribution_fields(), "segments");
+    members.push_back({"methods", [&] { write_methods(w, r.methods); }});
+    members.push_back({"load_settlement", [&] { write_table(w, settlement_fields(), r.load_settlement); }});
+    members.push_back({"load_distribution", [&] {
+                           w.begin_array();
+                           for (const LoadDistribution& d : r.load_distribution)
+                               write_fields(w, distribution_fields(), distribution_order, d,
+                                            [&] { write_table(w, segment_fields(), d.segments); });
+                           w.end_array();
+                       }});
+    members.push_back({"tip_curve", [&] { write_table(w, tip_curve_fields(), r.tip_curve); }});
+    members.push_back({"tz_curves", [&] { write_curves(w, r.tz_curves); }});
+    members.push_back({"tz_listing", [&] { write_curves(w, r.tz_listing); }});
+    members.push_back({"design_summary", [&] { write_design_summary(w, design); }});
+    // The soil resistance to driving, when it was asked for.
+    if (r.srd.computed)
+        members.push_back({"srd", [&] {
+                               write_object(w, {{"area_ratio", [&] { w.value(r.srd.area_ratio); }},
+                                                {"inside_factor", [&] { w.value(r.srd.inside_factor); }},
+                                                {"method", [&] { w.value(r.srd.method); }},
+                                                {"notes", [&] { w.value(json(r.srd.notes)); }},
+                                                {"rows", [&] { write_table(w, srd_fields(), r.srd.rows); }},
+                                                {"upper_factor", [&] { w.value(r.srd.upper_factor); }}});
+                           }});
+    write_object(w, std::move(members));
+    out += '\n';
+    return out;
 }
 
 }  // namespace torva

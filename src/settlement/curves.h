@@ -68,6 +68,32 @@ struct TipMovementSolve {
     int unsettled_segment = 0;  // the first segment whose midpoint iteration took its last estimate; 0: none
 };
 
+// The first solver station of 1 .. m-1 deeper than y, 0 when none is: the
+// station that closes the interval of the stations holding y. Searched from
+// the top.
+int station_below_scan(const AnalysisState& st, int m, double y);
+
+// The same station, found from the one found before. The solver stations stand
+// at (c - 1) cos(batter) L / (m - 1) below the head, plus the stickup: with a
+// positive length and a batter under 90 degrees every rounded step of that sum
+// keeps the order of c, so the depths never decrease
+// down the pile, and "deeper than y" holds from one station on. The station is
+// then found by stepping from the last one; segments taken from the tip up
+// step only upwards, m steps in all instead of m per midpoint iteration.
+// Stations in any other order (a NaN among them, say) are searched from the top.
+class StationCursor {
+public:
+    StationCursor(const AnalysisState& st, int m);
+    int below(double y);
+    bool ordered() const { return ordered_; }
+
+private:
+    const AnalysisState& st_;
+    int m_;
+    int at_;
+    bool ordered_ = true;
+};
+
 // Solves the load distribution for tip movement `tip_w` and tip load `tip_q`
 // from the t-z curves of the solver stations (STA_*, TZ_*) and the stiffness
 // table (AE_*), writing nothing.

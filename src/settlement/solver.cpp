@@ -71,16 +71,10 @@ double read_curve(const AnalysisState& st, int c, double w) {
 }
 
 // Unit load transfer at movement w and vertical depth y below the pile head,
-// from the solver stations 1 .. m. Above the first station the transfer tapers
-// linearly to zero at the pile head.
-double transfer_at(const AnalysisState& st, int m, double w, double y) {
-    int found = 0;
-    for (int c = 1; c <= m - 1; ++c) {
-        if (st.STA_DEPTH(c) > y) {
-            found = c;
-            break;
-        }
-    }
+// from the solver stations 1 .. m, where `found` is the first station deeper
+// than y (0: none). Above the first station the transfer tapers linearly to
+// zero at the pile head.
+double transfer_at(const AnalysisState& st, int m, double w, double y, int found) {
     if (found == 0) return read_curve(st, m > 1 ? m - 1 : 1, w);
     const int c = found;
     if (c == 1) {
@@ -106,6 +100,39 @@ double tip_load(const AnalysisState& st, double w) {
 }
 
 }  // namespace
+
+int station_below_scan(const AnalysisState& st, int m, double y) {
+    for (int c = 1; c <= m - 1; ++c)
+        if (st.STA_DEPTH(c) > y) return c;
+    return 0;
+}
+
+// The order is checked rather than assumed: it costs one pass over the
+// stations, and the state is open to any caller.
+StationCursor::StationCursor(const AnalysisState& st, int m) : st_(st), m_(m), at_(std::max(m - 1, 1)) {
+    for (int c = 1; c < m - 1; ++c)
+        if (!(st.STA_DEPTH(c) <= st.STA_DEPTH(c + 1))) ordered_ = false;
+}
+
+int StationCursor::below(double y) {
+    const int last = m_ - 1;
+    if (!ordered_ || last < 1) return station_below_scan(st_, m_, y);
+    int c = at_;
+    if (st_.STA_DEPTH(c) > y) {
+        while (c > 1 && st_.STA_DEPTH(c - 1) > y) --c;
+        at_ = c;
+        return c;
+    }
+    while (c < last) {
+        ++c;
+        if (st_.STA_DEPTH(c) > y) {
+            at_ = c;
+            return c;
+        }
+    }
+    at_ = last;
+    return 0;
+}
 
 void WRITE_TZ_CURVE(AnalysisState& st, int number, int c, double depth, bool to_report, bool to_plot,
                     TzCurve* captured, bool listed) {
@@ -134,16 +161,18 @@ TipMovementSolve SOLVE_TIP_MOVEMENT(const AnalysisState& st, const SolvePile& pi
     double w_bot = tip_w;
     double p_top = p_bot, w_top = w_bot;
     out.segments.reserve(pile.m);
+    StationCursor stations(st, pile.m);
     for (int seg = 1; seg <= pile.m; ++seg) {
         const double x = pile.ltot - h / 2 - (seg - 1) * h;
         const double y = pile.lv - hv / 2 - (seg - 1) * hv;
         const double ae = stiffness_at(st, x);
         // Side area from the diameter at the segment midpoint of a tapered pile.
         const double sa = tapered ? PI_4 * (pile.od - 2 * x * pile.tan_taper) * h : sa_uniform;
+        const int found = stations.below(y);
         double w_m = w_bot;
         double p_mid = p_bot, w_new = w_bot;
         for (int iter = 1;; ++iter) {
-            double t = transfer_at(st, pile.m, w_m, y);
+            double t = transfer_at(st, pile.m, w_m, y, found);
             if (x < pile.zfl) t = 0.0;  // zero-friction length below the pile head
             const double f = sa * t;
             p_top = p_bot + f;

@@ -67,16 +67,104 @@ std::to_chars_result format_double(char* first, char* last, double v, std::chars
 #endif
 }
 
-void append_F(std::string& out, double v, int w, int d) {
+// The quick conversion. A number field shows a few digits of a value scaled by
+// a power of ten: v 10^k in one multiplication or division by a power that a
+// double holds exactly (up to 10^22) is off by at most half a unit in its last
+// place, 2^-53 of it. Its rounding to a whole number is then right unless its
+// fraction lies within that much of one half; there (and for scales or values
+// beyond these bounds) the exact conversion decides. Each digit string is the
+// one the exact conversion writes.
+constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int POW10_LAST = 22;
+// Below 2^52 the whole part and its successor are exact and the fraction is
+// worked out without rounding.
+constexpr double EXACT_WHOLE = 0x1p52;
+constexpr double HALF_UNIT = 0x1p-52;  // twice the largest relative error of one rounding, for margin
+// The digits a quick conversion writes at most: 15 keep the scaled value below 2^52.
+constexpr int QUICK_DIGITS = 15;
+
+// The scaled value p rounded to a whole number, or false near a tie.
+bool round_scaled(double p, uint64_t& n) {
+    if (!(p < EXACT_WHOLE)) return false;
+    const double whole = std::floor(p);
+    const double frac = p - whole;
+    if (std::fabs(frac - 0.5) <= p * HALF_UNIT) return false;
+    n = static_cast<uint64_t>(whole) + (frac > 0.5 ? 1 : 0);
+    return true;
+}
+
+// Writes the last `count` decimal digits of n, zeros in front, ending at end.
+void put_digits(char* end, uint64_t n, int count) {
+    for (int k = 0; k < count; ++k) {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+}
+
+// v >= 0 with d (1 .. 15) digits after the point, as to_chars writes it fixed.
+char* quick_fixed(char* p, double v, int d) {
+    if (d < 1 || d > QUICK_DIGITS) return nullptr;
+    uint64_t n = 0;
+    if (!round_scaled(v * POW10[d], n)) return nullptr;
+    const uint64_t scale = static_cast<uint64_t>(POW10[d]);
+    const auto r = std::to_chars(p, p + 24, n / scale);
+    p = r.ptr;
+    *p++ = '.';
+    put_digits(p + d, n % scale, d);
+    return p + d;
+}
+
+// The d (1 .. 15) significant digits of v > 0 and its decimal exponent as
+// to_chars writes them in scientific form (D.DDD e+X).
+bool quick_scientific(double v, int d, char* digits, int& exp10) {
+    if (d < 1 || d > QUICK_DIGITS) return false;
+    // The binary exponent from the bits of a normal value (v = m 2^e2, 1/2 <= m < 1).
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52) & 0x7ff;
+    if (biased == 0) return false;
+    const int e2 = biased - 1022;
+    // floor(log10 v) or one off it: log10(2) is 78913 / 2^18 to six digits.
+    int e = ((e2 - 1) * 78913) >> 18;
+    for (int tries = 0; tries < 3; ++tries) {
+        const int k = d - 1 - e;
+        if (k < -POW10_LAST || k > POW10_LAST) return false;
+        const double p = k >= 0 ? v * POW10[k] : v / POW10[-k];
+        if (p >= POW10[d]) {
+            ++e;
+        } else if (p < POW10[d - 1]) {
+            --e;
+        } else {
+            uint64_t n = 0;
+            if (!round_scaled(p, n)) return false;
+            if (n == static_cast<uint64_t>(POW10[d])) {  // rounded up into the next decade
+                n /= 10;
+                ++e;
+            }
+            put_digits(digits + d, n, d);
+            exp10 = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+void append_F(std::string& out, double v, int w, int d, bool quick) {
     if (!std::isfinite(v)) return non_finite(out, v, w);
     // The largest double has 309 integer digits; a wider text cannot fit a field anyway.
     char buf[512];
     char* p = buf;
     if (negative(v)) *p++ = '-';
     char* const body = p;
-    const auto r = format_double(p, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d);
-    if (r.ec != std::errc()) return stars(out, w);
-    p = r.ptr;
+    char* const fast = quick ? quick_fixed(p, std::fabs(v), d) : nullptr;
+    if (fast) {
+        p = fast;
+    } else {
+        const auto r = format_double(p, buf + sizeof buf - 1, std::fabs(v), std::chars_format::fixed, d);
+        if (r.ec != std::errc()) return stars(out, w);
+        p = r.ptr;
+    }
     if (d == 0) *p++ = '.';
     const char* s = buf;
     std::size_t n = p - buf;
@@ -93,7 +181,7 @@ void append_F(std::string& out, double v, int w, int d) {
     right(out, s, n, w);
 }
 
-void append_E(std::string& out, double v, int w, int d) {
+void append_E(std::string& out, double v, int w, int d, bool quick) {
     if (!std::isfinite(v)) return non_finite(out, v, w);
     if (d < 0 || d > 400) return stars(out, w);
     // sign, "0.", d digits and the exponent
@@ -104,23 +192,27 @@ void append_E(std::string& out, double v, int w, int d) {
     *p++ = '0';
     *p++ = '.';
     int exp10 = 0;
+    int e = 0;
     if (v == 0.0) {
         std::memset(p, '0', d);
         p += d;
+    } else if (quick && quick_scientific(std::fabs(v), d, p, e)) {
+        p += d;
+        exp10 = e + 1;
     } else {
         char t[440];
         const auto r = format_double(t, t + sizeof t, std::fabs(v), std::chars_format::scientific, d > 0 ? d - 1 : 0);
         if (r.ec != std::errc()) return stars(out, w);
         // t: D.DDDDe+XX
-        const char* e = t;
-        while (*e != 'e') ++e;
+        const char* x = t;
+        while (*x != 'e') ++x;
         if (d > 0) {
-            for (const char* q = t; q < e; ++q)
+            for (const char* q = t; q < x; ++q)
                 if (*q != '.') *p++ = *q;
         }
-        int x = 0;
-        for (const char* q = e + 2; q < r.ptr; ++q) x = x * 10 + (*q - '0');
-        exp10 = (e[1] == '-' ? -x : x) + 1;
+        int m = 0;
+        for (const char* q = x + 2; q < r.ptr; ++q) m = m * 10 + (*q - '0');
+        exp10 = (x[1] == '-' ? -m : m) + 1;
     }
     const int ae = exp10 < 0 ? -exp10 : exp10;
     if (ae > 999) return stars(out, w);
@@ -166,13 +258,25 @@ void append_A(std::string& out, std::string_view s, int w) {
 
 std::string format_F(double v, int w, int d) {
     std::string out;
-    append_F(out, v, w, d);
+    append_F(out, v, w, d, true);
     return out;
 }
 
 std::string format_E(double v, int w, int d) {
     std::string out;
-    append_E(out, v, w, d);
+    append_E(out, v, w, d, true);
+    return out;
+}
+
+std::string format_F_exact(double v, int w, int d) {
+    std::string out;
+    append_F(out, v, w, d, false);
+    return out;
+}
+
+std::string format_E_exact(double v, int w, int d) {
+    std::string out;
+    append_E(out, v, w, d, false);
     return out;
 }
 
@@ -280,6 +384,9 @@ struct TextHash {
 // without end.
 struct LayoutCache::Impl {
     std::unordered_map<std::string, Compiled, TextHash, std::equal_to<>> compiled;
+    // A literal layout is kept by its address: it is found again, and first
+    // compiled, without hashing or copying its text.
+    std::unordered_map<const char*, Compiled> by_address;
     std::string line;
 
     const Compiled& get(std::string_view text) {
@@ -289,6 +396,20 @@ struct LayoutCache::Impl {
             it = compiled.emplace(std::string(text), compile(text)).first;
         }
         return it->second;
+    }
+
+    const Compiled& get(Layout layout) {
+        if (!layout.literal()) return get(layout.text());
+        const auto [at, fresh] = by_address.try_emplace(layout.text().data());
+        if (fresh) {
+            try {
+                at->second = compile(layout.text());
+            } catch (...) {
+                by_address.erase(at);
+                throw;
+            }
+        }
+        return at->second;
     }
 };
 
@@ -350,11 +471,11 @@ void emit(std::string& out, const Compiled& c, std::string_view text, const Val*
                 note_overflow(static_cast<double>(v.i));
                 break;
             case F:
-                append_F(out, as_real(v), st.w, st.d);
+                append_F(out, as_real(v), st.w, st.d, true);
                 note_overflow(as_real(v));
                 break;
             case E:
-                append_E(out, as_real(v), st.w, st.d);
+                append_E(out, as_real(v), st.w, st.d, true);
                 note_overflow(as_real(v));
                 break;
             default:
@@ -395,7 +516,7 @@ FieldOverflow WRITE(std::ostream* os, Layout layout, std::initializer_list<Val> 
     if (!cache.impl_) cache.impl_ = std::make_unique<LayoutCache::Impl>();
     std::string& line = cache.impl_->line;
     line.clear();
-    emit(line, cache.impl_->get(layout.text()), layout.text(), values.begin(), values.size(), &overflow);
+    emit(line, cache.impl_->get(layout), layout.text(), values.begin(), values.size(), &overflow);
     os->write(line.data(), static_cast<std::streamsize>(line.size()));
     return overflow;
 }

@@ -162,7 +162,7 @@ constexpr bool check(std::string_view s) {
 class Layout {
 public:
     template <std::size_t N>
-    consteval Layout(const char (&s)[N]) : text_(s, N - 1) {
+    consteval Layout(const char (&s)[N]) : text_(s, N - 1), literal_(true) {
         layout_grammar::check(text_);
     }
     template <class T>
@@ -170,9 +170,12 @@ public:
     Layout(const T& s) : text_(s) {}
 
     std::string_view text() const { return text_; }
+    // A string literal: its text stays at its address for the whole program.
+    bool literal() const { return literal_; }
 
 private:
     std::string_view text_;
+    bool literal_ = false;
 };
 
 // Formats one write: the returned text holds every line of the write, each
@@ -183,6 +186,11 @@ std::string format_layout(Layout layout, const std::vector<Val>& values);
 std::string format_F(double v, int w, int d);
 std::string format_E(double v, int w, int d);
 std::string format_I(int64_t v, int w, int m = 0);
+// The same fields with every digit from the exact conversion of the standard
+// library, as the writer made them before it had its quick conversion: the
+// reference the quick one is checked against.
+std::string format_F_exact(double v, int w, int d);
+std::string format_E_exact(double v, int w, int d);
 std::string format_A(const std::string& s, int w);
 
 // One write to a stream; nothing happens when the stream is null.

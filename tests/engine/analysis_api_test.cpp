@@ -393,3 +393,32 @@ TEST(AnalysisApi, AnEmptyCptFileGivenAsTextIsRefusedAsFromFiles) {
     EXPECT_EQ(text.results.stop_message, files.stop_message);
     EXPECT_EQ(none.results.result_code, 0) << none.results.stop_message;
 }
+
+// The results document is written as it is walked, not printed from a tree:
+// read back and printed by the JSON library with the same settings, it gives
+// the same bytes (members in the order of their keys, the same indent, the
+// same numbers). Every example and reference analysis, one with a design
+// summary at two depths, one whose title holds a quote, a backslash and a byte
+// that is not UTF-8, and a run that stopped.
+TEST(AnalysisApi, JsonTextIsWhatTheLibraryPrintsForItsTree) {
+    std::vector<torva::Results> runs;
+    for (const Case& c : all_cases()) {
+        torva_test::TempDir tmp;
+        copy_case(c, tmp.path());
+        runs.push_back(run_in(tmp.path()));
+    }
+    torva_test::TempDir tmp;
+    copy_case({fs::path(TORVA_EXAMPLES_DIR) / "steel_pipe_english", ""}, tmp.path());
+    write_file("job.in", replace_line(read_file("job.in"), 1, "PILE \xff \"A\" \\ B"));
+    runs.push_back(run_in(tmp.path()));
+    runs.back().design = {{20.0, 40.0}, 150.0, 2.5, 0.0};
+    runs.push_back(torva::run_analysis("missing.in", "", "stop.out", "stop.plt"));
+    for (const torva::Results& r : runs) {
+        SCOPED_TRACE(r.title);
+        const std::string text = torva::results_json(r);
+        const std::string printed =
+            nlohmann::json::parse(text).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        ASSERT_EQ(text, printed);
+    }
+    EXPECT_NE(torva::results_json(runs[runs.size() - 2]).find("\"PILE \xef\xbf\xbd \\\"A\\\" \\\\ B"), std::string::npos);
+}

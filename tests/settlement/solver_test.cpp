@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <vector>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -355,4 +357,65 @@ TEST(LoadSettlement, OneTipMovementSolvedApartFromItsPrinting) {
     EXPECT_EQ(loaded.unsettled_segment, 0);
     EXPECT_EQ(report.str(), "");
     EXPECT_EQ(plot.str(), "");
+}
+
+// The station closing the interval that holds a depth, found by stepping from
+// the last one found, is the first station deeper than that depth however the
+// depths come: the solver's own stations for many rows (battered, with a
+// stickup, and in SI), stations with equal depths, and stations in no order
+// (the listing's depths as given, a NaN), where it searches from the top. The
+// depths asked run up the pile as the solve takes them, down, and at random.
+TEST(LoadSettlement, StationFoundFromTheLastOneIsTheFirstDeeperStation) {
+    auto st = torva_test::fresh_state();
+    struct Case {
+        const char* name;
+        std::vector<double> depths;  // empty: the solver's stations of the pile below
+        int rows;
+        double batter, stickup;
+        bool ordered;
+    };
+    const double nan = std::nan("");
+    const std::vector<Case> cases = {
+        {"500 solver stations", {}, 500, 0.0, 0.0, true},
+        {"500 solver stations, battered, with a stickup", {}, 500, 0.3, 7.5, true},
+        {"2 solver stations", {}, 2, 0.0, 0.0, true},
+        {"1 solver station", {}, 1, 0.0, 0.0, true},
+        {"equal depths", {0, 12, 12, 12, 30, 30, 48, 60}, 0, 0, 0, true},
+        {"listing depths as given", {36, 12, 240, 24, 24, 480, 300}, 0, 0, 0, false},
+        {"a NaN among them", {0, 12, nan, 36, 48}, 0, 0, 0, false},
+    };
+    std::mt19937 rng(34);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int m = 0;
+        if (c.depths.empty()) {
+            torva_test::simple_pile(*st, c.rows, 0.5);
+            st->BATTER = c.batter;
+            st->PSL = c.stickup;
+            m = SOLVER_STATIONS(*st);
+            ASSERT_EQ(m, c.rows);
+        } else {
+            m = static_cast<int>(c.depths.size());
+            for (int k = 1; k <= m; ++k) st->STA_DEPTH(k) = c.depths[k - 1];
+        }
+        const double deepest = st->STA_DEPTH(m);
+        std::vector<double> up, down, random;
+        for (int k = 0; k <= 4 * m + 8; ++k) {
+            down.push_back(deepest * k / (4 * m + 8) - 1);
+            random.push_back(std::uniform_real_distribution<double>(-2, deepest + 2)(rng));
+        }
+        for (int k = 1; k <= m; ++k) down.push_back(st->STA_DEPTH(k));  // on the stations themselves
+        std::sort(down.begin(), down.end());
+        up.assign(down.rbegin(), down.rend());
+        for (const auto* ys : {&up, &down, &random}) {
+            StationCursor cursor(*st, m);
+            EXPECT_EQ(cursor.ordered(), c.ordered);
+            for (double y : *ys) {
+                int first = 0;  // the first station of 1 .. m-1 deeper than y
+                for (int k = m - 1; k >= 1; --k)
+                    if (st->STA_DEPTH(k) > y) first = k;
+                ASSERT_EQ(cursor.below(y), first) << y;
+            }
+        }
+    }
 }

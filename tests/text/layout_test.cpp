@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 #include <limits>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace torva;
 
@@ -152,5 +159,115 @@ TEST(LayoutWriter, OverflowingFieldIsReported) {
             EXPECT_EQ(o.number, c.values[c.value - 1]);
             EXPECT_EQ(o.label, c.label);
         }
+    }
+}
+
+// The quick conversion of the number fields writes what the exact one writes,
+// on every width and precision the layouts use. Near a rounding tie the scaled
+// value cannot tell the side: every tie (k + 1/2) 10^-d of a fixed field below
+// 10^5 in its last digit, every tie of an exponent field's digits in every
+// decade from 10^-30 to 10^30, every power of ten, and three doubles either
+// side of each. Then values at random: of any magnitude, of any bits, and
+// decimals of a few digits more than the field shows; 10^6 of each field kind
+// here, and as many as TORVA_LAYOUT_RANDOM_VALUES says by hand.
+namespace {
+
+struct NumberField {
+    char letter;
+    int d;
+    std::vector<int> widths;
+};
+
+const std::vector<NumberField>& layout_field_kinds() {
+    static const std::vector<NumberField> kinds = {
+        {'F', 1, {8, 9}},         {'F', 2, {6, 7, 9, 10, 11, 12, 13}}, {'F', 3, {8, 9}},
+        {'E', 2, {9}},            {'E', 3, {10}},                      {'E', 4, {16, 17, 18, 19}},
+    };
+    return kinds;
+}
+
+// Checks v and its neighbours, of either sign, each on the next width of the
+// kind in turn; counts the mismatches.
+long check_around(const NumberField& k, double v, int neighbours, long& checked) {
+    long wrong = 0;
+    double below = v, above = v;
+    for (int n = 0; n <= neighbours; ++n) {
+        for (double x : {below, above, -below, -above}) {
+            {
+                const int w = k.widths[checked % k.widths.size()];
+                const std::string quick = k.letter == 'F' ? format_F(x, w, k.d) : format_E(x, w, k.d);
+                const std::string exact = k.letter == 'F' ? format_F_exact(x, w, k.d) : format_E_exact(x, w, k.d);
+                ++checked;
+                if (quick != exact && ++wrong <= 5)
+                    ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " (" << x << ") " << k.letter << w
+                                  << "." << k.d << ": quick \"" << quick << "\", exact \"" << exact << "\"";
+            }
+        }
+        below = std::nextafter(below, -1.0);
+        above = std::nextafter(above, 2 * above + 1);
+    }
+    return wrong;
+}
+
+}  // namespace
+
+TEST(LayoutWriter, QuickNumberFieldsMatchTheExactConversionNearTiesAndPowersOfTen) {
+    long checked = 0, wrong = 0;
+    for (const NumberField& k : layout_field_kinds()) {
+        SCOPED_TRACE(std::string(1, k.letter) + std::to_string(k.d));
+        if (k.letter == 'F') {
+            const double scale = std::pow(10.0, k.d);
+            for (long j = 0; j < 100000; ++j) wrong += check_around(k, (j + 0.5) / scale, 3, checked);
+        } else {
+            const long first = static_cast<long>(std::pow(10.0, k.d - 1)), last = first * 10;
+            for (int e = -30; e <= 30; ++e) {
+                const double unit = std::pow(10.0, e - k.d + 1);
+                for (long n = first; n < last; ++n) wrong += check_around(k, (n + 0.5) * unit, 3, checked);
+            }
+        }
+        for (int e = -30; e <= 30; ++e) wrong += check_around(k, std::pow(10.0, e), 3, checked);
+        wrong += check_around(k, 0.0, 3, checked);
+    }
+    EXPECT_EQ(wrong, 0) << "of " << checked;
+}
+
+TEST(LayoutWriter, QuickNumberFieldsMatchTheExactConversionAtRandom) {
+    long count = 1000000;
+    if (const char* n = std::getenv("TORVA_LAYOUT_RANDOM_VALUES")) count = std::atol(n);
+    std::mt19937_64 rng(34);
+    for (const NumberField& k : layout_field_kinds()) {
+        SCOPED_TRACE(std::string(1, k.letter) + std::to_string(k.d));
+        long checked = 0, wrong = 0;
+        std::uniform_real_distribution<double> exponent(-8, 16), unit(0, 1);
+        for (long i = 0; i < count && wrong < 5; ++i) {
+            double v = 0;
+            switch (i % 3) {
+                case 0:  // any magnitude a field may be given
+                    v = std::pow(10.0, exponent(rng)) * (1 + unit(rng));
+                    break;
+                case 1: {  // any bits of a finite double
+                    const uint64_t bits = rng();
+                    std::memcpy(&v, &bits, sizeof v);
+                    if (!std::isfinite(v)) v = 0;
+                    break;
+                }
+                default:  // a decimal with one to three digits more than the field shows
+                    v = static_cast<double>(rng() % 100000000) / std::pow(10.0, k.d + 1 + rng() % 3);
+            }
+            const int w = k.widths[i % k.widths.size()];
+            for (double x : {v, -v}) {
+                const std::string quick = k.letter == 'F' ? format_F(x, w, k.d) : format_E(x, w, k.d);
+                const std::string exact = k.letter == 'F' ? format_F_exact(x, w, k.d) : format_E_exact(x, w, k.d);
+                ++checked;
+                if (quick != exact) {
+                    ++wrong;
+                    ADD_FAILURE() << std::hexfloat << x << std::defaultfloat << " " << k.letter << w << "." << k.d
+                                  << ": quick \"" << quick << "\", exact \"" << exact << "\"";
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "of " << checked;
+        if (std::getenv("TORVA_LAYOUT_RANDOM_VALUES"))
+            std::printf("%c%d: %ld values (both signs), %ld differ\n", k.letter, k.d, checked, wrong);
     }
 }
