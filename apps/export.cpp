@@ -1,12 +1,14 @@
 #include "export.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <vector>
 
+#include "torva/design.h"
 #include "torva/fields.h"
 #include "torva/html_report.h"
 #include "torva/output_files.h"
@@ -108,7 +110,7 @@ bool write_json(const torva::Results& r, const std::string& path, std::string& e
 
 std::vector<std::string> csv_file_names() {
     return {"capacity.csv", "driven_capacity.csv", "load_settlement.csv", "load_distribution.csv",
-            "tz_curves.csv", "tip_curve.csv", "tz_listing.csv"};
+            "tz_curves.csv", "tip_curve.csv", "tz_listing.csv", "design_summary.csv"};
 }
 
 bool write_csv(const torva::Results& r, const std::string& dir, std::string& error) {
@@ -167,6 +169,37 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
         int k = 0;
         for (const auto& p : r.tip_curve) o << ++k << fields_cells(torva::tip_curve_fields(), p) << "\n";
     };
+    // The design summary: a row per method at the tip and each --at, the
+    // design inputs on every row; empty cells where there is no value.
+    auto design = [&](std::ostream& o) {
+        const torva::DesignSummary d = torva::design_summary(r, r.design);
+        const std::string L = " [" + u.length + "]", F = " [" + u.force + "]";
+        auto cell = [](double v) { return std::isfinite(v) ? "," + num(v) : std::string(","); };
+        auto quoted = [](std::string t) {
+            for (char& c : t)
+                if (c == '"') c = '\'';
+            return ",\"" + t + "\"";
+        };
+        o << "method,method_name,point,penetration" << L << ",basis,skin_friction" << F
+          << ",end_bearing_or_self_weight" << F << ",capacity" << F << ",capacity_kind,ultimate_unfactored" << F
+          << ",plug_state,final_pile_distribution" << F << ",resistance" << F
+          << ",utilisation,verdict,governing,required_penetration" << L << ",largest" << F << ",largest_at" << L
+          << ",design_load" << F << ",safety_factor,resistance_factor,required" << F << ",resistance_kind,warning\n";
+        for (const auto& m : d.methods)
+            for (std::size_t k = 0; k < m.points.size(); ++k) {
+                const torva::DesignPoint& p = m.points[k];
+                o << m.key << quoted(m.display_name) << (k == 0 ? ",tip" : ",at") << cell(p.penetration) << ","
+                  << (p.driven ? "driven pile" : "final pile's distribution") << cell(p.skin_friction)
+                  << cell(p.end_bearing) << cell(p.ultimate) << "," << (m.factored ? "factored" : "ultimate")
+                  << cell(p.ultimate_unfactored) << "," << p.plug_state << cell(p.final_ultimate) << cell(p.resistance)
+                  << cell(p.utilisation) << "," << p.verdict << ","
+                  << (k < d.spread.size() ? d.spread[k].min_method : std::string()) << cell(m.required_penetration)
+                  << cell(m.largest) << cell(m.largest_at) << cell(d.basis.empty() ? NAN : r.design.design_load)
+                  << cell(d.basis == "allowable" ? (r.design.safety_factor > 0 ? r.design.safety_factor : 1.0) : NAN)
+                  << cell(d.basis == "design" ? r.design.resistance_factor : NAN)
+                  << cell(d.basis.empty() ? NAN : d.required) << "," << d.basis << quoted(m.warning) << "\n";
+            }
+    };
     const std::vector<std::string> names = csv_file_names();
     return write_all({{d / names[0], capacity},
                       {d / names[1], driven},
@@ -174,7 +207,8 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
                       {d / names[3], distribution},
                       {d / names[4], curves(r.tz_curves)},
                       {d / names[5], tip},
-                      {d / names[6], curves(r.tz_listing)}},
+                      {d / names[6], curves(r.tz_listing)},
+                      {d / names[7], design}},
                      "CSV file", error);
 }
 

@@ -8,6 +8,7 @@
 //   torva study S.json    a grid or Monte Carlo study on every core: rows as CSV and .xlsx, an HTML summary
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -78,9 +79,24 @@ void long_table_hint(const std::string& message) {
 
 struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
-    bool summary = false;        // the design summary on stderr
+    bool summary = false;        // the design summary on stdout (stderr when an output is stdout)
     torva::DesignOptions design;
 };
+
+// The output names standard output ("-", /dev/stdout, or the file standard
+// output is redirected to).
+bool writes_stdout(const std::string& path) {
+    if (path.empty()) return false;
+    if (path == "-") return true;
+#ifdef _WIN32
+    return false;  // no inode to compare by
+#else
+    // By device and inode: std::filesystem::equivalent refuses pipes and terminals.
+    struct stat named {}, out {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(1, &out) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+#endif
+}
 
 struct ImportArgs {
     std::string source, output, test, units = "SI", format;
@@ -161,6 +177,10 @@ int do_run(const RunArgs& a) {
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
     files.cpt_format = a.cpt_format;
     files.cpt_test = a.cpt_test;
+    // The design summary reads the driven pile's capacity: every output that
+    // carries it asks for the driven series.
+    files.driven_capacity = files.driven_capacity || a.summary || !a.json.empty() || !a.csv.empty() ||
+                            !a.html.empty() || !a.xlsx.empty();
     if (const std::string refusal = refuse_outputs(files, a); !refusal.empty()) {
         std::cerr << "torva: " << refusal << "\n";
         return 1;
@@ -179,6 +199,14 @@ int do_run(const RunArgs& a) {
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
+    // Design options the results cannot answer (a factor on factored
+    // resistances, a penetration between printed rows) are refused before any
+    // output is written.
+    if (r.result_code == 0)
+        if (const std::string refusal = torva::design_refusal(r, r.design); !refusal.empty()) {
+            std::cerr << "torva: " << refusal << "\n";
+            return EXIT_USAGE;
+        }
 
     std::string html_error;
     const bool html_ok = a.html.empty() || torva_cli::write_html(r, run.report, a.html, html_error);
@@ -196,7 +224,12 @@ int do_run(const RunArgs& a) {
         return 1;
     }
     if (!html_ok) return 1;
-    if (a.summary) std::cerr << torva::design_summary_text(torva::design_summary(r, r.design), r);
+    if (a.summary) {
+        // Standard output, unless an output of the run goes there.
+        const bool stdout_taken = writes_stdout(a.json) || writes_stdout(a.html) || writes_stdout(a.xlsx) ||
+                                  writes_stdout(files.report) || writes_stdout(files.plot);
+        (stdout_taken ? std::cerr : std::cout) << torva::design_summary_text(torva::design_summary(r, r.design), r);
+    }
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
         std::cerr << "torva: " << error << "\n";
@@ -267,20 +300,26 @@ int main(int argc, char** argv) {
     run->add_option("--xlsx", ra.xlsx,
                     "Write the results as an Excel workbook: summary, input, one sheet per method, "
                     "load-settlement, load distribution, t-z curves");
-    run->add_flag("--summary", ra.summary,
-                  "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
-                  "--design-load the resistance, utilisation and the penetration reaching the required capacity");
-    run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)")
-        ->check(CLI::NonNegativeNumber);
-    run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)")
-        ->check(CLI::PositiveNumber);
-    auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
-                               "Safety factor F: allowable resistance = capacity / F")
-                   ->check(CLI::PositiveNumber);
-    auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
-                               "Resistance factor phi: design resistance = phi x capacity")
-                   ->check(CLI::PositiveNumber);
-    sf->excludes(rf);
+    // The design options, the same for run and html.
+    auto design_options = [](CLI::App* run, RunArgs& ra) {
+        run->add_flag("--summary", ra.summary,
+                      "Print the design summary on stdout (stderr when an output is stdout): per method at the tip (and "
+                      "--at), the spread, and with --design-load the resistance, utilisation, pass or fail, the governing "
+                      "method and the penetration from which every deeper printed row reaches the required capacity");
+        run->add_option("--at", ra.design.at,
+                        "A printed penetration for the design summary besides the tip (repeatable)")
+            ->check(CLI::NonNegativeNumber);
+        run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)")
+            ->check(CLI::PositiveNumber);
+        auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
+                                   "Safety factor F: allowable resistance = capacity / F")
+                       ->check(CLI::PositiveNumber);
+        auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
+                                   "Resistance factor phi: design resistance = phi x capacity")
+                       ->check(CLI::PositiveNumber);
+        sf->excludes(rf);
+    };
+    design_options(run, ra);
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");
@@ -288,6 +327,7 @@ int main(int argc, char** argv) {
     html->add_option("--cpt", ha.cpt, "CPT data file (default: JOB.cpt beside the input when present, else none)");
     html->add_option("--cpt-format", ha.cpt_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
     html->add_option("--test", ha.cpt_test, "The test to read from an AGS4 file holding several");
+    design_options(html, ha);
 
     std::string check_input, check_cpt, check_format, check_test;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file without analysing it");

@@ -157,6 +157,32 @@
     (doc.tip_curve || []).forEach(function (p, k) { lines.push([k + 1, num(p.tip_load), num(p.tip_movement)].join(',')); });
     files['tip_curve.csv'] = lines;
     files['tz_listing.csv'] = curves(doc.tz_listing);
+    // The design summary, as the command writes it from the same document.
+    var ds = doc.design_summary || {};
+    var L = ' [' + (u.penetration || '') + ']', F = ' [' + (u.ultimate || '') + ']';
+    var cell = function (v) { return v === null || v === undefined ? ',' : ',' + num(v); };
+    var quoted = function (t) { return ',"' + String(t || '').replace(/"/g, "'") + '"'; };
+    var o = ds.options || {};
+    lines = ['method,method_name,point,penetration' + L + ',basis,skin_friction' + F + ',end_bearing_or_self_weight' + F +
+             ',capacity' + F + ',capacity_kind,ultimate_unfactored' + F + ',plug_state,final_pile_distribution' + F +
+             ',resistance' + F + ',utilisation,verdict,governing,required_penetration' + L + ',largest' + F +
+             ',largest_at' + L + ',design_load' + F + ',safety_factor,resistance_factor,required' + F +
+             ',resistance_kind,warning'];
+    (ds.methods || []).forEach(function (m) {
+      m.points.forEach(function (p, k) {
+        var sp = (ds.spread || [])[k] || {};
+        lines.push(m.key + quoted(m.display_name) + (k === 0 ? ',tip' : ',at') + cell(p.penetration) + ',' +
+                   (p.driven ? 'driven pile' : "final pile's distribution") + cell(p.skin_friction) + cell(p.end_bearing) +
+                   cell(p.ultimate) + ',' + (m.factored ? 'factored' : 'ultimate') + cell(p.ultimate_unfactored) + ',' +
+                   (p.plug_state || '') + cell(p.final_ultimate) + cell(p.resistance) + cell(p.utilisation) + ',' +
+                   (p.verdict || '') + ',' + (sp.min_method || '') + cell(m.required_penetration) + cell(m.largest) +
+                   cell(m.largest_at) + cell(ds.basis ? o.design_load : null) +
+                   cell(ds.basis === 'allowable' ? (o.safety_factor > 0 ? o.safety_factor : 1) : null) +
+                   cell(ds.basis === 'design' ? o.resistance_factor : null) + cell(ds.basis ? ds.required : null) + ',' +
+                   (ds.basis || '') + quoted(m.warning));
+      });
+    });
+    files['design_summary.csv'] = lines;
     Object.keys(files).forEach(function (k) { files[k] = files[k].join('\n') + '\n'; });
     return files;
   }
@@ -224,7 +250,9 @@
     var root = $('torva-report-root');
     root.textContent = '';
     var summary = global.TorvaReport.render(root, doc, reportText);
-    if (outputs.resultCode === 0) setStatus('Analysis complete (engine ' + engine.version() + ').', false);
+    var refusal = (doc.design_summary || {}).refusal;
+    if (outputs.resultCode === 0 && refusal) setStatus('Analysis complete; the design check was not made: ' + refusal, true);
+    else if (outputs.resultCode === 0) setStatus('Analysis complete (engine ' + engine.version() + ').', false);
     else setStatus('The analysis stopped: ' + (doc.stop_message || 'see the report'), true);
     showDownloads(outputs, doc);
     return { outputs: outputs, doc: doc, summary: summary };

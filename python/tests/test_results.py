@@ -144,7 +144,7 @@ def test_design_summary_equals_the_command(options, command, tmp_path, monkeypat
     proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--summary", *options], cwd=work,
                           capture_output=True, text=True, timeout=120)
     assert proc.returncode == 0, proc.stderr
-    assert "Design summary" in proc.stderr
+    assert "Design summary" in proc.stdout and "Design summary" not in proc.stderr
     want = json.loads((work / "job.json").read_text(encoding="utf-8"))["design_summary"]
     kw = {"at": [float(v) for k, v in zip(options, options[1:]) if k == "--at"]}
     for flag, name in (("--design-load", "design_load"), ("--safety-factor", "safety_factor"),
@@ -153,3 +153,15 @@ def test_design_summary_equals_the_command(options, command, tmp_path, monkeypat
             kw[name] = float(options[options.index(flag) + 1])
     got = torva.run(str(work / "job.in")).design_summary(**kw)
     assert got == want
+
+
+def test_design_summary_refuses_as_the_command(command, tmp_path):
+    """An at between printed rows is refused with the command's reason."""
+    work = tmp_path / "case"
+    shutil.copytree(ROOT / "examples" / "steel_pipe_english", work)
+    proc = subprocess.run([str(command), "run", "job.in", "--at", "11"], cwd=work, capture_output=True, text=True,
+                          timeout=120)
+    assert proc.returncode == 2
+    assert "the nearest are 10.00 and 12.00 ft" in proc.stderr
+    with pytest.raises(ValueError, match="the nearest are 10.00 and 12.00 ft"):
+        torva.run(str(work / "job.in")).design_summary(at=[11])

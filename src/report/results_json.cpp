@@ -24,17 +24,33 @@ json design_summary_json(const DesignSummary& s) {
         for (const DesignPoint& p : m.points)
             points.push_back({{"penetration", p.penetration},
                               {"inside", p.inside},
+                              {"driven", p.driven},
                               {"skin_friction", finite_or_null(p.skin_friction)},
                               {"end_bearing", finite_or_null(p.end_bearing)},
                               {"ultimate", finite_or_null(p.ultimate)},
+                              {"end_bearing_unfactored", finite_or_null(p.end_bearing_unfactored)},
+                              {"ultimate_unfactored", finite_or_null(p.ultimate_unfactored)},
                               {"plug_state", p.plug_state},
+                              {"final_ultimate", finite_or_null(p.final_ultimate)},
                               {"resistance", finite_or_null(p.resistance)},
-                              {"utilisation", finite_or_null(p.utilisation)}});
+                              {"utilisation", finite_or_null(p.utilisation)},
+                              {"verdict", p.verdict}});
         methods.push_back({{"key", m.key},
                            {"display_name", m.display_name},
                            {"factored", m.factored},
+                           {"tension", m.tension},
+                           {"end_bearing_label", m.tension ? "self weight" : "end bearing"},
+                           {"basis", m.driven ? "driven pile" : "final pile's distribution"},
                            {"points", points},
-                           {"required_penetration", finite_or_null(m.required_penetration)}});
+                           {"required_penetration", finite_or_null(m.required_penetration)},
+                           {"first_reached", finite_or_null(m.first_reached)},
+                           {"short_from", finite_or_null(m.short_from)},
+                           {"short_to", finite_or_null(m.short_to)},
+                           {"short_least", finite_or_null(m.short_least)},
+                           {"short_least_at", finite_or_null(m.short_least_at)},
+                           {"largest", finite_or_null(m.largest)},
+                           {"largest_at", finite_or_null(m.largest_at)},
+                           {"warning", m.warning}});
     }
     json spread = json::array();
     for (const DesignSpread& sp : s.spread)
@@ -44,12 +60,19 @@ json design_summary_json(const DesignSummary& s) {
                           {"max", finite_or_null(sp.max)},
                           {"mean", finite_or_null(sp.mean)},
                           {"min_method", sp.min_method},
-                          {"max_method", sp.max_method}});
+                          {"max_method", sp.max_method},
+                          {"governing", sp.min_method},
+                          {"verdict", sp.verdict}});
     json opts = {{"at", s.options.at},
                  {"design_load", s.options.design_load},
                  {"safety_factor", s.options.safety_factor},
                  {"resistance_factor", s.options.resistance_factor}};
-    return {{"options", opts}, {"basis", s.basis}, {"required", s.required}, {"methods", methods}, {"spread", spread}};
+    return {{"options", opts},
+            {"basis", s.basis},
+            {"required", s.required},
+            {"load_transfer_method", s.load_transfer_method},
+            {"methods", methods},
+            {"spread", spread}};
 }
 
 // One row of a table as an object keyed by its fields' JSON names.
@@ -174,7 +197,13 @@ std::string results_json(const Results& r) {
     }
     doc["warnings"] = warnings;
     add_input_summary_json(r, doc);
-    doc["design_summary"] = design_summary_json(design_summary(r, r.design));
+    // Options the results cannot answer give no summary but the refusal (the
+    // command refuses them before writing; the web page shows it).
+    const std::string why = design_refusal(r, r.design);
+    DesignSummary refused;
+    refused.options = r.design;
+    doc["design_summary"] = design_summary_json(why.empty() ? design_summary(r, r.design) : refused);
+    doc["design_summary"]["refusal"] = why;
     add_cpt_json(r, doc);
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
