@@ -472,22 +472,38 @@
       else r.problems = r.problems.concat(checkCharts(state.lastRun.summary));
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     // The design check takes the command's inputs: Q = 300 with F = 2.5 needs
-    // 750; the summary holds the tip and the penetration asked for.
+    // 750; the summary holds the tip and the printed penetration asked for,
+    // each with a verdict, and the governing method. A penetration between
+    // printed rows is refused, naming the rows around it.
     chain = chain.then(function () {
       var r = { name: 'design check inputs', problems: [] };
       results.push(r);
+      var rows = ((state.lastRun.doc.methods || [])[0] || {}).rows || [];
+      if (rows.length < 3) { r.problems.push('the form input has too few rows for the design check'); return; }
+      var z = rows[1].penetration, between = (rows[1].penetration + rows[2].penetration) / 2;
       $('design-load').value = '300';
       $('safety-factor').value = '2.5';
-      $('design-at').value = '10';
+      $('design-at').value = String(z);
       state.lastRun = null;
       $('form-run').click();
       var ds = state.lastRun.doc.design_summary || {};
       if (ds.basis !== 'allowable' || ds.required !== 750) r.problems.push('design summary ' + ds.basis + ' ' + ds.required);
       (ds.methods || []).forEach(function (m) {
-        if (m.points.length !== 2 || m.points[1].penetration !== 10) r.problems.push(m.key + ': points ' + JSON.stringify(m.points));
+        if (m.points.length !== 2 || m.points[1].penetration !== z) r.problems.push(m.key + ': points ' + JSON.stringify(m.points));
+        m.points.forEach(function (p) {
+          if (p.verdict !== (p.utilisation <= 1 ? 'pass' : 'fail')) r.problems.push(m.key + ': verdict ' + p.verdict);
+        });
       });
       if (!(ds.methods || []).length) r.problems.push('no method in the design summary');
       if (!$('torva-summary-reach')) r.problems.push('the page shows no penetration reaching the required capacity');
+      var g = $('torva-summary-governing-0');
+      if (!g || g.textContent.indexOf(ds.spread[0].governing) < 0) r.problems.push('the page names no governing method');
+      $('design-at').value = String(between);
+      state.lastRun = null;
+      $('form-run').click();
+      var refused = state.lastRun.doc.design_summary || {};
+      if ((refused.refusal || '').indexOf('the nearest are') < 0 || !$('torva-summary-refusal'))
+        r.problems.push('a penetration between printed rows is not refused: ' + JSON.stringify(refused.refusal));
       ['design-load', 'safety-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     chain.then(function () { finish(results); });
