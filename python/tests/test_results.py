@@ -132,13 +132,16 @@ def test_cpt_file_beside_the_input_is_used_and_can_be_replaced(tmp_path):
         assert same(without.methods[key].ultimate, t.ultimate) != cone_based, key
 
 
-@pytest.mark.parametrize("options", [
-    ["--at", "50"],
-    ["--at", "50", "--at", "120", "--design-load", "300", "--safety-factor", "2.5"],
-    ["--design-load", "300", "--resistance-factor", "0.45"],
-], ids=["at", "safety-factor", "resistance-factor"])
-def test_design_summary_equals_the_command(options, command, tmp_path, monkeypatch):
-    job = ROOT / "examples" / "steel_pipe_english"
+@pytest.mark.parametrize("job,options", [
+    ("examples/steel_pipe_english", ["--at", "50"]),
+    ("examples/steel_pipe_english", ["--at", "50", "--at", "120", "--design-load", "300", "--safety-factor", "2.5"]),
+    ("examples/steel_pipe_english", ["--design-load", "300", "--resistance-factor", "0.45"]),
+    # The driven pile differs from the table (friction fatigue, z/L) and the
+    # user method's capacity falls below the requirement again.
+    ("tests/golden/offshore_pipe_cpt_si", ["--at", "20", "--design-load", "10500", "--resistance-factor", "0.7"]),
+], ids=["at", "safety-factor", "resistance-factor", "driven-differs"])
+def test_design_summary_equals_the_command(job, options, command, tmp_path, monkeypatch):
+    job = ROOT / job
     work = tmp_path / "case"
     shutil.copytree(job, work)
     proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--summary", *options], cwd=work,
