@@ -69,8 +69,9 @@ std::string fields_cells(std::span<const torva::Field<Row>> fields, const Row& r
                 if (c == '"') c = '\'';
             out += "\"" + note + "\"";
         } else if (f.optional && !torva::has_value(row)) {
-        } else if (f.number) {  // number, count (written whole) and flag (1 or 0)
-            out += num(f.number(row));
+        } else if (f.number) {  // number, count (written whole) and flag (1 or 0); empty where none
+            const double v = f.number(row);
+            if (std::isfinite(v)) out += num(v);
         } else {
             out += f.text(row);
         }
@@ -108,9 +109,12 @@ bool write_json(const torva::Results& r, const std::string& path, std::string& e
     return torva::write_outputs({{"JSON file", path, text}}, error);
 }
 
-std::vector<std::string> csv_file_names() {
-    return {"capacity.csv", "driven_capacity.csv", "load_settlement.csv", "load_distribution.csv",
-            "tz_curves.csv", "tip_curve.csv", "tz_listing.csv", "design_summary.csv"};
+std::vector<std::string> csv_file_names(bool srd) {
+    std::vector<std::string> names = {"capacity.csv",  "driven_capacity.csv", "load_settlement.csv",
+                                      "load_distribution.csv", "tz_curves.csv", "tip_curve.csv", "tz_listing.csv",
+                                      "design_summary.csv"};
+    if (srd) names.push_back("srd.csv");
+    return names;
 }
 
 bool write_csv(const torva::Results& r, const std::string& dir, std::string& error) {
@@ -200,16 +204,18 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
                   << cell(d.basis.empty() ? NAN : d.required) << "," << d.basis << quoted(m.warning) << "\n";
             }
     };
-    const std::vector<std::string> names = csv_file_names();
-    return write_all({{d / names[0], capacity},
-                      {d / names[1], driven},
-                      {d / names[2], settlement},
-                      {d / names[3], distribution},
-                      {d / names[4], curves(r.tz_curves)},
-                      {d / names[5], tip},
-                      {d / names[6], curves(r.tz_listing)},
-                      {d / names[7], design}},
-                     "CSV file", error);
+    // The soil resistance to driving, when it was asked for.
+    auto srd = [&](std::ostream& o) {
+        o << first_header(torva::srd_fields(), u) << "\n";
+        for (const auto& row : r.srd.rows) o << first_cells(torva::srd_fields(), row) << "\n";
+    };
+    const std::vector<std::string> names = csv_file_names(r.srd.computed);
+    std::vector<std::pair<fs::path, std::function<void(std::ostream&)>>> files = {
+        {d / names[0], capacity},          {d / names[1], driven}, {d / names[2], settlement},
+        {d / names[3], distribution},      {d / names[4], curves(r.tz_curves)}, {d / names[5], tip},
+        {d / names[6], curves(r.tz_listing)}, {d / names[7], design}};
+    if (r.srd.computed) files.emplace_back(d / names[8], srd);
+    return write_all(files, "CSV file", error);
 }
 
 bool write_html(const torva::Results& r, std::string_view report_text, const std::string& path,

@@ -11,8 +11,9 @@
 
 namespace torva_cli {
 
-// The files write_csv writes into its folder.
-std::vector<std::string> csv_file_names();
+// The files write_csv writes into its folder; srd.csv with the soil
+// resistance to driving.
+std::vector<std::string> csv_file_names(bool srd = false);
 
 // Each returns false with `error` set when a file cannot be written; nothing
 // is left under the final names then.

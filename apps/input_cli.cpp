@@ -11,6 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "torva/analysis.h"
 #include "torva/output_files.h"
 
 namespace torva_cli {
@@ -49,7 +52,8 @@ bool is_json_input(const std::string& path) {
 }
 
 bool load_input(const std::string& path, const std::string& cpt_given, torva::Input& out, std::string& error,
-                const std::string& cpt_format, const std::string& cpt_test) {
+                const std::string& cpt_format, const std::string& cpt_test, std::string* cpt_read) {
+    if (cpt_read) *cpt_read = cpt_given;
     std::string cpt_text;
     if (!cpt_given.empty() && !read_whole(cpt_given, cpt_text, error)) {
         error = "CPT data file " + error;
@@ -77,6 +81,7 @@ bool load_input(const std::string& path, const std::string& cpt_given, torva::In
         std::error_code ec;
         if (fs::is_regular_file(beside, ec)) cpt = beside.string();
     }
+    if (cpt_read) *cpt_read = cpt;
     return torva::read_input_files(path, cpt, out, error, cpt_format, cpt_test);
 }
 
@@ -92,69 +97,76 @@ bool input_texts(const torva::Input& in, std::string& input_text, std::optional<
     return true;
 }
 
-bool write_file_whole(const std::string& what, const std::string& path, const std::string& text,
-                      std::initializer_list<std::string> inputs, std::string& error) {
-    torva::RunFiles run;
-    for (const std::string& in : inputs) run.add_input("an input of the run", in);
-    if (std::string refusal = run.claim_output(what, path); !refusal.empty()) {
-        error = refusal;
-        return false;
-    }
-    return torva::write_outputs({{what, path, text}}, error);
+namespace {
+
+// Whether `path` holds a JSON input (an object whose "format" is
+// "torva-input"), which convert may replace with a newer one. A results
+// document of `torva run --json`, or any other file, is not.
+bool holds_json_input(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return false;
+    std::string text;
+    text.resize(torva::input_read_limit() + 1);
+    f.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(f.gcount()));
+    if (text.size() > torva::input_read_limit()) return false;
+    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    return j.is_object() && j.contains("format") && j["format"] == "torva-input";
 }
+
+int refuse(const std::string& message) {
+    std::cerr << "torva: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
 
 int do_convert(const std::string& input, const std::string& cpt, const std::string& to, const std::string& output,
                const std::string& cpt_format, const std::string& cpt_test) {
     torva::Input in;
-    std::string error;
-    if (!load_input(input, cpt, in, error, cpt_format, cpt_test)) {
-        std::cerr << "torva: " << error << "\n";
-        return 1;
-    }
+    std::string error, cpt_read;
+    if (!load_input(input, cpt, in, error, cpt_format, cpt_test, &cpt_read)) return refuse(error);
+    // Every file convert read is an input of the run: JOB.cpt read beside
+    // JOB.in counts as much as a --cpt given.
+    torva::RunFiles run;
+    run.add_input(is_json_input(input) ? "the JSON input" : "the input data file", input);
+    run.add_input("the CPT data file", cpt_read);
+    std::vector<torva::OutputText> outputs;
+    std::string text;
+    std::optional<std::string> cpt_text;
+    std::string out;
     if (to == "json") {
-        const std::string out = output.empty() ? fs::path(input).replace_extension(".json").string() : output;
-        const std::string text = torva::input_to_json(in) + "\n";
+        // JOB.input.json by default: JOB.json is where `torva run --json`
+        // puts the results, which a conversion must never replace.
+        out = output.empty() ? fs::path(input).replace_extension(".input.json").string() : output;
+        text = torva::input_to_json(in) + "\n";
         if (out == "-") {
             std::cout << text;
             return 0;
         }
-        if (!write_file_whole("JSON input", out, text, {input, cpt}, error)) {
-            std::cerr << "torva: " << error << "\n";
-            return 1;
+        outputs.push_back({"JSON input", out, text});
+    } else {
+        // The input data file and, when the input has a CPT table, the CPT data file beside it.
+        if (!input_texts(in, text, cpt_text, error)) return refuse(error);
+        out = output.empty() ? fs::path(input).replace_extension(".in").string() : output;
+        if (out == "-") {
+            std::cout << text;
+            return 0;
         }
-        std::cout << "input " << out << "\n";
-        return 0;
+        outputs.push_back({"input data file", out, text});
+        if (cpt_text) outputs.push_back({"CPT data file", fs::path(out).replace_extension(".cpt").string(), *cpt_text});
     }
-    // to == "in": the input data file and, when the input has a CPT table, the CPT data file beside it.
-    std::string text;
-    std::optional<std::string> cpt_text;
-    if (!input_texts(in, text, cpt_text, error)) {
-        std::cerr << "torva: " << error << "\n";
-        return 1;
-    }
-    const std::string out = output.empty() ? fs::path(input).replace_extension(".in").string() : output;
-    if (out == "-") {
-        std::cout << text;
-        return 0;
-    }
-    const std::string cpt_out = fs::path(out).replace_extension(".cpt").string();
-    torva::RunFiles run;
-    run.add_input("the input", input);
-    run.add_input("the CPT data file", cpt);
-    std::vector<torva::OutputText> outputs{{"input data file", out, text}};
-    if (cpt_text) outputs.push_back({"CPT data file", cpt_out, *cpt_text});
     for (const auto& o : outputs)
-        if (std::string refusal = run.claim_output(o.what, o.path); !refusal.empty()) {
-            std::cerr << "torva: " << refusal << "\n";
-            return 1;
-        }
-    if (!torva::write_outputs(outputs, error)) {
-        std::cerr << "torva: " << error << "\n";
-        return 1;
-    }
-    std::cout << "input data file " << out;
-    if (cpt_text) std::cout << ", CPT data file " << cpt_out;
-    std::cout << "\n";
+        if (std::string refusal = run.claim_output(o.what, o.path); !refusal.empty()) return refuse(refusal);
+    std::error_code ec;
+    if (to == "json" && fs::is_regular_file(out, ec) && !holds_json_input(out))
+        return refuse("'" + out + "' exists and is not a JSON input (torva run --json writes results under such names); "
+                      "convert replaces only a JSON input: choose another name with -o NAME.json (without -o it is " +
+                      fs::path(input).replace_extension(".input.json").string() + ")");
+    if (!torva::write_outputs(outputs, error)) return refuse(error);
+    std::cerr << "torva: " << (to == "json" ? "input " : "input data file ") << out;
+    if (cpt_text) std::cerr << ", CPT data file " << outputs.back().path;
+    std::cerr << "\n";
     return 0;
 }
 
@@ -172,8 +184,14 @@ torva::TextRun run_json_input(const torva::AnalysisFiles& files, std::ostream& e
         failed.results.stop_message = error;
         return failed;
     }
-    torva::TextRun run = torva::run_analysis_text(text, cpt_text ? *cpt_text : std::string(), files.input,
-                                                  cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "");
+    // What the command asks of the run (driven capacity, threads), from the text.
+    torva::AnalysisRequest request = files;
+    request.input_text = text;
+    request.cpt = cpt_text ? (files.cpt.empty() ? files.input : files.cpt) : "";
+    if (cpt_text && !cpt_text->empty()) request.cpt_text = *cpt_text;
+    request.cpt_format.clear();
+    request.cpt_test.clear();
+    torva::TextRun run = torva::analyse(request);
     // A table converted from a sounding draws the sounding, as a run of the file does.
     torva::add_sounding(in, run.results.cpt);
     for (const std::string& note : run.results.notes) errors << "torva: " << note << "\n";

@@ -16,20 +16,16 @@ bool is_json_input(const std::string& path);
 
 // Reads an input object from a .json or an input data file; `cpt_given`
 // replaces its CPT table when not empty. For an input data file without a
-// given CPT data file, JOB.cpt beside it is read when present.
+// given CPT data file, JOB.cpt beside it is read when present; `cpt_read`,
+// when given, receives the CPT data file read (empty for none).
 // The CPT data file may be a sounding (`cpt_format`, `cpt_test` as --cpt-format
 // and --test give them).
 bool load_input(const std::string& path, const std::string& cpt_given, torva::Input& out, std::string& error,
-                const std::string& cpt_format = "", const std::string& cpt_test = "");
+                const std::string& cpt_format = "", const std::string& cpt_test = "", std::string* cpt_read = nullptr);
 
 // The two texts the engine reads, from an input object.
 bool input_texts(const torva::Input& in, std::string& input_text, std::optional<std::string>& cpt_text,
                  std::string& error);
-
-// Writes `text` to `path` (the output `what`) through the one output guard:
-// refused when it names one of `inputs`, written whole or not at all.
-bool write_file_whole(const std::string& what, const std::string& path, const std::string& text,
-                      std::initializer_list<std::string> inputs, std::string& error);
 
 // One analysis of a JSON input: its report and plot data file written to
 // the names in `files` (never over the inputs); notes and the stop message

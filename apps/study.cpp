@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "input_cli.h"
+#include "stop_signals.h"
 #include "torva/output_files.h"
 #include "study_html.h"
 #include "study_pool.h"
@@ -31,10 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 std::atomic<bool> interrupted{false};
-extern "C" void on_interrupt(int) {
-    interrupted.store(true);
-    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program at once
-}
 
 std::string csv_number(double v) {
     if (std::isnan(v)) return "";
@@ -105,6 +102,14 @@ int do_study(const StudyArgs& a) {
             std::cerr << "torva: " << refusal << "\n";
             return 1;
         }
+    // The kept case files are claimed here as one pattern, before any case
+    // runs, so that a study that would be refused writes nothing at all.
+    if (s.keep_files)
+        if (std::string refusal = run_files.claim_numbered("kept case files", cases_dir, "case", {".out", ".plt"}, total);
+            !refusal.empty()) {
+            std::cerr << "torva: " << refusal << "\n";
+            return 1;
+        }
     if (s.keep_files) {
         std::error_code ec;
         fs::create_directories(cases_dir, ec);
@@ -129,8 +134,10 @@ int do_study(const StudyArgs& a) {
     std::mutex file_error_lock;
     std::string file_error;
 
+    // The first stop (Ctrl-C, kill, a closed terminal) lets the running cases
+    // finish and the finished rows be written; a second ends the program at once.
     interrupted.store(false);
-    auto previous = std::signal(SIGINT, on_interrupt);
+    stop_gently(&interrupted);
     const bool progress = isatty(STDERR_FILENO) == 1;
     std::atomic<int64_t> done{0};
     const auto start = std::chrono::steady_clock::now();
@@ -145,17 +152,10 @@ int do_study(const StudyArgs& a) {
                 row = torva::run_case(s, c, &text);
                 const std::string stem = (fs::path(cases_dir) / ("case" + std::to_string(i))).string();
                 std::string err;
-                if (c.error.empty()) {
-                    {
-                        std::lock_guard<std::mutex> g(file_error_lock);
-                        err = run_files.claim_output("report file", stem + ".out");
-                        if (err.empty()) err = run_files.claim_output("plot data file", stem + ".plt");
-                    }
-                    if (err.empty())
-                        torva::write_outputs({{"report file", stem + ".out", text.report, true},
-                                              {"plot data file", stem + ".plt", text.plot, true}},
-                                             err);
-                }
+                if (c.error.empty())  // (claimed with the pattern of the kept case files)
+                    torva::write_outputs({{"report file", stem + ".out", text.report, true},
+                                          {"plot data file", stem + ".plt", text.plot, true}},
+                                         err);
                 if (!err.empty()) {
                     std::lock_guard<std::mutex> g(file_error_lock);
                     if (file_error.empty()) file_error = err;
@@ -187,7 +187,7 @@ int do_study(const StudyArgs& a) {
         }
     }
     pool.join();
-    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    stop_gently(nullptr);  // a stop while the rows are written ends the program; the old files stay whole
     const int64_t ran = done.load();
     if (progress) {
         draw_progress(ran, total, seconds());
@@ -253,17 +253,17 @@ int do_study(const StudyArgs& a) {
     }
     int64_t refused = 0;
     for (const auto& r : rows_done) refused += r.result_code != 0;
-    std::cout << ran << " of " << total << " cases (" << refused << " refused): " << csv_path << ", ";
+    std::cerr << "torva: " << ran << " of " << total << " cases (" << refused << " refused): " << csv_path << ", ";
 #ifdef TORVA_HAVE_XLSX
-    std::cout << xlsx_path << ", ";
+    std::cerr << xlsx_path << ", ";
 #endif
-    std::cout << html_path;
-    if (s.keep_files) std::cout << ", reports in " << cases_dir;
-    std::cout << "\n";
+    std::cerr << html_path;
+    if (s.keep_files) std::cerr << ", reports in " << cases_dir;
+    std::cerr << "\n";
     if (ran < total) {
         std::cerr << "torva: the study was stopped after " << ran << " of " << total
                   << " cases; the finished rows are written\n";
-        return 130;
+        return 128 + (gentle_stop_signal() ? gentle_stop_signal() : SIGINT);
     }
     return ok ? 0 : 1;
 }

@@ -10,8 +10,12 @@
 // input cannot be analysed, 2 usage error.
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -19,15 +23,18 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "export.h"
 #include "input_cli.h"
+#include "stop_signals.h"
 #include "study.h"
 #include "workbook.h"
 #include "torva/analysis.h"
 #include "torva/design.h"
+#include "torva/driveability.h"
 #include "torva/output_files.h"
 
 #include "torva.h"
@@ -77,10 +84,22 @@ void long_table_hint(const std::string& message) {
                      "'torva cpt import', which reduces it to 1000 rows\n";
 }
 
+// The cores this process may run on: on Linux those of its affinity mask
+// (taskset), elsewhere every core of the machine.
+unsigned usable_cores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
     bool summary = false;        // the design summary on stdout (stderr when an output is stdout)
     torva::DesignOptions design;
+    bool srd = false;            // the soil resistance to driving in the outputs that carry results
+    torva::SrdOptions srd_options;
 };
 
 // The output names standard output ("-", /dev/stdout, or the file standard
@@ -140,7 +159,7 @@ int do_cpt_import(const ImportArgs& a) {
         return 1;
     }
     std::cerr << "torva: " << p.summary << "\n";
-    std::cout << "CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
+    std::cerr << "torva: CPT data file " << a.output << " (" << (nunit == 1 ? "English: ft, psf" : "SI: m, kPa") << ")\n";
     return 0;
 }
 
@@ -155,7 +174,7 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
                                                                 {"plot data file", files.plot}};
     if (!a.json.empty()) outputs.emplace_back("JSON file", a.json);
     if (!a.csv.empty())
-        for (const auto& name : torva_cli::csv_file_names())
+        for (const auto& name : torva_cli::csv_file_names(a.srd))
             outputs.emplace_back("CSV file", (fs::path(a.csv) / name).string());
     if (!a.html.empty()) outputs.emplace_back("HTML report", a.html);
     if (!a.xlsx.empty()) outputs.emplace_back("workbook", a.xlsx);
@@ -164,6 +183,17 @@ std::string refuse_outputs(const torva::AnalysisFiles& files, const RunArgs& a) 
         if (!refusal.empty()) return refusal;
     }
     return {};
+}
+
+// The soil resistance to driving goes into the outputs that carry results;
+// asked for without one of them, or with options out of range, it is refused
+// before anything is analysed.
+std::string refuse_srd(const RunArgs& a) {
+    if (!a.srd) return {};
+    if (a.json.empty() && a.csv.empty() && a.html.empty() && a.xlsx.empty())
+        return "--srd: the soil resistance to driving is written into --json, --csv, --html or --xlsx; name one";
+    const std::string why = torva::check_srd_options(a.srd_options);
+    return why.empty() ? why : "--srd: " + why;
 }
 
 int do_run(const RunArgs& a) {
@@ -177,11 +207,17 @@ int do_run(const RunArgs& a) {
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
     files.cpt_format = a.cpt_format;
     files.cpt_test = a.cpt_test;
-    // The design summary reads the driven pile's capacity: every output that
-    // carries it asks for the driven series.
-    files.driven_capacity = files.driven_capacity || a.summary || !a.json.empty() || !a.csv.empty() ||
-                            !a.html.empty() || !a.xlsx.empty();
+    // The driven capacity only for the outputs that read it (the design
+    // summary's one basis among them); the report and plot data file alone
+    // need none of it.
+    files.driven_capacity = !a.json.empty() || !a.csv.empty() || !a.html.empty() || !a.xlsx.empty() || a.summary;
+    // One analysis at a time: it may have every core this process may use.
+    files.threads = usable_cores() - 1;
     if (const std::string refusal = refuse_outputs(files, a); !refusal.empty()) {
+        std::cerr << "torva: " << refusal << "\n";
+        return 1;
+    }
+    if (const std::string refusal = refuse_srd(a); !refusal.empty()) {
         std::cerr << "torva: " << refusal << "\n";
         return 1;
     }
@@ -196,6 +232,10 @@ int do_run(const RunArgs& a) {
     torva::TextRun run =
         json_input ? torva_cli::run_json_input(files, errors) : torva::run_analysis_files(files, streams);
     run.results.design = a.design;
+    if (a.srd && run.results.result_code == 0) {
+        run.results.srd = torva::soil_resistance_to_driving(run.results, a.srd_options);
+        for (const std::string& note : run.results.srd.notes) errors << "torva: " << note << "\n";
+    }
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
@@ -220,7 +260,7 @@ int do_run(const RunArgs& a) {
                       << (r.stop_message.empty() ? "the analysis stopped; see the report " + files.report
                                                  : r.stop_message)
                       << "\n";
-        if (!a.html.empty() && html_ok) std::cout << "HTML report of the stopped run " << a.html << "\n";
+        if (!a.html.empty() && html_ok) std::cerr << "torva: HTML report of the stopped run " << a.html << "\n";
         return 1;
     }
     if (!html_ok) return 1;
@@ -243,12 +283,14 @@ int do_run(const RunArgs& a) {
         std::cerr << "torva: " << error << "\n";
         return 1;
     }
-    std::cout << "report " << files.report << ", plot data " << files.plot;
-    if (!a.json.empty()) std::cout << ", JSON " << a.json;
-    if (!a.csv.empty()) std::cout << ", CSV in " << a.csv;
-    if (!a.html.empty()) std::cout << ", HTML " << a.html;
-    if (!a.xlsx.empty()) std::cout << ", workbook " << a.xlsx;
-    std::cout << "\n";
+    // What was written goes to stderr with the other messages, so that an
+    // output named /dev/stdout is the only thing on standard output.
+    std::cerr << "torva: report " << files.report << ", plot data " << files.plot;
+    if (!a.json.empty()) std::cerr << ", JSON " << a.json;
+    if (!a.csv.empty()) std::cerr << ", CSV in " << a.csv;
+    if (!a.html.empty()) std::cerr << ", HTML " << a.html;
+    if (!a.xlsx.empty()) std::cerr << ", workbook " << a.xlsx;
+    std::cerr << "\n";
     return 0;
 }
 
@@ -277,6 +319,7 @@ int do_check(const std::string& input, const std::string& cpt_given, const std::
 }  // namespace
 
 int main(int argc, char** argv) {
+    torva_cli::watch_stop_signals();  // before any thread starts
     CLI::App app{"torva: axial capacity and settlement of one driven pile.\n"
                  "Without a subcommand: runs one analysis in the current directory from names.dat,\n"
                  "as the graphical front end does.",
@@ -320,6 +363,15 @@ int main(int argc, char** argv) {
         sf->excludes(rf);
     };
     design_options(run, ra);
+    run->add_flag("--srd", ra.srd,
+                  "Add the soil resistance to driving (from the cone, with friction fatigue) to the JSON, CSV "
+                  "(srd.csv), HTML and workbook outputs");
+    run->add_option("--srd-upper-factor", ra.srd_options.upper_factor,
+                    "Upper bound of the soil resistance to driving / best estimate (default 1.25)");
+    run->add_option("--srd-inside-factor", ra.srd_options.inside_factor,
+                    "Inside / outside unit friction of a coring pipe (default 1)");
+    run->add_option("--cone-area-ratio", ra.srd_options.area_ratio,
+                    "The cone's net area ratio a for qt = qc + (1 - a) u2 (default: the file's, else 0.8)");
 
     RunArgs ha;
     CLI::App* html = app.add_subcommand("html", "Run one analysis and write its HTML report JOB.html beside the input");

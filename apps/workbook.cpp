@@ -12,6 +12,7 @@
 #include <xlsxwriter.h>
 
 #include "xlsx_sheet.h"
+#include "torva/fields.h"
 #endif
 
 namespace torva_cli {
@@ -210,6 +211,31 @@ void build(lxw_workbook* wb, const torva::Results& r) {
             s.text(6, row.plug_state);
             s.number(7, row.plug_length);
             if (i < m.driven.size() && m.driven[i].has_value) s.number(8, m.driven[i].ultimate);
+            s.next();
+        }
+    }
+    // The soil resistance to driving, when it was asked for: its fields as the
+    // CSV names them, then its notes below the rows.
+    if (r.srd.computed) {
+        Sheet s(wb, "Soil resistance to driving", head);
+        std::vector<std::string> names;
+        for (const auto& f : torva::srd_fields())
+            names.push_back(f.unit == torva::UnitKind::none ? std::string(f.csv) : with(f.csv, torva::unit_label(u, f.unit)));
+        s.header(names);
+        for (const auto& row : r.srd.rows) {
+            std::size_t c = 0;
+            for (const auto& f : torva::srd_fields()) {
+                if (f.kind == torva::FieldKind::text)
+                    s.text(c, f.text(row));
+                else
+                    s.number(c, f.number(row));
+                ++c;
+            }
+            s.next();
+        }
+        s.next();
+        for (const auto& note : r.srd.notes) {
+            s.text(0, note);
             s.next();
         }
     }

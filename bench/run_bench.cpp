@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/run.h"
 #include "max_size_input.h"
@@ -89,6 +91,8 @@ void run_max_size_results(benchmark::State& state) {
     torva::AnalysisFiles files{(dir / "job.in").string(), (dir / "job.cpt").string(),
                                (dir / "job.out").string(), (dir / "job.plt").string(), "", ""};
     files.driven_capacity = state.range(0) != 0;
+    // As `torva run` gives it: every core but the calling thread's.
+    files.threads = std::max(1u, std::thread::hardware_concurrency()) - 1;
     std::ostringstream console, errors;
     for (auto _ : state) {
         console.str("");

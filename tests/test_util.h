@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "model/state.h"
+#include "torva/analysis.h"
+#include "torva/results.h"
 
 namespace torva_test {
 
@@ -132,6 +134,21 @@ private:
     std::filesystem::path old_, path_;
 };
 
+// A whole run from text with the driven capacity, which a request leaves out
+// unless it asks for it (an empty CPT text: no CPT data file).
+inline torva::TextRun run_with_driven(const std::string& input, const std::string& cpt,
+                                      std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
+                                      unsigned threads = 0) {
+    torva::AnalysisRequest request;
+    request.input = std::string(input_name);
+    request.cpt = std::string(cpt_name);
+    request.input_text = input;
+    if (!cpt.empty()) request.cpt_text = cpt;
+    request.driven_capacity = true;
+    request.threads = threads;
+    return torva::analyse(request);
+}
+
 }  // namespace torva_test
 
 // The reference analyses live in the project (tests/golden); a missing folder
@@ -141,3 +158,21 @@ private:
         if (!std::filesystem::exists(TORVA_GOLDEN_DIR))                                         \
             FAIL() << "reference analyses not found at " << TORVA_GOLDEN_DIR;                   \
     } while (0)
+
+namespace torva_test {
+
+// The notes of a run besides the warnings of a method's rules (a limit that
+// holds a result, an entry a method sets aside), which most reference inputs
+// trip: what a test of the run's other notes counts.
+inline std::vector<std::string> notes_besides_method_warnings(const torva::Results& r) {
+    std::vector<std::string> out;
+    for (const std::string& n : r.notes) {
+        bool of_a_method = false;
+        for (const auto& w : r.warnings)
+            if (!w.method.empty() && w.note == n) of_a_method = true;
+        if (!of_a_method) out.push_back(n);
+    }
+    return out;
+}
+
+}  // namespace torva_test

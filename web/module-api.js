@@ -69,4 +69,14 @@ Module['setDesign'] = function (d) {
     if (p) _free(p);
   }
 };
+// Module.setSrd({ on, upperFactor, insideFactor, areaRatio }) adds the soil
+// resistance to driving to the following runs' results (as torva run --srd,
+// --srd-upper-factor, --srd-inside-factor, --cone-area-ratio); missing
+// factors take their defaults.
+Module['setSrd'] = function (o) {
+  o = o || {};
+  var num = function (v, dflt) { v = +v; return isFinite(v) && v > 0 ? v : dflt; };
+  _torva_web_set_srd(o.on ? 1 : 0, num(o.upperFactor, 1.25), o.insideFactor === undefined ? 1 : +o.insideFactor,
+                     o.areaRatio === undefined ? -1 : +o.areaRatio);
+};
 Module['version'] = function () { return UTF8ToString(_torva_web_version()); };

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "torva/analysis.h"
+#include "torva/driveability.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ std::array<std::string, 3> outputs;
 
 // What the design summary of the next run's results document is asked for.
 torva::DesignOptions design;
+
+// Whether the next runs' results carry the soil resistance to driving, and its options.
+bool srd_on = false;
+torva::SrdOptions srd_options;
 
 }  // namespace
 
@@ -39,6 +44,18 @@ EMSCRIPTEN_KEEPALIVE void torva_web_set_design(double design_load, double safety
         if (at[i] >= 0) design.at.push_back(at[i]);
 }
 
+// The soil resistance to driving in the runs that follow (`on` 0: left out),
+// with its upper-bound factor, inside-friction factor and the cone's area
+// ratio (below 0: the file's, else the default); options out of range leave
+// it out with a note in the results.
+EMSCRIPTEN_KEEPALIVE void torva_web_set_srd(int on, double upper_factor, double inside_factor, double area_ratio) {
+    srd_on = on != 0;
+    srd_options = {};
+    if (upper_factor > 0) srd_options.upper_factor = upper_factor;
+    if (inside_factor >= 0) srd_options.inside_factor = inside_factor;
+    srd_options.area_ratio = area_ratio;
+}
+
 // Runs one analysis; returns its result code (0 ran to its end, 1 stopped).
 // The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding;
 // `cpt_test` picks one test of an AGS4 file holding several (empty: the only one).
@@ -48,13 +65,20 @@ EMSCRIPTEN_KEEPALIVE int torva_web_run(const char* input, int input_size, const 
                                        const char* input_name, const char* cpt_name, const char* cpt_test) {
     for (auto& o : outputs) o.clear();
     try {
-        torva::TextRun run = torva::run_analysis_text(
-            std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0),
-            std::string_view(cpt, cpt_size > 0 ? static_cast<std::size_t>(cpt_size) : 0), input_name, cpt_name, "",
-            cpt_test ? cpt_test : "", cpt_size >= 0);
+        torva::AnalysisRequest request;
+        request.input = input_name;
+        request.cpt = cpt_name;
+        request.input_text = std::string_view(input, input_size > 0 ? static_cast<std::size_t>(input_size) : 0);
+        if (cpt_size >= 0) request.cpt_text = std::string_view(cpt, static_cast<std::size_t>(cpt_size));
+        request.cpt_test = cpt_test ? cpt_test : "";
+        // The page's charts draw the driven capacity; the page runs on one thread.
+        request.driven_capacity = true;
+        torva::TextRun run = torva::analyse(request);
         outputs[0] = std::move(run.report);
         outputs[1] = std::move(run.plot);
         run.results.design = design;
+        if (srd_on && run.results.result_code == 0)
+            run.results.srd = torva::soil_resistance_to_driving(run.results, srd_options);
         outputs[2] = torva::results_json(run.results);
         return run.results.result_code;
     } catch (const std::bad_alloc&) {

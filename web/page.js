@@ -236,6 +236,7 @@
         resistanceFactor: numberOf('resistance-factor'),
         at: $('design-at').value.split(/[,;\s]+/).map(parseFloat).filter(function (z) { return isFinite(z) && z >= 0; })
       });
+    if (engine.setSrd) engine.setSrd({ on: $('srd').checked });
     try {
       outputs = engine.analyse(input, cpt || null, inputName, cptName || inputName.replace(/\.[^.]*$/, '') + '.cpt',
                                $('cpt-test').value.trim());
@@ -505,6 +506,20 @@
       if ((refused.refusal || '').indexOf('the nearest are') < 0 || !$('torva-summary-refusal'))
         r.problems.push('a penetration between printed rows is not refused: ' + JSON.stringify(refused.refusal));
       ['design-load', 'safety-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
+    }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
+    // The soil resistance to driving: one row per printed penetration and its
+    // chart, when asked for.
+    chain = chain.then(function () {
+      var r = { name: 'soil resistance to driving', problems: [] };
+      results.push(r);
+      $('srd').checked = true;
+      state.lastRun = null;
+      $('form-run').click();
+      var doc = state.lastRun.doc, srd = doc.srd || {};
+      var rows = (doc.methods || []).length ? doc.methods[0].rows.length : -1;
+      if (!srd.rows || srd.rows.length !== rows) r.problems.push('SRD rows ' + (srd.rows || []).length + ', table rows ' + rows);
+      if (!$('torva-srd')) r.problems.push('the page shows no soil resistance to driving');
+      $('srd').checked = false;
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     chain.then(function () { finish(results); });
   }

@@ -14,7 +14,7 @@ set_target_properties(torva_wasm PROPERTIES CXX_LINKER_LAUNCHER
 target_link_options(torva_wasm PRIVATE
   -sSINGLE_FILE=1 -sMODULARIZE=1 -sEXPORT_NAME=TorvaModule -sENVIRONMENT=web,node
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-  -sEXPORTED_FUNCTIONS=_malloc,_free,_torva_web_run,_torva_web_set_design,_torva_web_output,_torva_web_output_size,_torva_web_read_limit,_torva_web_version
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_torva_web_run,_torva_web_set_design,_torva_web_set_srd,_torva_web_output,_torva_web_output_size,_torva_web_read_limit,_torva_web_version
   --post-js=${PROJECT_SOURCE_DIR}/web/module-api.js)
 
 # The page: its own files, the report script and styles shared with the HTML

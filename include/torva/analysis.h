@@ -5,12 +5,15 @@
 //
 // Thread safety: every analysis owns its state; analyses may run concurrently
 // on any number of threads. Nothing of one analysis is visible to another.
+// An analysis starts no thread unless its request allows it some
+// (AnalysisRequest::threads).
 //
 // The result types (Results and its parts, with the units of their numbers)
 // are in torva/results.h.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -21,25 +24,57 @@
 
 namespace torva {
 
-// The files of one analysis. An empty cpt path means an empty CPT table.
-// The CPT data file may be the engine's table or a GEF, AGS4 or CSV sounding
-// (recognised from its content unless `cpt_format` names one: "table", "gef",
-// "ags4", "csv"); `cpt_test` picks one test of an AGS4 file ("LOCA_ID" or
-// "LOCA_ID/SCPG_TESN"). A sounding is converted to the CPT table and a note says how.
-struct AnalysisFiles {
+// One analysis asked for: its input, what it writes and computes, and how
+// many threads it may run.
+//
+// The input is read from the files named `input` and `cpt` (an empty cpt path
+// means an empty CPT table), or, with `input_text`, taken from that text and
+// `cpt_text` without touching the file system (`input` and `cpt` are then the
+// names shown in the report and in messages; no `cpt_text`: an empty CPT
+// table; an empty one is a CPT data file the user gave, refused as a run from
+// files refuses an empty file). The CPT data file may be the engine's table
+// or a GEF, AGS4 or CSV sounding (recognised from its content unless
+// `cpt_format` names one: "table", "gef", "ags4", "csv"); `cpt_test` picks
+// one test of an AGS4 file ("LOCA_ID" or "LOCA_ID/SCPG_TESN"). A sounding is
+// converted to the CPT table and a note says how.
+struct AnalysisRequest {
     std::string input;
     std::string cpt;
+    // Where the report and plot data file are written (empty: JOB.out and
+    // JOB.plt, named after the input).
     std::string report;
     std::string plot;
     std::string cpt_format;
     std::string cpt_test;
     // The capacity of the pile driven to each printed penetration, beside
-    // each method's table. A caller that needs the tables only (a study of
-    // many piles reading their tip capacities, say) turns it off: the run
-    // then takes about the time of the analysis alone, each method's driven
-    // rows are left empty and a note of the run says so.
-    bool driven_capacity = true;
+    // each method's table (MethodResult::driven). It analyses a shortened
+    // pile for every printed row or sweeps the rows, several times the
+    // analysis itself, so only a caller whose output reads it asks for it
+    // (the JSON, CSV, workbook and HTML outputs and the design summary do);
+    // without it each method's driven rows are empty and everything else is
+    // the same, bit for bit.
+    bool driven_capacity = false;
+    // The most threads the analysis may run besides the calling one; 0 runs
+    // it on the calling thread alone. Only the driven capacity uses them.
+    // A caller running many analyses at once (a study, a thread pool) gives
+    // each none; one analysis at a time may be given the free cores.
+    unsigned threads = 0;
+    // The input as text instead of files (see above).
+    std::optional<std::string_view> input_text{};
+    std::optional<std::string_view> cpt_text{};
+    // False: the report and plot data file are returned in TextRun only, not
+    // written. Nothing is written for an input given as text.
+    bool write_files = true;
+    // False: the results only; no report or plot line is formatted (TextRun's
+    // report and plot are empty), which makes the run several times faster.
+    bool report_text = true;
+    // Told before each thread the analysis starts (true) and after it has
+    // been joined or failed to start (false); may be empty. Called on the
+    // threads of the analysis, never two calls at once for one thread.
+    std::function<void(bool started)> on_thread{};
 };
+// The request under its first name, as programs written against it use it.
+using AnalysisFiles = AnalysisRequest;
 
 // Where the run's console text goes. Null: it is collected and dropped.
 // Each analysis needs its own stream when analyses run concurrently.
@@ -48,56 +83,45 @@ struct RunStreams {
     std::ostream* errors = nullptr;   // stop message and notes, one line each
 };
 
-// Runs one analysis from files. Writes the report and plot data file as
-// ITORVA(2) does for the same names. Never throws: a failure is reported by
-// result_code and stop_message.
-Results run_analysis(const AnalysisFiles& files, const RunStreams& streams = {});
-Results run_analysis(const std::string& input_path, const std::string& cpt_path, const std::string& report_path,
-                     const std::string& plot_path);
-
-// The outcome of an analysis run from text, with its report and plot data.
+// The outcome of an analysis, with the text of its report and plot data as
+// the run wrote them (empty without `report_text`).
 struct TextRun {
     Results results;
     std::string report;
     std::string plot;
 };
 
-// Runs one analysis from files as run_analysis does, and returns with the
-// results the text of the report and plot data file as the run wrote them
-// (for a page that shows the report: never read back from the report's path).
-TextRun run_analysis_files(const AnalysisFiles& files, const RunStreams& streams = {});
-
-// Reads the input data file and the CPT data file (empty path: no CPT rows)
-// with the engine's own bounds on line and file length, and analyses them
-// without writing anything: the report and plot data file (named after the
-// input, as run_analysis_text names them) are returned as text. A file that
-// never ends (/dev/zero) stops the run with a message naming it.
-TextRun run_analysis_read(const std::string& input_path, const std::string& cpt_path,
-                          const std::string& cpt_format = "", const std::string& cpt_test = "");
+// Runs the analysis asked for. Never throws: a failure is reported by
+// results.result_code and results.stop_message. Reading files, the engine
+// keeps to its own bounds on line and file length: a file that never ends
+// (/dev/zero) stops the run with a message naming it.
+TextRun analyse(const AnalysisRequest& request, const RunStreams& streams = {});
 
 // The most bytes of an input data file or CPT data file the engine ever
 // reads: a caller holding a file in memory may pass only this many bytes and
 // gets the same analysis, the same refusal of an overlong file included.
 std::size_t input_read_limit();
 
-// Runs one analysis from the text of an input data file and a CPT data file
-// (empty: no CPT rows), without touching the file system. `input_name` and
-// `cpt_name` are the names shown in the report and in messages.
+// The entry points that came before `analyse`, kept for the programs built
+// on them; each is one request, as its comment says.
+//
+// Files read and written, as ITORVA(2) does for the same names; the results.
+Results run_analysis(const AnalysisRequest& files, const RunStreams& streams = {});
+Results run_analysis(const std::string& input_path, const std::string& cpt_path, const std::string& report_path,
+                     const std::string& plot_path);
+// The same, with the report and plot text.
+TextRun run_analysis_files(const AnalysisRequest& files, const RunStreams& streams = {});
+// The files read, nothing written (`write_files` false).
+TextRun run_analysis_read(const std::string& input_path, const std::string& cpt_path,
+                          const std::string& cpt_format = "", const std::string& cpt_test = "");
+// From text (`input_text`; an empty `cpt_text` is no CPT data file unless
+// `cpt_is_a_file`).
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text,
                           std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt");
-// The same with a CPT data file of any accepted format (see AnalysisFiles).
-// With `cpt_is_a_file`, `cpt_text` is the content of a CPT data file the user
-// gave and an empty one is refused, as a run from files refuses an empty file.
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
                           std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
                           bool cpt_is_a_file = false);
-
-// The same analysis for its results only: no report or plot line is
-// formatted. With `driven_capacity` the results equal those of
-// run_analysis_text bit for bit; without it they are the same but for the
-// driven capacity (MethodResult::driven empty), which analyses a shortened
-// pile for every printed row and takes many times the run itself. A stop
-// comes back in stop_message.
+// From text, results only (`report_text` false).
 Results run_analysis_results(std::string_view input_text, std::string_view cpt_text,
                              std::string_view input_name = "input.in", std::string_view cpt_name = "input.cpt",
                              bool driven_capacity = false);
@@ -108,6 +132,7 @@ struct Problem {
     std::string record;  // e.g. "record 4"
     std::string item;    // e.g. "NSOIL"
     std::string message; // the full one-line message
+    std::string method = {};  // a warning of one method's rules: the method's key; empty otherwise
 };
 
 // The outcome of validating an input without analysing it.
@@ -115,7 +140,7 @@ struct CheckResult {
     bool ok = false;               // the input can be analysed
     std::string summary;           // readable summary of what was read
     std::vector<Problem> problems;  // each one stops an analysis
-    std::vector<Problem> warnings;  // values outside their documented range that the engine still takes
+    std::vector<Problem> warnings;  // values the engine takes but doubts; rules of a method that set an entry aside
 };
 
 // Reads and validates an input data file and a CPT data file (empty path: no

@@ -199,6 +199,40 @@ inline std::span<const Field<CurvePoint>> tip_curve_fields() {
     return f;
 }
 
+// The soil resistance to driving, in CSV column order; NaN (null in JSON,
+// an empty CSV cell) where a row has no value.
+inline std::span<const Field<SrdRow>> srd_fields() {
+    using R = SrdRow;
+    using K = FieldKind;
+    static const Field<R> f[] = {
+        {"penetration", "penetration", "penetration", UnitKind::length, K::number, false,
+         [](const R& r) { return r.penetration; }, nullptr},
+        {"shaft_outside", "shaft_outside", "shaft_outside", UnitKind::force, K::number, false,
+         [](const R& r) { return r.shaft_outside; }, nullptr},
+        {"shaft_inside", "shaft_inside", "shaft_inside", UnitKind::force, K::number, false,
+         [](const R& r) { return r.shaft_inside; }, nullptr},
+        {"tip_annulus", "tip_annulus", "tip_annulus", UnitKind::force, K::number, false,
+         [](const R& r) { return r.tip_annulus; }, nullptr},
+        {"tip_gross", "tip_gross", "tip_gross", UnitKind::force, K::number, false,
+         [](const R& r) { return r.tip_gross; }, nullptr},
+        {"coring", "coring", "coring", UnitKind::force, K::number, false, [](const R& r) { return r.coring; },
+         nullptr},
+        {"plugged", "plugged", "plugged", UnitKind::force, K::number, false, [](const R& r) { return r.plugged; },
+         nullptr},
+        {"governing", "governing", "governing", UnitKind::force, K::number, false,
+         [](const R& r) { return r.governing; }, nullptr},
+        {"mode", "mode", "mode", UnitKind::none, K::text, false, nullptr,
+         [](const R& r) -> const std::string& { return r.mode; }},
+        {"coring_upper", "coring_upper", "coring_upper", UnitKind::force, K::number, false,
+         [](const R& r) { return r.coring_upper; }, nullptr},
+        {"plugged_upper", "plugged_upper", "plugged_upper", UnitKind::force, K::number, false,
+         [](const R& r) { return r.plugged_upper; }, nullptr},
+        {"governing_upper", "governing_upper", "governing_upper", UnitKind::force, K::number, false,
+         [](const R& r) { return r.governing_upper; }, nullptr},
+    };
+    return f;
+}
+
 // A number field's value, NaN where the row has none.
 template <class Row>
 double field_number(const Field<Row>& f, const Row& r) {

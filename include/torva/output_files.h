@@ -21,13 +21,19 @@
 //   final name untouched and no temporary behind. On Windows the rename
 //   replaces an existing file atomically (MoveFileEx, MOVEFILE_REPLACE_EXISTING).
 //   A link is followed: the file it points to is replaced, the link stays.
-//   An existing file keeps its permission bits; a read-only file is refused.
-// - A named pipe or a character device, and any name under /dev or /proc
-//   (such as /dev/stdout), is written directly: it is never replaced. A
-//   directory or any other kind of file is refused.
+//   An existing file keeps its permission bits.
+// - A named pipe or a character device is written directly: it is never
+//   replaced. A descriptor of the process named as a file (/dev/stdout,
+//   /dev/fd/N, /proc/self/fd/N) is written through that descriptor and judged
+//   as what it leads to (a regular file there is the user's redirection, and
+//   is still never an input). Any other name under /dev or /proc, a block
+//   device anywhere, a directory, a socket, and a file without write
+//   permission bits (also for root) are refused.
 // - Messages name the file the user gave, never the temporary one.
+// - A program being stopped removes the temporaries with remove_temporaries().
 #pragma once
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -47,11 +53,27 @@ public:
     // file"), else the message that refuses it (nothing is recorded then).
     std::string claim_output(std::string what, std::string path);
 
+    // Claims numbered files as one output `what` (e.g. "kept case files"):
+    // FOLDER/STEM0.EXT to FOLDER/STEM<count - 1>.EXT for each extension (".out").
+    // Refused when the folder is not a directory, or when one of those names
+    // can be an input or another output of the run (files already in the
+    // folder are examined, links followed); a later output that is one of
+    // them is refused too. Nothing is created here.
+    std::string claim_numbered(std::string what, std::string folder, std::string stem,
+                               std::vector<std::string> extensions, std::int64_t count);
+
 private:
     struct Named {
         std::string what, path;
     };
+    struct Numbered {
+        std::string what, folder, stem;
+        std::vector<std::string> extensions;
+        std::int64_t count;
+        bool holds(const std::string& folder_identity, const std::string& name) const;
+    };
     std::vector<Named> inputs_, outputs_;
+    std::vector<Numbered> numbered_;
 };
 
 // One output file, written whole by write() and put in place by commit().
@@ -89,6 +111,7 @@ private:
     std::string what_, path_;
     bool text_mode_;
     std::ofstream out_;
+    int descriptor_ = -1;  // an open descriptor of the process written through (/dev/stdout)
     std::string temp_;    // the temporary file, while it exists
     std::string target_;  // the file the temporary replaces (links followed)
 };
@@ -102,5 +125,11 @@ struct OutputText {
     bool text_mode = false;
 };
 bool write_outputs(const std::vector<OutputText>& outputs, std::string& error);
+
+// Removes every temporary file of this process that is not yet in place, and
+// makes no new one after: for a program being stopped by a signal, so that
+// its outputs keep what they held and nothing of the stopped run is left
+// (called from an ordinary thread, never from a signal handler).
+void remove_temporaries();
 
 }  // namespace torva

@@ -146,6 +146,8 @@ struct PileSummary {
     double batter = 0;            // batter angle in degrees
     std::string diameter_unit;    // "in" or "mm"
     std::string area_unit;        // "in2" or "m2"
+    double taper_angle = 0;       // degrees; 0 for a straight pile
+    double tip_inside_diameter = 0;  // inside diameter at the tip (an end section's, else the pile's)
 };
 
 // A layer of the soil profile: consecutive data points of one soil type.
@@ -166,6 +168,52 @@ struct CptProfile {
     std::vector<double> pore_pressure_u2;  // empty unless u2 was read
     std::string behaviour_index_correlation;  // how the behaviour type index Ic was computed
     std::vector<double> table_depth, table_qc;  // the CPT table the analysis used
+    // Beside each row of that table, where a sounding was converted: the mean
+    // sleeve friction and pore pressure u2 of the readings the row holds (NaN
+    // where none was read); empty for a CPT table given as such.
+    std::vector<double> table_sleeve_friction, table_pore_pressure_u2;
+    double cone_area_ratio = -1;  // the cone's net area ratio as the file gives it; negative: not given
+    bool cone_is_corrected = false;  // the cone resistance is the corrected qt (the file gives no qc)
+};
+
+// One segment of the soil profile the analysis prepared (its second pass):
+// depths in `Units::length`, effective vertical stress in ksf or kPa.
+struct ProfileSegment {
+    double top = 0, bottom = 0;
+    int soil_type = 0;            // 1 sand, 2 clay, 3 silt
+    double friction_angle = 0;    // degrees, as the methods take it
+    double stress_top = 0, stress_bottom = 0;
+};
+
+// The soil resistance to driving at one printed penetration (forces in
+// `Units::force`). An open pipe drives either coring (outside and inside
+// friction, the annulus bearing) or plugged (outside friction, the bearing
+// on the gross area), whichever resists less; other piles drive with their
+// full section. NaN where there is no value (see `Driveability::notes`).
+struct SrdRow {
+    double penetration = 0;
+    double shaft_outside = 0;   // outside friction, fatigued
+    double shaft_inside = 0;    // inside friction while coring (NaN: no soil plug)
+    double tip_annulus = 0;     // tip resistance on the steel annulus (NaN: no soil plug)
+    double tip_gross = 0;       // tip resistance on the gross area
+    double coring = 0;          // shaft_outside + shaft_inside + tip_annulus
+    double plugged = 0;         // shaft_outside + tip_gross
+    double governing = 0;       // the lower of the two (plugged alone without a soil plug)
+    std::string mode;           // "coring", "plugged", "full section", or empty without a value
+    // The upper bound: the same resistances times `Driveability::upper_factor`.
+    double coring_upper = 0, plugged_upper = 0, governing_upper = 0;
+};
+
+// The static soil resistance to driving against penetration, for a
+// wave-equation driveability analysis (continuous driving, no set-up).
+struct Driveability {
+    bool computed = false;       // asked for and worked out
+    std::string method;          // the method's name and source
+    double upper_factor = 0;     // upper bound / best estimate
+    double inside_factor = 0;    // inside unit friction / outside unit friction
+    double area_ratio = 0;       // the cone's net area ratio used for qt
+    std::vector<SrdRow> rows;    // one per printed penetration
+    std::vector<std::string> notes;  // what the rows rest on, and where there is no value and why
 };
 
 // What the summary is asked for. Zero (or empty) leaves a part out.
@@ -213,6 +261,8 @@ struct Results {
     // the caller before writing the JSON or HTML; empty: the tip only).
     DesignOptions design;
     CptProfile cpt;                                  // the cone penetration data read
+    std::vector<ProfileSegment> profile;             // the prepared soil profile, top down
+    Driveability srd;                                // the soil resistance to driving, when asked for
 };
 
 }  // namespace torva

@@ -224,13 +224,26 @@ py::dict cpt_dict(const torva::CptProfile& c) {
 
 // One analysis of the given texts. The engine runs without the interpreter
 // lock, so analyses on several Python threads run at the same time; it never
-// throws, a stopped run is told by result_code.
+// throws, a stopped run is told by result_code. `report` makes the report
+// and plot text, `driven` the driven capacity, on at most `threads` threads
+// besides the calling one.
 py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name,
-                  std::string cpt_format, std::string cpt_test) {
+                  std::string cpt_format, std::string cpt_test, bool cpt_is_a_file, bool report, bool driven,
+                  unsigned threads) {
+    torva::AnalysisRequest request;
+    request.input = input_name;
+    request.cpt = cpt_name;
+    request.input_text = input_text;
+    if (!cpt_text.empty() || cpt_is_a_file) request.cpt_text = cpt_text;
+    request.cpt_format = cpt_format;
+    request.cpt_test = cpt_test;
+    request.report_text = report;
+    request.driven_capacity = driven;
+    request.threads = threads;
     torva::TextRun run;
     {
         py::gil_scoped_release unlocked;
-        run = torva::run_analysis_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test);
+        run = torva::analyse(request);
     }
     py::dict d = to_python(run);
     d["cpt"] = cpt_dict(run.results.cpt);
@@ -246,20 +259,6 @@ py::dict read_cpt(std::string text_in, std::string name, std::string format, std
     d["error"] = text(c.error);
     d["summary"] = text(c.summary);
     d["table"] = text(c.table);
-    return d;
-}
-
-// One analysis of the named files, read through the engine's own bounds on
-// line and file length (a file that never ends stops with a message), nothing
-// written.
-py::dict run_files(std::string input_path, std::string cpt_path, std::string cpt_format, std::string cpt_test) {
-    torva::TextRun run;
-    {
-        py::gil_scoped_release unlocked;
-        run = torva::run_analysis_read(input_path, cpt_path, cpt_format, cpt_test);
-    }
-    py::dict d = to_python(run);
-    d["cpt"] = cpt_dict(run.results.cpt);
     return d;
 }
 
@@ -289,11 +288,10 @@ void register_inputs(py::module_& m);  // input_bindings.cpp
 PYBIND11_MODULE(_core, m) {
     m.doc() = "Compiled engine of the torva package";
     m.def("run_text", &run_text, py::arg("input_text"), py::arg("cpt_text"), py::arg("input_name"),
-          py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "");
+          py::arg("cpt_name"), py::arg("cpt_format") = "", py::arg("cpt_test") = "", py::arg("cpt_is_a_file") = false,
+          py::arg("report") = true, py::arg("driven") = true, py::arg("threads") = 0u);
     m.def("read_cpt", &read_cpt, py::arg("text"), py::arg("name"), py::arg("format"), py::arg("test"),
           py::arg("nunit"));
-    m.def("run_files", &run_files, py::arg("input_path"), py::arg("cpt_path"), py::arg("cpt_format") = "",
-          py::arg("cpt_test") = "");
     m.def("write_outputs", &write_outputs, py::arg("inputs"), py::arg("outputs"));
     m.def("input_read_limit", [] { return torva::input_read_limit(); });
     m.def("fields", &fields);

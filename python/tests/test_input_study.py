@@ -124,14 +124,17 @@ def _csv_frame(path):
 
 def test_command_rows_equal_the_python_run(command, tmp_path):
     """The command's CSV and .xlsx hold the rows of the Python run; a refused
-    case (stickup above the pile) is a row with its message; nothing is
-    written on standard error when it is not a terminal."""
+    case (stickup above the pile) is a row with its message; when standard
+    error is not a terminal it holds the one line of what was written, no
+    progress bar."""
     import openpyxl
     study = _grid(tmp_path)
     done = subprocess.run([str(command), "study", str(study), "--jobs", "3", "-o", str(tmp_path / "out")],
                           capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
-    assert done.stderr == ""
+    assert done.stdout == ""
+    assert len(done.stderr.splitlines()) == 1 and "\r" not in done.stderr, done.stderr
+    assert done.stderr.startswith("torva: 8 of 8 cases (4 refused): "), done.stderr
     local = torva.study(study, progress=False)
     local["message"] = local["message"].astype(str)
     from_csv = _csv_frame(tmp_path / "out.csv")
@@ -175,16 +178,17 @@ def test_monte_carlo_on_other_executors_equals_the_local_run(tmp_path, where):
     assert local["case"].tolist() == list(range(40))
 
 
-def test_interrupted_study_keeps_finished_rows(command, tmp_path):
-    """Ctrl-C stops the command cleanly: exit status 130 and every finished
-    row written in full."""
+@pytest.mark.parametrize("stop", [signal.SIGINT, signal.SIGTERM], ids=["SIGINT", "SIGTERM"])
+def test_interrupted_study_keeps_finished_rows(command, tmp_path, stop):
+    """Ctrl-C or kill stops the command cleanly: exit status 128 + the signal
+    (130, 143) and every finished row written in full."""
     study = _monte_carlo(tmp_path, samples=200000)
     proc = subprocess.Popen([str(command), "study", str(study), "--jobs", "2", "-o", str(tmp_path / "cut")],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     time.sleep(1.5)
-    proc.send_signal(signal.SIGINT)
+    proc.send_signal(stop)
     out, err = proc.communicate(timeout=120)
-    assert proc.returncode == 130, err
+    assert proc.returncode == 128 + stop, err
     assert "stopped after" in err
     rows = _csv_frame(tmp_path / "cut.csv")
     assert 0 < len(rows) < 200000
@@ -210,3 +214,26 @@ def test_command_converts_and_runs_a_json_input(command, tmp_path, example):
     assert a["load_settlement"] == b["load_settlement"] == c["load_settlement"]
     refused = run("convert", "as.json", "--to", "json", "-o", "as.json")
     assert refused.returncode == 1 and "not overwritten" in refused.stderr
+
+
+def test_input_write_never_replaces_a_file_it_was_read_from(tmp_path):
+    """Input.write goes through the engine's output guard: the input data file
+    and the CPT data file read beside it are refused (ValueError, nothing
+    written), a new name gets the text whole."""
+    for name in ("job.in", "job.cpt"):
+        (tmp_path / name).write_bytes((CONCRETE / name).read_bytes())
+    inp = torva.Input(tmp_path / "job.in")
+    inp.TL = inp.TL + 1.0
+    for path, cpt_path, said in [("job.cpt", None, "is the CPT data file"),
+                                 ("sub/../job.in", None, "is the input data file"),
+                                 ("new.in", "job.cpt", "is the CPT data file"),
+                                 ("new.in", "new.in", "are both")]:
+        (tmp_path / "sub").mkdir(exist_ok=True)
+        with pytest.raises(ValueError, match=said):
+            inp.copy().write(tmp_path / path, None if cpt_path is None else tmp_path / cpt_path)
+    for name in ("job.in", "job.cpt"):
+        assert (tmp_path / name).read_bytes() == (CONCRETE / name).read_bytes(), name
+    assert not (tmp_path / "new.in").exists()
+    inp.write(tmp_path / "new.in", tmp_path / "new.cpt")
+    again = torva.Input(tmp_path / "new.in")
+    assert again.TL == inp.TL and again.cpt_rows == inp.cpt_rows

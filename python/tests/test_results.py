@@ -3,6 +3,7 @@ example and reference analysis."""
 import json
 import math
 import os
+import pickle
 import re
 import shutil
 import subprocess
@@ -168,3 +169,30 @@ def test_design_summary_refuses_as_the_command(command, tmp_path):
     assert "the nearest are 10.00 and 12.00 ft" in proc.stderr
     with pytest.raises(ValueError, match="the nearest are 10.00 and 12.00 ft"):
         torva.run(str(work / "job.in")).design_summary(at=[11])
+
+
+def test_report_and_driven_series_come_from_the_input_as_first_read(tmp_path):
+    """The report text and the driven series, made when first read, analyse
+    the input as the run read it: the files are read once. The same on two
+    threads as on none, and in a copy pickled before either was made."""
+    job = next(p for p in CASES if p.parent.name == "offshore_pipe_cpt_si")
+    work = tmp_path / "job.in"
+    shutil.copy(job, work)
+    shutil.copy(job.with_suffix(".cpt"), work.with_suffix(".cpt"))
+    whole = torva.run(work)
+    whole.report  # made now
+    later = torva.run(work)
+    two = torva.run(work, threads=2)
+    copied = pickle.loads(pickle.dumps(torva.run(work)))
+    # The files now hold another pile: what is made later must not see it.
+    work.write_text(job.read_text().replace("OFFSHORE", "CHANGED!"))
+    work.with_suffix(".cpt").write_text("1 0\n0.0 0.0\n")
+    for r in (later, two, copied):
+        assert DATE_LINE.sub("", r.report) == DATE_LINE.sub("", whole.report)
+        assert r.plot == whole.plot
+        for key, t in whole.methods.items():
+            m = r.methods[key]
+            assert same(m.driven_ultimate, t.driven_ultimate), key
+            assert m.driven_note == t.driven_note and m.driven_reason == t.driven_reason, key
+    with pytest.raises(ValueError):
+        torva.run(job, threads=-1)

@@ -28,8 +28,9 @@ def snapshot(path):
             return {k: plain(getattr(v, k)) for k in v.__dataclass_fields__}
         return v
 
-    values = {k: plain(v) for k, v in vars(r).items() if k != "report"}
+    values = {k: plain(v) for k, v in vars(r).items() if not k.startswith("_")}
     values["report"] = DATE_LINE.sub("", r.report)
+    values["plot"] = r.plot
     return values
 
 

@@ -151,6 +151,12 @@ double sand_tip_limit(int nunit, double phi) {
     return 12000;
 }
 
+// Revised Lambda and API in sand: the maximum unit bearing where given, else
+// the limit by friction angle.
+double lambda_api_tip_limit(const AnalysisState& st, int j) {
+    return st.QMAX(j) == NO_LIMIT ? sand_tip_limit(st.NUNIT, st.PHI(j)) : st.QMAX(j);
+}
+
 // What the end-bearing rules of one call share: the method, the
 // atmospheric pressure, the cone resistance per blow, the length unit, the
 // critical depths of the Corps rule and the stresses latched there.
@@ -164,10 +170,14 @@ struct Bearing {
     bool cone_clay_tip = false;  // the method's clay tip bears on the cone resistance
 };
 
+// The maximum unit bearing caps the sand rules where it is given and not
+// almost zero.
+bool qmax_caps_sand(double qm) { return qm != NO_LIMIT && !(qm <= 0.001f); }
+
 void qmax_cap(AnalysisState& st, int j) {
     auto& Q = st.QUNIT;
     const double qm = st.QMAX(j);
-    if (qm != NO_LIMIT && !(qm <= 0.001f)) {
+    if (qmax_caps_sand(qm)) {
         Q(1, j) = std::min(qm, Q(1, j));
         Q(2, j) = std::min(qm, Q(2, j));
     }
@@ -220,8 +230,7 @@ void sand_usace(Bearing& b, int j) {
 void sand_lambda_api(Bearing& b, int j) {
     AnalysisState& st = b.st;
     auto& Q = st.QUNIT;
-    const double phi = st.PHI(j);
-    const double qlim = st.QMAX(j) == NO_LIMIT ? sand_tip_limit(st.NUNIT, phi) : st.QMAX(j);
+    const double qlim = lambda_api_tip_limit(st, j);
     Q(1, j) = std::min(qlim, st.NQ(j) * st.SIGV(1, j));
     Q(2, j) = std::min(qlim, st.NQ(j) * st.SIGV(2, j));
 }
@@ -326,6 +335,29 @@ void cohesive(Bearing& b, int j) {
 }
 
 }  // namespace
+
+TipLimit END_BEARING_LIMIT(const AnalysisState& st, int j) {
+    const double qm = st.QMAX(j);
+    if (!(st.STYPE(j) - 1 <= TOL_1E6))
+        return qm != NO_LIMIT ? TipLimit{qm, TipLimitSource::COLUMN_7} : TipLimit{0, TipLimitSource::NONE};
+    const MethodRow* row = METHOD_ROW(st.METHOD);
+    switch (row ? row->sand_tip : SandTipRule::NONE) {
+        case SandTipRule::FHWA: {
+            const double lim = FHWA_SAND_TIP(st, j).limit;
+            return {lim, lim == qm ? TipLimitSource::COLUMN_7 : TipLimitSource::METHOD};
+        }
+        case SandTipRule::LAMBDA_API:
+            return {lambda_api_tip_limit(st, j), qm == NO_LIMIT ? TipLimitSource::METHOD : TipLimitSource::COLUMN_7};
+        case SandTipRule::USACE:
+        case SandTipRule::NGI:
+        case SandTipRule::ICP:
+        case SandTipRule::FUGRO:
+        case SandTipRule::UWA:
+            return qmax_caps_sand(qm) ? TipLimit{qm, TipLimitSource::COLUMN_7} : TipLimit{0, TipLimitSource::NONE};
+        case SandTipRule::NONE: break;
+    }
+    return {0, TipLimitSource::NONE};
+}
 
 void UNIT_END_BEARING(AnalysisState& st) {
     Bearing b{st, st.METHOD, TIP_PA(st), TIP_QC_PER_BLOW(st), st.NUNIT == 1 ? 12.0 : 1000.0, 0, 0, 0, false};

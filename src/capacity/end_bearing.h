@@ -38,6 +38,17 @@ FhwaSandTip FHWA_SAND_TIP(const AnalysisState& st, int j);
 // The embedment ratio L/D of the FHWA end bearing.
 double FHWA_EMBEDMENT_RATIO(const AnalysisState& st);
 
+// The limit of the unit end bearing of segment j under the method in
+// METHOD, and where it comes from: the maximum unit end bearing of soil
+// column 7, the method's own limit by friction angle (Revised Lambda and API
+// where column 7 is 0, FHWA's chart), or none.
+enum class TipLimitSource { NONE, COLUMN_7, METHOD };
+struct TipLimit {
+    double value;
+    TipLimitSource source;
+};
+TipLimit END_BEARING_LIMIT(const AnalysisState& st, int j);
+
 // Atmospheric pressure of the end-bearing rules: 2.1168 ksf, 100 kPa, and 0
 // for any other unit flag.
 double TIP_PA(const AnalysisState& st);

@@ -216,14 +216,8 @@ void clay_segment(AnalysisState& st, const FhwaPile& p, int j, int u, FhwaClayCa
             c.icase = 2;
     }
     // The user's chart choice overrides the soil above, on every cohesive
-    // segment. The column also holds the tip movement at failure, so only
-    // a chart number 1, 2 or 3 as written (SI values were divided by 1000
-    // on reading) selects a chart; any other value is ignored.
-    {
-        const double written = st.NUNIT == 2 ? 1000 * st.TZ_P17B(j) : st.TZ_P17B(j);
-        for (int chart = 1; chart <= 3; ++chart)
-            if (std::abs(written - chart) <= TOL_1E6) c.icase = chart;
-    }
+    // segment.
+    if (const int chart = FHWA_CHART_OF_COLUMN_17(st, j)) c.icase = chart;
 
     const double alpha = FHWA_ADHESION(st, c.icase, st.SU(j), R);
     FO(1, j) = alpha * st.SU(j);
@@ -343,6 +337,17 @@ FhwaSegmentLoop::Carry FhwaSegmentLoop::carry() const { return {clay_, st_.FHWA_
 void FhwaSegmentLoop::resume(const Carry& c) {
     clay_ = c.clay;
     st_.FHWA_ALPHA = c.alpha;
+}
+
+int FHWA_CHART_OF_COLUMN_17(const AnalysisState& st, int j) {
+    // The column also holds the tip movement at failure, so only a chart
+    // number 1, 2 or 3 as written (SI values were divided by 1000 on
+    // reading) selects a chart; any other value is ignored.
+    const double written = st.NUNIT == 2 ? 1000 * st.TZ_P17B(j) : st.TZ_P17B(j);
+    int selected = 0;
+    for (int chart = 1; chart <= 3; ++chart)
+        if (std::abs(written - chart) <= TOL_1E6) selected = chart;
+    return selected;
 }
 
 int FHWA_LAYER_PAIR(const AnalysisState& st, int j) {

@@ -69,6 +69,10 @@ private:
     const int* layers_ = nullptr;
 };
 
+// The adhesion chart (1, 2 or 3) that soil column 17 selects for cohesive
+// segment j, in place of the one the soil above would choose; 0 for none.
+int FHWA_CHART_OF_COLUMN_17(const AnalysisState& st, int j);
+
 // The soil layer (the pair of soil points u, u + 1) holding the bottom of
 // segment j; 0 when no pair holds it.
 int FHWA_LAYER_PAIR(const AnalysisState& st, int j);

@@ -58,7 +58,14 @@ struct SelfWeight {
 
     explicit SelfWeight(AnalysisState& st) {
         const int nu = st.NUNIT;
-        if (st.WATER_TABLE < 1.0f) st.WATER_TABLE = 0.1f;
+        // The dry length kept at the head of a pile whose water table is at or
+        // near the surface: a tenth of a foot below a table shallower than one
+        // foot, the same lengths in metres in SI.
+        if (nu == 2) {
+            if (st.WATER_TABLE < 0.3048f) st.WATER_TABLE = 0.03048f;
+        } else if (st.WATER_TABLE < 1.0f) {
+            st.WATER_TABLE = 0.1f;
+        }
         wt = st.WATER_TABLE;
         gamma = PILE_UNIT_WEIGHT(st);
         gamma_w = nu == 1 ? 0.0624f : 9.8f;

@@ -111,14 +111,17 @@ ReadResult read_sounding(std::string_view text, const std::string& file, Format 
 Table to_table(const Sounding& s, int nunit, int max_rows) {
     const bool en = nunit == 1;  // every other NUNIT takes SI units, as the labels do
     Table t;
-    std::vector<double> z, q;
+    std::vector<double> z, q, fs, u2;
+    auto stress = [&](double v) { return en ? v / 0.0478802589803f : v; };
     for (std::size_t i = 0; i < s.depth.size(); ++i) {
         if (s.depth[i] < 0 || s.qc[i] < 0) {
             ++t.negative_dropped;
             continue;
         }
         z.push_back(en ? s.depth[i] / METRES_PER_FOOT : s.depth[i]);
-        q.push_back(en ? s.qc[i] / 0.0478802589803f : s.qc[i]);
+        q.push_back(stress(s.qc[i]));
+        if (s.has_fs) fs.push_back(stress(s.fs[i]));
+        if (s.has_u2) u2.push_back(stress(s.u2[i]));
     }
     t.kept = static_cast<int>(z.size());
     if (!z.empty()) {
@@ -128,6 +131,8 @@ Table to_table(const Sounding& s, int nunit, int max_rows) {
     if (t.kept <= max_rows) {
         t.depth = std::move(z);
         t.qc = std::move(q);
+        t.fs = std::move(fs);
+        t.u2 = std::move(u2);
         return t;
     }
     t.reduced = true;
@@ -135,16 +140,36 @@ Table to_table(const Sounding& s, int nunit, int max_rows) {
     t.bin = width;
     std::vector<double> sum(max_rows, 0.0);
     std::vector<int> count(max_rows, 0);
+    // Sleeve friction and u2 averaged over the readings of a bin that have one.
+    struct Mean {
+        std::vector<double> sum;
+        std::vector<int> count;
+    } mfs{std::vector<double>(fs.empty() ? 0 : max_rows, 0.0), std::vector<int>(fs.empty() ? 0 : max_rows, 0)},
+        mu2{std::vector<double>(u2.empty() ? 0 : max_rows, 0.0), std::vector<int>(u2.empty() ? 0 : max_rows, 0)};
+    auto add = [](Mean& m, const std::vector<double>& v, std::size_t i, int b) {
+        if (v.empty() || std::isnan(v[i])) return;
+        m.sum[static_cast<std::size_t>(b)] += v[i];
+        ++m.count[static_cast<std::size_t>(b)];
+    };
     for (std::size_t i = 0; i < z.size(); ++i) {
         int b = width > 0 ? static_cast<int>((z[i] - z0) / width) : 0;
         if (b >= max_rows) b = max_rows - 1;
         sum[b] += q[i];
         ++count[b];
+        add(mfs, fs, i, b);
+        add(mu2, u2, i, b);
     }
+    auto mean = [](const Mean& m, int b, std::vector<double>& out) {
+        if (m.sum.empty()) return;
+        const std::size_t k = static_cast<std::size_t>(b);
+        out.push_back(m.count[k] > 0 ? m.sum[k] / m.count[k] : std::numeric_limits<double>::quiet_NaN());
+    };
     for (int b = 0; b < max_rows; ++b) {
         if (count[b] == 0) continue;
         t.depth.push_back(z0 + (b + 0.5) * width);
         t.qc.push_back(sum[b] / count[b]);
+        mean(mfs, b, t.fs);
+        mean(mu2, b, t.u2);
     }
     return t;
 }

@@ -67,6 +67,10 @@ ReadResult read_sounding(std::string_view text, const std::string& file, Format 
 // kPa, at most `max_rows` rows in increasing depth.
 struct Table {
     std::vector<double> depth, qc;
+    // Beside each row, in the unit of qc: the mean sleeve friction and pore
+    // pressure u2 of the readings the row holds (NaN where none of them has
+    // one); empty when the sounding has none.
+    std::vector<double> fs, u2;
     int negative_dropped = 0;  // readings with a negative depth or cone resistance
     int kept = 0;              // readings left for the table
     bool reduced = false;      // more than max_rows readings: averaged over bins

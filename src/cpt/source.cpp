@@ -87,7 +87,16 @@ Prepared prepare_table(std::string_view text, const std::string& file, Format fo
     p.table = table_text(t);
     p.note = conversion_summary(r.sounding, t, nunit, file);
     p.sounding = std::move(r.sounding);
+    p.table_fs = t.fs;
+    p.table_u2 = t.u2;
     return p;
+}
+
+void capture_table_readings(const Prepared& p, CptProfile& out) {
+    out.table_sleeve_friction = p.table_fs;
+    out.table_pore_pressure_u2 = p.table_u2;
+    out.cone_area_ratio = p.sounding.area_ratio_read ? p.sounding.area_ratio : -1;
+    out.cone_is_corrected = p.sounding.qc_from_qt;
 }
 
 void capture_sounding(const Sounding& s, int nunit, CptProfile& out) {

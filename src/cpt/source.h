@@ -18,6 +18,8 @@ struct Prepared {
     std::string note;         // what was done (converted files only)
     std::string error;        // why the file was refused
     Sounding sounding;
+    // The sleeve friction and u2 beside each row of the table (cpt::Table).
+    std::vector<double> table_fs, table_u2;
 };
 
 // Reads a CPT data file's text: the engine's own table is passed on as it is;
@@ -34,6 +36,10 @@ bool read_all(std::istream& in, std::string& text, std::string& error, const std
 // The sounding for the charts, in the analysis' units, with friction ratio and
 // the behaviour type index where sleeve friction was read.
 void capture_sounding(const Sounding& s, int nunit, CptProfile& out);
+
+// The sleeve friction and pore pressure beside the rows of a converted
+// sounding's table, for the soil resistance to driving.
+void capture_table_readings(const Prepared& p, CptProfile& out);
 
 // The CPT table as the analysis read it (NCPT rows).
 void capture_table(const AnalysisState& st, CptProfile& out);

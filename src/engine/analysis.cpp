@@ -36,7 +36,10 @@ public:
         if (!p.ok) throw RunStop{p.error};
         if (p.converted) {
             RUN_NOTE(st, p.note);
-            if (st.RESULTS) cpt::capture_sounding(p.sounding, st.NUNIT, st.RESULTS->cpt);
+            if (st.RESULTS) {
+                cpt::capture_sounding(p.sounding, st.NUNIT, st.RESULTS->cpt);
+                cpt::capture_table_readings(p, st.RESULTS->cpt);
+            }
         }
         table_.str(p.table);
         return &table_;
@@ -47,15 +50,32 @@ private:
     std::istringstream table_;
 };
 
+// What a request asks of every run, whatever its channels: the driven
+// capacity and the threads.
+class RequestWants {
+public:
+    explicit RequestWants(const AnalysisRequest& request)
+        : driven_(request.driven_capacity), threads_(request.threads, request.on_thread) {}
+    bool driven() const { return driven_; }
+    ThreadAllowance* threads() { return &threads_; }
+
+private:
+    bool driven_;
+    ThreadAllowance threads_;
+};
+
 // The named files; an empty CPT name reads an empty table.
 class ApiFileChannels : public FileChannels {
 public:
-    ApiFileChannels(const AnalysisState& st, const AnalysisFiles& files, bool write_outputs)
-        : FileChannels(st, write_outputs),
+    ApiFileChannels(const AnalysisState& st, const AnalysisRequest& request)
+        : FileChannels(st, request.write_files),
           no_cpt_(st.CPT_FILE.empty()),
-          conversion_(files.cpt_format, files.cpt_test),
-          driven_(files.driven_capacity) {}
-    bool driven_wanted() const override { return driven_; }
+          conversion_(request.cpt_format, request.cpt_test),
+          wants_(request),
+          text_(request.report_text) {}
+    bool text_wanted() const override { return text_; }
+    bool driven_wanted() const override { return wants_.driven(); }
+    ThreadAllowance* threads() override { return wants_.threads(); }
     std::istream* open_cpt() override {
         if (!no_cpt_) return FileChannels::open_cpt();
         empty_.str(EMPTY_CPT_TABLE);
@@ -69,7 +89,8 @@ private:
     bool no_cpt_;
     std::istringstream empty_;
     CptConversion conversion_;
-    bool driven_;
+    RequestWants wants_;
+    bool text_;
 };
 
 // Reads a text in place, without a copy: an input as large as memory allows
@@ -93,16 +114,16 @@ private:
 // Everything in memory.
 class TextChannels : public RunChannels {
 public:
-    TextChannels(std::string_view input, std::string_view cpt, const std::string& format = "",
-                 const std::string& test = "", bool cpt_is_a_file = false, bool text = true, bool driven = true)
-        : input_(input),
-          cpt_(cpt.empty() && !cpt_is_a_file ? std::string_view(EMPTY_CPT_TABLE) : cpt),
-          no_cpt_(cpt.empty() && !cpt_is_a_file),
-          conversion_(format, test),
-          text_(text),
-          driven_(driven) {}
+    explicit TextChannels(const AnalysisRequest& request)
+        : input_(request.input_text.value_or(std::string_view())),
+          cpt_(request.cpt_text ? *request.cpt_text : std::string_view(EMPTY_CPT_TABLE)),
+          no_cpt_(!request.cpt_text),
+          conversion_(request.cpt_format, request.cpt_test),
+          wants_(request),
+          text_(request.report_text) {}
     bool text_wanted() const override { return text_; }
-    bool driven_wanted() const override { return driven_; }
+    bool driven_wanted() const override { return wants_.driven(); }
+    ThreadAllowance* threads() override { return wants_.threads(); }
     std::istream* cpt_table(AnalysisState& st, std::istream* opened) override {
         return no_cpt_ ? opened : conversion_.table(st, opened);
     }
@@ -120,7 +141,8 @@ private:
     bool no_cpt_;
     CptConversion conversion_;
     std::ostringstream report_, plot_;
-    bool text_, driven_;
+    RequestWants wants_;
+    bool text_;
 };
 
 // A fresh state for one API run: its own console and error streams, no
@@ -149,25 +171,35 @@ void out_of_memory(Results& r) {
     if (r.stop_message.empty()) r.stop_message = OUT_OF_MEMORY;
 }
 
-TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
-                 bool cpt_is_a_file, bool text, bool driven);
+// An output named after the input where the request names none.
+std::string named_after_input(const std::string& given, const std::string& input, const char* extension) {
+    return given.empty() ? std::filesystem::path(input).replace_extension(extension).string() : given;
+}
 
-// One run of named files; `write_outputs` false keeps the report and plot
-// data in memory only.
-TextRun run_files(const AnalysisFiles& files, const RunStreams& streams, bool write_outputs) {
+}  // namespace
+
+const char* version() { return TORVA_VERSION; }
+
+TextRun analyse(const AnalysisRequest& request, const RunStreams& streams) {
     TextRun out;
     try {
         ApiRun run(out.results, streams);
         AnalysisState& st = *run.st;
-        st.INPUT_FILE = files.input;
-        st.REPORT_FILE = files.report;
-        st.PLOT_FILE = files.plot;
-        st.CPT_FILE = files.cpt;
-        ApiFileChannels ch(st, files, write_outputs);
-        RUN_ANALYSIS(st, ch);
-        out.report = ch.report_text();
-        out.plot = ch.plot_text();
+        st.INPUT_FILE = request.input;
+        st.REPORT_FILE = named_after_input(request.report, request.input, ".out");
+        st.PLOT_FILE = named_after_input(request.plot, request.input, ".plt");
+        st.CPT_FILE = request.cpt;
+        if (request.input_text) {
+            TextChannels ch(request);
+            RUN_ANALYSIS(st, ch);
+            out.report = ch.report();
+            out.plot = ch.plot();
+        } else {
+            ApiFileChannels ch(st, request);
+            RUN_ANALYSIS(st, ch);
+            out.report = ch.report_text();
+            out.plot = ch.plot_text();
+        }
     } catch (const std::bad_alloc&) {
         out_of_memory(out.results);
     } catch (const std::exception& e) {
@@ -178,35 +210,28 @@ TextRun run_files(const AnalysisFiles& files, const RunStreams& streams, bool wr
     return out;
 }
 
-}  // namespace
-
-const char* version() { return TORVA_VERSION; }
-
-Results run_analysis(const AnalysisFiles& files, const RunStreams& streams) {
-    return run_files(files, streams, true).results;
+Results run_analysis(const AnalysisRequest& files, const RunStreams& streams) {
+    return analyse(files, streams).results;
 }
 
-TextRun run_analysis_files(const AnalysisFiles& files, const RunStreams& streams) {
-    return run_files(files, streams, true);
-}
+TextRun run_analysis_files(const AnalysisRequest& files, const RunStreams& streams) { return analyse(files, streams); }
 
 TextRun run_analysis_read(const std::string& input_path, const std::string& cpt_path, const std::string& cpt_format,
                           const std::string& cpt_test) {
-    const std::filesystem::path name(input_path);
-    AnalysisFiles files{input_path,
-                        cpt_path,
-                        std::filesystem::path(name).replace_extension(".out").string(),
-                        std::filesystem::path(name).replace_extension(".plt").string(),
-                        cpt_format,
-                        cpt_test};
-    return run_files(files, {}, false);
+    AnalysisRequest request;
+    request.input = input_path;
+    request.cpt = cpt_path;
+    request.cpt_format = cpt_format;
+    request.cpt_test = cpt_test;
+    request.write_files = false;
+    return analyse(request);
 }
 
 std::size_t input_read_limit() { return MAX_FILE_CHARS + MAX_LINE_CHARS + 2; }
 
 Results run_analysis(const std::string& input_path, const std::string& cpt_path, const std::string& report_path,
                      const std::string& plot_path) {
-    return run_analysis(AnalysisFiles{input_path, cpt_path, report_path, plot_path, "", ""});
+    return run_analysis(AnalysisRequest{input_path, cpt_path, report_path, plot_path, "", ""});
 }
 
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
@@ -214,47 +239,35 @@ TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text
     return run_analysis_text(input_text, cpt_text, input_name, cpt_name, "", "");
 }
 
+namespace {
+
+AnalysisRequest text_request(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
+                             std::string_view cpt_name, bool cpt_is_a_file) {
+    AnalysisRequest request;
+    request.input = std::string(input_name);
+    request.cpt = std::string(cpt_name);
+    request.input_text = input_text;
+    if (!cpt_text.empty() || cpt_is_a_file) request.cpt_text = cpt_text;
+    return request;
+}
+
+}  // namespace
+
 TextRun run_analysis_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
                           std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
                           bool cpt_is_a_file) {
-    return run_text(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, cpt_is_a_file, true, true);
+    AnalysisRequest request = text_request(input_text, cpt_text, input_name, cpt_name, cpt_is_a_file);
+    request.cpt_format = cpt_format;
+    request.cpt_test = cpt_test;
+    return analyse(request);
 }
 
 Results run_analysis_results(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
                              std::string_view cpt_name, bool driven_capacity) {
-    return run_text(input_text, cpt_text, input_name, cpt_name, "", "", false, false, driven_capacity).results;
+    AnalysisRequest request = text_request(input_text, cpt_text, input_name, cpt_name, false);
+    request.report_text = false;
+    request.driven_capacity = driven_capacity;
+    return analyse(request).results;
 }
-
-namespace {
-
-// One run of texts; `text` false formats no report or plot line, `driven`
-// false leaves the driven capacity out.
-TextRun run_text(std::string_view input_text, std::string_view cpt_text, std::string_view input_name,
-                 std::string_view cpt_name, const std::string& cpt_format, const std::string& cpt_test,
-                 bool cpt_is_a_file, bool text, bool driven) {
-    TextRun out;
-    try {
-        ApiRun run(out.results, {});
-        AnalysisState& st = *run.st;
-        std::filesystem::path name{std::string(input_name)};
-        st.INPUT_FILE = name.string();
-        st.REPORT_FILE = std::filesystem::path(name).replace_extension(".out").string();
-        st.PLOT_FILE = std::filesystem::path(name).replace_extension(".plt").string();
-        st.CPT_FILE = std::string(cpt_name);
-        TextChannels ch(input_text, cpt_text, cpt_format, cpt_test, cpt_is_a_file, text, driven);
-        RUN_ANALYSIS(st, ch);
-        out.report = ch.report();
-        out.plot = ch.plot();
-    } catch (const std::bad_alloc&) {
-        out_of_memory(out.results);
-    } catch (const std::exception& e) {
-        internal_failure(out.results, e.what());
-    } catch (...) {
-        internal_failure(out.results, "unknown");
-    }
-    return out;
-}
-
-}  // namespace
 
 }  // namespace torva

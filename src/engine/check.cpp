@@ -9,6 +9,7 @@
 #include "capacity/methods.h"
 #include "cpt/source.h"
 #include "engine/plausibility.h"
+#include "engine/rule_warnings.h"
 #include "model/complete.h"
 #include "model/constants.h"
 #include "model/freeformat.h"
@@ -269,6 +270,12 @@ static CheckResult check_streams(std::istream* text_input, std::istream* text_cp
                     COMPLETE_INPUT(*st);
                     DEPTH_CHECKS(*st);
                     SEGMENT_COUNT(*st);
+                    // The rules that set an entry aside, known from the
+                    // prepared profile before any capacity is worked out.
+                    PREPARE_PROFILE(*st);
+                    for (const InputRuleWarning& w : INPUT_RULE_WARNINGS(*st))
+                        out.warnings.push_back({in_label, w.record, w.item, INPUT_RULE_MESSAGE(w, in_label, st->NUNIT),
+                                                METHOD_ROW(w.method)->key});
                 } catch (const RunStop& stop) {
                     out.problems.push_back(problem_from(stop, in_label));
                 }

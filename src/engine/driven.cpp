@@ -15,7 +15,6 @@
 #include <map>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -196,8 +195,9 @@ void prepare_sweeps(AnalysisState& w, std::vector<Sweep>& sweeps, const Prepared
 
 // Every printed row of every sweep (from the second point on), each sweep on
 // its own: they share nothing they write.
-void sweep_rows(std::vector<Sweep>& sweeps, const std::vector<int>& points, double psl, double dz) {
-    SIDE_BY_SIDE(sweeps.size(), [&](std::size_t t) {
+void sweep_rows(std::vector<Sweep>& sweeps, const std::vector<int>& points, double psl, double dz,
+                ThreadAllowance& threads) {
+    SIDE_BY_SIDE(sweeps.size(), threads, [&](std::size_t t) {
         Sweep& sw = sweeps[t];
         for (std::size_t i = 1; i < points.size() && i < sw.out->size(); ++i) {
             const int k = points[i];
@@ -224,9 +224,10 @@ struct DrivenAhead::Work {
     std::vector<bool> plug_columns;           // their tables' plug column
     std::vector<std::vector<DrivenRow>> rows;  // their rows
     bool failed = false;                      // the sweeps stopped: none is taken
-    std::thread thread;
+    std::unique_ptr<BESIDE> beside;           // the sweeps under way
 
-    void sweep(const AnalysisState& input, const PreparedProfile& first, const PreparedProfile& second) {
+    void sweep(const AnalysisState& input, const PreparedProfile& first, const PreparedProfile& second,
+               ThreadAllowance& threads) {
         try {
             NullBuffer sink_buffer;
             std::ostream sink(&sink_buffer);
@@ -235,7 +236,7 @@ struct DrivenAhead::Work {
             for (std::size_t t = 0; t < slots.size(); ++t)
                 sweeps.push_back({SLOT_ROW(slots[t]), plug_columns[t], &rows[t], nullptr, nullptr});
             prepare_sweeps(*w, sweeps, first, second, input.FS_FHWA, input.FHWA_ALPHA, no_end_section);
-            sweep_rows(sweeps, points, psl, dz);
+            sweep_rows(sweeps, points, psl, dz, threads);
         } catch (...) {
             failed = true;
         }
@@ -243,7 +244,7 @@ struct DrivenAhead::Work {
 };
 
 DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
-                         const PreparedProfile& second)
+                         const PreparedProfile& second, ThreadAllowance& threads)
     : work_(std::make_unique<Work>()) {
     Work& k = *work_;
     k.no_end_section = without_end_section(input);
@@ -262,21 +263,16 @@ DrivenAhead::DrivenAhead(const AnalysisState& input, const AnalysisState& st, co
     }
     if (k.slots.empty()) return;
     for (std::size_t t = 0; t < k.slots.size(); ++t) k.rows.emplace_back(k.points.size(), DrivenRow{});
-#if TORVA_THREADS
-    try {
-        k.thread = std::thread([&k, &input, &first, &second] { k.sweep(input, first, second); });
-        return;
-    } catch (const std::exception&) {
-        // No thread: swept here.
-    }
-#endif
-    k.sweep(input, first, second);
+    // Without a thread to spare the sweeps run here, before the second pass goes on.
+    k.beside = std::make_unique<BESIDE>(
+        threads, [&k, &input, &first, &second, &threads] { k.sweep(input, first, second, threads); });
 }
 
 DrivenAhead::~DrivenAhead() { wait(); }
 
 void DrivenAhead::wait() {
-    if (work_->thread.joinable()) work_->thread.join();
+    // The sweep catches its own failures: nothing is rethrown here.
+    if (work_->beside) work_->beside->wait();
 }
 
 const std::vector<DrivenRow>* DrivenAhead::rows(int slot, bool plug_column, const std::vector<int>& points) {
@@ -290,11 +286,12 @@ const std::vector<DrivenRow>* DrivenAhead::rows(int slot, bool plug_column, cons
 
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st) {
     std::unique_ptr<PreparedProfile> none[2];
-    DRIVEN_CAPACITY(input, st, none, nullptr);
+    ThreadAllowance no_threads;
+    DRIVEN_CAPACITY(input, st, none, nullptr, no_threads);
 }
 
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&kept)[2],
-                     DrivenAhead* ahead) {
+                     DrivenAhead* ahead, ThreadAllowance& threads) {
     // The sweeps started early read the input as read: it is left to them
     // until they end.
     if (ahead) ahead->wait();
@@ -429,7 +426,7 @@ void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_
     // where that of the whole pile (done above) stops: its other checks are
     // on the profile and the increment, and a shorter pile has fewer output
     // points.
-    if (last_pass == 0) sweep_rows(sweeps, points, input.PSL, input.DZ);
+    if (last_pass == 0) sweep_rows(sweeps, points, input.PSL, input.DZ, threads);
     for (std::size_t i = 1; i < points.size() && last_pass > 0; ++i) {
         const int k = points[i];
         const double penetration = (k - 1) * input.DZ;  // ZOUT(k) of the output grid

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/run.h"
+#include "engine/side_by_side.h"
 #include "model/state.h"
 #include "torva/results.h"
 
@@ -17,13 +18,14 @@ namespace torva {
 // own.
 class DrivenAhead {
 public:
-    // Starts, on a thread of its own (or at once where none can be started),
-    // the sweeps of every method switched on whose driven capacity is swept,
-    // where the sweeps apply (a straight, vertical pile). `input`, `first`
-    // and `second` must stay as they are until the sweeps end; `st` is read
+    // Starts, on a thread of `threads` (or at once where none is left), the
+    // sweeps of every method switched on whose driven capacity is swept,
+    // where the sweeps apply (a straight, vertical pile); they share out
+    // among themselves what `threads` has left. `input`, `first`, `second`
+    // and `threads` must stay as they are until the sweeps end; `st` is read
     // here only.
     DrivenAhead(const AnalysisState& input, const AnalysisState& st, const PreparedProfile& first,
-                const PreparedProfile& second);
+                const PreparedProfile& second, ThreadAllowance& threads);
     ~DrivenAhead();  // waits for the sweeps
     DrivenAhead(const DrivenAhead&) = delete;
     DrivenAhead& operator=(const DrivenAhead&) = delete;
@@ -43,13 +45,15 @@ private:
 // Fills the driven rows of every captured table of the finished run `st`
 // (st.RESULTS). `input` is the same analysis as it stood after the input
 // echo, before the segment count: the input every shortened pile starts from.
+// Runs on the calling thread alone.
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st);
 
 // The same with the prepared profile of each pass as the run kept it
 // (RUN_PASS_KEEPING_PROFILE), which it takes over; where one is missing (a run
 // stopped before it) the profiles are prepared afresh from `input`. The
-// rows `ahead` (may be null) swept are taken from there.
+// rows `ahead` (may be null) swept are taken from there; the sweeps left
+// run on the threads `threads` gives.
 void DRIVEN_CAPACITY(const AnalysisState& input, AnalysisState& st, std::unique_ptr<PreparedProfile> (&profiles)[2],
-                     DrivenAhead* ahead);
+                     DrivenAhead* ahead, ThreadAllowance& threads);
 
 }  // namespace torva

@@ -14,6 +14,7 @@
 #include "engine/control.h"
 #include "engine/driven.h"
 #include "engine/plausibility.h"
+#include "engine/rule_warnings.h"
 #include "engine/summary.h"
 #include "model/complete.h"
 #include "model/freeformat.h"
@@ -181,6 +182,9 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
         TAKE_PROFILE(st, *how.profile);
     else
         PREPARE_PROFILE(st);
+    if (st.RESULTS && !sink) CAPTURE_PROFILE(st);
+    if (st.PASS == 1 && !sink)
+        for (const InputRuleWarning& w : INPUT_RULE_WARNINGS(st)) RUN_WARNING_RANGE(st, w.text, w.method, w.from, w.to);
     // The opening assemblies leave in the profile what the given one holds
     // already. Of their other results only the plug states of a method's own
     // assembly are read (by the FHWA rule of the displaced volume in sand)
@@ -217,6 +221,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
             if (row.group != MethodGroup::FIRST || !wanted(row)) continue;
             row.side(st, row);
             assemble(st, row.method);
+            if (!sink) LIMIT_WARNINGS(st, row);
             restore_zout(st);
         }
         // Every side routine of the first group leaves the grid's next point
@@ -237,6 +242,7 @@ void run_pass(AnalysisState& st, const PassShortcut& how) {
         if (!wanted(row)) continue;
         row.side(st, row);
         assemble(st, row.method);
+        if (!sink) LIMIT_WARNINGS(st, row);
         post_assembly(st);
         if (st.METHOD_ON(row.slot) == 1) table(row.slot);
     }
@@ -295,6 +301,8 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     int32_t result = 0;
     std::unique_ptr<AnalysisState> input_state;  // as read and echoed, for the driven capacity
     std::unique_ptr<PreparedProfile> profiles[2];  // each pass's prepared profile, for the driven capacity
+    ThreadAllowance none;
+    ThreadAllowance& threads = ch.threads() ? *ch.threads() : none;
     // The driven capacity's sweeps, started beside the second pass once it
     // has prepared its profile (declared after what they read: they end first).
     std::unique_ptr<DrivenAhead> ahead;
@@ -351,7 +359,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
             if (input_state)
                 RUN_PASS_KEEPING_PROFILE(st, profiles[st.PASS - 1], [&] {
                     if (st.PASS == 2 && profiles[0] && profiles[1])
-                        ahead = std::make_unique<DrivenAhead>(*input_state, st, *profiles[0], *profiles[1]);
+                        ahead = std::make_unique<DrivenAhead>(*input_state, st, *profiles[0], *profiles[1], threads);
                 });
             else
                 RUN_PASS(st);
@@ -371,7 +379,7 @@ int32_t RUN_ANALYSIS(AnalysisState& st, RunChannels& ch) {
     // Beside every captured table, also when a later step stopped the run.
     if (input_state) {
         try {
-            DRIVEN_CAPACITY(*input_state, st, profiles, ahead.get());
+            DRIVEN_CAPACITY(*input_state, st, profiles, ahead.get(), threads);
         } catch (const std::exception& e) {
             RUN_NOTE(st, std::string("driven capacity not computed: internal error: ") + e.what());
         }

@@ -15,6 +15,8 @@
 
 #include "model/state.h"
 
+#include "engine/side_by_side.h"
+
 namespace torva {
 
 // The stop message of a run that ran out of memory (an input too large for
@@ -36,9 +38,12 @@ public:
     // False: the run computes its results only; no report or plot line is
     // formatted and the open functions of the outputs are not called.
     virtual bool text_wanted() const { return true; }
-    // False: no driven capacity beside the captured tables (it analyses a
-    // shortened pile for every printed row, many times the run itself).
-    virtual bool driven_wanted() const { return true; }
+    // True: the driven capacity beside the captured tables, for an output
+    // that reads it (it analyses a shortened pile for every printed row,
+    // many times the run itself).
+    virtual bool driven_wanted() const { return false; }
+    // The threads the run may start besides the calling one (null: none).
+    virtual ThreadAllowance* threads() { return nullptr; }
     virtual std::ostream* open_report() = 0;
     virtual std::ostream* open_plot() = 0;
     virtual std::istream* open_input() = 0;

@@ -1,10 +1,12 @@
+// The one place the engine starts threads: each is taken from the
+// allowance the caller of the analysis gave and given back once joined.
 #include "engine/side_by_side.h"
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if defined(__linux__)
@@ -13,9 +15,16 @@
 
 namespace torva {
 
-#if TORVA_THREADS
+unsigned ThreadAllowance::take(unsigned wanted) {
+    unsigned left = left_.load();
+    unsigned taken = std::min(left, wanted);
+    while (taken > 0 && !left_.compare_exchange_weak(left, left - taken)) taken = std::min(left, wanted);
+    return taken;
+}
+
 namespace {
 
+#if TORVA_THREADS
 // The cores this process may run on: on Linux those of its affinity mask
 // (a process started with taskset, or a study's worker pinned to a core),
 // elsewhere every core of the machine.
@@ -26,15 +35,43 @@ std::size_t usable_cores() {
 #endif
     return std::max(1u, std::thread::hardware_concurrency());
 }
-
-}  // namespace
 #endif
 
-void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task) {
+// A thread of the allowance running `work`, or none (nothing taken) where
+// the allowance has none left or the system starts none.
+std::optional<std::thread> start(ThreadAllowance& allowance, const std::function<void()>& work) {
+#if TORVA_THREADS
+    if (allowance.take(1) == 1) {
+        // Counted before it starts, so that no count ever falls short.
+        allowance.started();
+        try {
+            return std::thread(work);
+        } catch (const std::exception&) {
+            // No more threads (or no room to hold one): the caller does the work.
+            allowance.joined();
+            allowance.give_back(1);
+        }
+    }
+#else
+    (void)allowance;
+    (void)work;
+#endif
+    return std::nullopt;
+}
+
+void join(ThreadAllowance& allowance, std::thread& t) {
+    t.join();
+    allowance.joined();
+    allowance.give_back(1);
+}
+
+}  // namespace
+
+void SIDE_BY_SIDE(std::size_t n, ThreadAllowance& allowance, const std::function<void(std::size_t)>& task) {
     std::atomic<std::size_t> next{0};
     std::mutex failing;
     std::exception_ptr failed;
-    auto work = [&] {
+    const std::function<void()> work = [&] {
         for (std::size_t t = next.fetch_add(1); t < n; t = next.fetch_add(1)) {
             try {
                 task(t);
@@ -46,18 +83,56 @@ void SIDE_BY_SIDE(std::size_t n, const std::function<void(std::size_t)>& task) {
     };
     std::vector<std::thread> helpers;
 #if TORVA_THREADS
-    const std::size_t cores = usable_cores();
+    // More threads than cores only take turns on them.
+    const std::size_t wanted = std::min(n, usable_cores());
     try {
-        helpers.reserve(std::min(n, cores));
-        for (std::size_t i = 1; i < std::min(n, cores); ++i) helpers.emplace_back(work);
+        helpers.reserve(wanted);
     } catch (const std::exception&) {
-        // No more threads (or no room to hold them): those started and this
-        // one share the tasks.
+        // No room to hold them: this thread does all.
     }
+    while (helpers.size() + 1 < wanted && helpers.size() < helpers.capacity())
+        if (std::optional<std::thread> t = start(allowance, work))
+            helpers.push_back(std::move(*t));
+        else
+            break;
 #endif
     work();
-    for (std::thread& h : helpers) h.join();
+    for (std::thread& h : helpers) join(allowance, h);
     if (failed) std::rethrow_exception(failed);
+}
+
+struct BESIDE::Thread {
+    std::thread thread;
+    ThreadAllowance& allowance;
+};
+
+BESIDE::BESIDE(ThreadAllowance& allowance, std::function<void()> task) {
+    auto guarded = [this, task = std::move(task)] {
+        try {
+            task();
+        } catch (...) {
+            failed_ = std::current_exception();
+        }
+    };
+    if (std::optional<std::thread> t = start(allowance, guarded)) {
+        try {
+            thread_.reset(new Thread{std::move(*t), allowance});
+            return;
+        } catch (...) {
+            join(allowance, *t);
+            throw;
+        }
+    }
+    guarded();
+}
+
+BESIDE::~BESIDE() {
+    if (thread_ && thread_->thread.joinable()) join(thread_->allowance, thread_->thread);
+}
+
+void BESIDE::wait() {
+    if (thread_ && thread_->thread.joinable()) join(thread_->allowance, thread_->thread);
+    if (failed_) std::rethrow_exception(std::exchange(failed_, nullptr));
 }
 
 }  // namespace torva

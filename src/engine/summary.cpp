@@ -53,6 +53,9 @@ void fill_input_summary(const AnalysisState& st, Results& r) {
     p.batter = st.BATTER_DEG;
     p.diameter_unit = st.NUNIT == 1 ? "in" : "mm";
     p.area_unit = st.NUNIT == 1 ? "in2" : "m2";
+    p.taper_angle = st.TAPER_ANGLE > 0 ? st.TAPER_ANGLE : 0;
+    // Without an end section the reader has set ENH_ID to ID.
+    p.tip_inside_diameter = p.circular ? st.ENH_ID : 0;
 
     r.load_type = st.LOAD_TYPE == 1 ? "tension" : "compression";
 

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -38,7 +39,8 @@ constexpr const char* CONTROL_FILE = "names.dat";
 enum class Kind {
     ABSENT,     // nothing under the name yet: created through a temporary
     REGULAR,    // replaced through a temporary
-    DIRECT,     // a named pipe, a character device, a name under /dev or /proc: written in place
+    DIRECT,     // a named pipe or a character device: written in place
+    DESCRIPTOR, // an open descriptor of this process (/dev/stdout): written through it
     DIRECTORY,  // refused
     OTHER,      // refused: a socket, a block device, a name that cannot be examined
 };
@@ -48,6 +50,7 @@ struct Location {
     bool device = false;  // a character device: nothing on it can be lost
     fs::path target;      // the file itself, links followed
     std::string why;      // for OTHER: what was found
+    int descriptor = -1;  // for DESCRIPTOR
 };
 
 #ifdef _WIN32
@@ -57,12 +60,10 @@ std::string lower(std::string s) {
 }
 #endif
 
-// Names that stand for an open channel or a device rather than a file: they are
-// written where they are and never replaced (on Windows the reserved device
-// names such as NUL and CON, elsewhere every name under /dev and /proc, where
-// /dev/stdout leads to whatever the shell connected).
-bool system_name(const fs::path& p) {
 #ifdef _WIN32
+// Names that stand for a device rather than a file (the reserved names such as
+// NUL and CON, and \\.\ paths): written where they are, never replaced.
+bool system_name(const fs::path& p) {
     const std::string whole = p.string();
     if (whole.rfind("\\\\.\\", 0) == 0 || whole.rfind("//./", 0) == 0) return true;  // \\.\pipe\x, \\.\COM1
     const std::string stem = lower(p.stem().string());
@@ -71,12 +72,64 @@ bool system_name(const fs::path& p) {
         if (stem == r) return true;
     return stem.size() == 4 && (stem.rfind("com", 0) == 0 || stem.rfind("lpt", 0) == 0) &&
            std::isdigit(static_cast<unsigned char>(stem[3]));
-#else
-    std::error_code ec;
-    const std::string a = fs::absolute(p, ec).lexically_normal().string();
-    return !ec && (a.rfind("/dev/", 0) == 0 || a.rfind("/proc/", 0) == 0);
-#endif
 }
+#else
+// The number N of a descriptor of this process named as a file (/dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/thread-self/fd/N and
+// /proc/PID/fd/N of this process), else -1.
+int own_descriptor(const std::string& a) {
+    if (a == "/dev/stdin") return 0;
+    if (a == "/dev/stdout") return 1;
+    if (a == "/dev/stderr") return 2;
+    const std::string own = "/proc/" + std::to_string(static_cast<long>(getpid())) + "/fd/";
+    for (const std::string& prefix : {std::string("/dev/fd/"), std::string("/proc/self/fd/"),
+                                      std::string("/proc/thread-self/fd/"), own}) {
+        if (a.rfind(prefix, 0) != 0) continue;
+        const std::string n = a.substr(prefix.size());
+        if (n.empty() || n.size() > 9 || n.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoi(n);
+    }
+    return -1;
+}
+
+bool under(const std::string& a, const char* folder) { return a.rfind(folder, 0) == 0; }
+
+// What an open descriptor leads to, judged as the file itself: a regular file
+// there is the user's redirection (`> out.json`), a pipe or socket the other
+// end of a pipeline, a terminal a character device; a block device is refused.
+Location descriptor_location(int fd, const fs::path& name) {
+    Location loc;
+    loc.target = name;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        loc.why = "descriptor " + std::to_string(fd) + " is not open";
+        return loc;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+        loc.why = "descriptor " + std::to_string(fd) + " is open for reading only";
+        return loc;
+    }
+    if (S_ISBLK(st.st_mode)) {
+        loc.why = "it leads to a block device";
+        return loc;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        loc.kind = Kind::DIRECTORY;
+        return loc;
+    }
+    loc.kind = Kind::DESCRIPTOR;
+    loc.descriptor = fd;
+    loc.device = S_ISCHR(st.st_mode);
+    if (S_ISREG(st.st_mode)) {
+        // The file itself, so that a redirection into an input is found.
+        std::error_code ec;
+        const fs::path to = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (!ec && to.is_absolute()) loc.target = to;
+    }
+    return loc;
+}
+#endif
 
 #ifdef _WIN32
 // Whether an existing name opens as a device or a pipe rather than a file
@@ -101,15 +154,41 @@ Location locate(const std::string& path) {
         std::error_code ec;
         const fs::file_status st = fs::symlink_status(p, ec);
         loc.target = p;
+#ifdef _WIN32
         if (system_name(p)) {
-            // Only a character device is exempt from the guard: /proc/self/cwd/job.in
-            // is still the input, and /dev/stdout may lead to a file.
             std::error_code ed;
             const fs::file_type type = fs::status(p, ed).type();
             loc.kind = type == fs::file_type::directory ? Kind::DIRECTORY : Kind::DIRECT;
             loc.device = type == fs::file_type::character;
             return loc;
         }
+#else
+        // Under /dev and /proc a name may stand for a disk or a kernel setting:
+        // only this process's own descriptors, and under /dev character
+        // devices and pipes, are written; everything else there is refused.
+        std::error_code ea;
+        const std::string a = fs::absolute(p, ea).lexically_normal().string();
+        if (!ea) {
+            if (const int fd = own_descriptor(a); fd >= 0) return descriptor_location(fd, p);
+            if (under(a, "/proc/")) {
+                loc.why = "under /proc only this program's own descriptors, such as /proc/self/fd/1, are written";
+                return loc;
+            }
+            if (under(a, "/dev/")) {
+                switch (st.type()) {
+                    case fs::file_type::symlink: break;  // followed below (/dev/disk/by-id/... leads to a disk)
+                    case fs::file_type::character: loc.kind = Kind::DIRECT; loc.device = true; return loc;
+                    case fs::file_type::fifo: loc.kind = Kind::DIRECT; return loc;
+                    case fs::file_type::directory: loc.kind = Kind::DIRECTORY; return loc;
+                    case fs::file_type::block: loc.why = "it is a block device: a disk is never written"; return loc;
+                    default:
+                        loc.why = "under /dev only character devices, pipes and this program's own descriptors are "
+                                  "written";
+                        return loc;
+                }
+            }
+        }
+#endif
 #ifdef _WIN32
         // (the C runtime finds no file under some device names at all)
         if (st.type() != fs::file_type::directory && st.type() != fs::file_type::symlink &&
@@ -136,7 +215,7 @@ Location locate(const std::string& path) {
                 p = to.is_absolute() ? to : p.parent_path() / to;
                 continue;
             }
-            case fs::file_type::block: loc.why = "it is a block device"; return loc;
+            case fs::file_type::block: loc.why = "it is a block device: a disk is never written"; return loc;
             case fs::file_type::socket: loc.why = "it is a socket"; return loc;
             default:
                 loc.why = ec ? ec.message() : std::string("its kind is unknown");
@@ -178,8 +257,7 @@ bool control_file_name(const fs::path& p) {
 
 std::string refusal_of_kind(const std::string& what, const std::string& path, const Location& loc) {
     if (loc.kind == Kind::DIRECTORY) return "the " + what + " '" + path + "' is a directory; name a file";
-    return "the " + what + " '" + path + "' is not a regular file, a named pipe or a character device (" + loc.why +
-           "); name another file";
+    return "the " + what + " '" + path + "' cannot be written (" + loc.why + "); name a regular file";
 }
 
 std::string system_error_text(int err) { return std::generic_category().message(err); }
@@ -233,7 +311,10 @@ bool writable(const fs::path& target) {
     const DWORD attr = GetFileAttributesA(target.string().c_str());
     return attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_READONLY);
 #else
-    return ::access(target.c_str(), W_OK) == 0;
+    // By its permission bits too: root may write any file, but a file its
+    // owner made read-only is not to be replaced by a run.
+    struct stat st {};
+    return ::access(target.c_str(), W_OK) == 0 && ::stat(target.c_str(), &st) == 0 && (st.st_mode & 0222) != 0;
 #endif
 }
 
@@ -261,7 +342,37 @@ bool replace_file(const std::string& from, const std::string& to, std::string& w
 #endif
 }
 
+// The temporary files of this process that exist now. A stop signal ends the
+// process, not one run, so this list is kept for the process as a whole: it is
+// the one thing the library keeps beyond a call, and it never changes what an
+// analysis computes. Never destroyed, so that it serves until the very end.
+struct Temporaries {
+    std::mutex lock;
+    std::vector<std::string> names;  // a few at a time
+    bool closed = false;             // the program is stopping: no new one is made
+};
+
+Temporaries& temporaries() {
+    static Temporaries* const list = new Temporaries;
+    return *list;
+}
+
+void forget_temporary(const std::string& name) {
+    Temporaries& t = temporaries();
+    std::lock_guard<std::mutex> g(t.lock);
+    const auto at = std::find(t.names.begin(), t.names.end(), name);
+    if (at != t.names.end()) t.names.erase(at);
+}
+
 }  // namespace
+
+void remove_temporaries() {
+    Temporaries& t = temporaries();
+    std::lock_guard<std::mutex> g(t.lock);
+    t.closed = true;
+    for (const std::string& name : t.names) std::remove(name.c_str());
+    t.names.clear();
+}
 
 void RunFiles::add_input(std::string what, std::string path) {
     if (!path.empty()) inputs_.push_back({std::move(what), std::move(path)});
@@ -269,7 +380,8 @@ void RunFiles::add_input(std::string what, std::string path) {
 
 std::string RunFiles::claim_output(std::string what, std::string path) {
     const Location loc = locate(path);
-    if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) return refusal_of_kind(what, path, loc);
+    // An input is named as such even where its spelling is refused anyway
+    // (/proc/self/cwd/job.in): that says best what would have been lost.
     if (!loc.device) {
         for (const auto& in : inputs_)
             if (same_file(path, loc.target, in.path))
@@ -285,7 +397,70 @@ std::string RunFiles::claim_output(std::string what, std::string path) {
             if (same_file(path, loc.target, out.path))
                 return "the " + out.what + " and the " + what + " are both '" + path + "'; name two different files";
     }
+    if (!loc.device) {
+        const fs::path id = identity(loc.target);
+        for (const auto& n : numbered_)
+            if (n.holds(id.parent_path().string(), id.filename().string()))
+                return "the " + n.what + " and the " + what + " are both '" + path + "'; name two different files";
+    }
+    if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) return refusal_of_kind(what, path, loc);
+    if (loc.kind == Kind::REGULAR && !writable(loc.target))
+        return "the " + what + " '" + path + "' is read-only; name another file or make it writable";
     outputs_.push_back({std::move(what), std::move(path)});
+    return {};
+}
+
+bool RunFiles::Numbered::holds(const std::string& folder_identity, const std::string& name) const {
+    if (folder_identity != folder || name.rfind(stem, 0) != 0) return false;
+    const std::size_t digits = name.find_first_not_of("0123456789", stem.size());
+    if (digits == std::string::npos || digits == stem.size() || digits - stem.size() > 18) return false;
+    const std::string number = name.substr(stem.size(), digits - stem.size());
+    if (number.size() > 1 && number[0] == '0') return false;  // case7, never case07
+    if (std::stoll(number) >= count) return false;
+    for (const std::string& ext : extensions)
+        if (name.compare(digits, std::string::npos, ext) == 0) return true;
+    return false;
+}
+
+std::string RunFiles::claim_numbered(std::string what, std::string folder, std::string stem,
+                                     std::vector<std::string> extensions, std::int64_t count) {
+    const std::string shown = (fs::path(folder) / (stem + "N" + (extensions.empty() ? "" : extensions[0]))).string();
+    const Location at = locate(folder);
+    if (at.kind != Kind::ABSENT && at.kind != Kind::DIRECTORY)
+        return "the folder of the " + what + " '" + folder + "' is not a directory; name another";
+    Numbered n{what, identity(at.target), stem, std::move(extensions), count};
+    // The inputs and outputs named so far: one that lies in the folder under
+    // one of the numbered names would be replaced by a case.
+    auto lands_on = [&](const Named& f) {
+        const fs::path id = identity(locate(f.path).target);
+        return n.holds(id.parent_path().string(), id.filename().string());
+    };
+    for (const auto& in : inputs_)
+        if (lands_on(in))
+            return "the " + what + " '" + shown + "' would replace " + in.what + " '" + in.path +
+                   "'; name another output prefix (-o) or move the input";
+    for (const auto& out : outputs_)
+        if (lands_on(out))
+            return "the " + out.what + " '" + out.path + "' is one of the " + what + " '" + shown +
+                   "'; name two different files";
+    // Files already in the folder under those names: each is judged as a
+    // single output would be (a link or hard link to an input, a directory).
+    if (at.kind == Kind::DIRECTORY) {
+        std::error_code ec;
+        for (fs::directory_iterator it(at.target, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            if (!n.holds(n.folder, name)) continue;
+            const std::string path = (fs::path(folder) / name).string();
+            const Location loc = locate(path);
+            if (!loc.device)
+                for (const auto& in : inputs_)
+                    if (same_file(path, loc.target, in.path))
+                        return "the " + what + " '" + path + "' would replace " + in.what + " '" + in.path +
+                               "'; name another output prefix (-o) or remove it";
+            if (loc.kind == Kind::DIRECTORY || loc.kind == Kind::OTHER) return refusal_of_kind(what, path, loc);
+        }
+    }
+    numbered_.push_back(std::move(n));
     return {};
 }
 
@@ -295,11 +470,16 @@ OutputFile::OutputFile(std::string what, std::string path, bool text_mode)
 OutputFile::~OutputFile() { discard(); }
 
 void OutputFile::discard() {
+#ifndef _WIN32
+    if (descriptor_ >= 0) ::close(descriptor_);
+#endif
+    descriptor_ = -1;
     if (out_.is_open()) out_.close();
     out_.clear();
     if (temp_.empty()) return;
     std::error_code ec;
-    fs::remove(temp_, ec);
+    fs::remove(temp_, ec);  // removed before it leaves the list: a stop in between finds it gone
+    forget_temporary(temp_);
     temp_.clear();
 }
 
@@ -311,6 +491,18 @@ bool OutputFile::open(std::string& error) {
         error = refusal_of_kind(what_, path_, loc);
         return false;
     }
+#ifndef _WIN32
+    if (loc.kind == Kind::DESCRIPTOR) {
+        // Written through the descriptor the shell opened, at its place and in
+        // its mode (`>>` appends), never reopened and truncated by name.
+        descriptor_ = ::fcntl(loc.descriptor, F_DUPFD_CLOEXEC, 3);
+        if (descriptor_ < 0) {
+            error = "cannot open " + name + " for writing: " + system_error_text(errno);
+            return false;
+        }
+        return true;
+    }
+#endif
     if (loc.kind != Kind::DIRECT && loc.target.filename().empty()) {
         error = "cannot write " + name + ": it names no file";
         return false;
@@ -331,10 +523,20 @@ bool OutputFile::open(std::string& error) {
     }
     int err = 0;
     std::string temp;
-    for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
-        std::string candidate = temp_candidate(loc.target, this);
-        if (create_new(candidate, err)) temp = std::move(candidate);
-        else if (err != EEXIST) break;
+    {
+        // Made and listed in one step, so that a stop never misses one.
+        Temporaries& t = temporaries();
+        std::lock_guard<std::mutex> g(t.lock);
+        if (t.closed) {
+            error = "cannot write " + name + ": the program is being stopped";
+            return false;
+        }
+        for (int attempt = 0; attempt < 100 && temp.empty(); ++attempt) {
+            std::string candidate = temp_candidate(loc.target, this);
+            if (create_new(candidate, err)) temp = std::move(candidate);
+            else if (err != EEXIST) break;
+        }
+        if (!temp.empty()) t.names.push_back(temp);
     }
     if (temp.empty()) {
         error = "cannot write " + name + ": " + system_error_text(err);
@@ -359,7 +561,25 @@ bool OutputFile::open(std::string& error) {
 }
 
 bool OutputFile::write(std::string_view text, std::string& error) {
-    if (!out_.is_open() && !open(error)) return false;
+    if (!out_.is_open() && descriptor_ < 0 && !open(error)) return false;
+#ifndef _WIN32
+    if (descriptor_ >= 0) {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(descriptor_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<std::size_t>(n);
+        }
+        const bool closed = ::close(descriptor_) == 0;
+        descriptor_ = -1;
+        if (done < text.size() || !closed) {
+            error = "cannot write the " + what_ + " '" + path_ + "' in full";
+            return false;
+        }
+        return true;
+    }
+#endif
     out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     out_.close();
     if (out_.fail()) {
@@ -378,6 +598,7 @@ bool OutputFile::commit(std::string& error) {
         error = "cannot put the " + what_ + " '" + path_ + "' in place: " + why;
         return false;
     }
+    forget_temporary(temp_);
     temp_.clear();
     return true;
 }

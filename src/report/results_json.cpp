@@ -205,6 +205,16 @@ std::string results_json(const Results& r) {
     doc["design_summary"] = design_summary_json(why.empty() ? design_summary(r, r.design) : refused);
     doc["design_summary"]["refusal"] = why;
     add_cpt_json(r, doc);
+    // The soil resistance to driving, when it was asked for.
+    if (r.srd.computed) {
+        add_units(doc["units"], srd_fields(), u);
+        doc["srd"] = {{"method", r.srd.method},
+                      {"upper_factor", r.srd.upper_factor},
+                      {"inside_factor", r.srd.inside_factor},
+                      {"area_ratio", r.srd.area_ratio},
+                      {"notes", r.srd.notes},
+                      {"rows", table_json(srd_fields(), r.srd.rows)}};
+    }
     // Text from the input may hold bytes that are not UTF-8: they are replaced.
     return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

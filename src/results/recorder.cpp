@@ -99,6 +99,12 @@ void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double 
     }
 }
 
+void RUN_WARNING_RANGE(AnalysisState& st, const std::string& text, int method, double from, double to) {
+    if (!st.RESULTS) return;
+    const MethodRow* row = method > 0 ? METHOD_ROW(method) : nullptr;
+    st.RESULTS->warnings.push_back({text, row ? row->key : "", from, to, 1, {}});
+}
+
 void FINISH_WARNINGS(AnalysisState& st) {
     Results& r = *st.RESULTS;
     auto depth = [&](double z) {
@@ -120,6 +126,17 @@ void FINISH_WARNINGS(AnalysisState& st) {
         (st.ERRORS ? *st.ERRORS : std::cerr) << "torva: " << w.note << std::endl;
         r.notes.push_back(w.note);
     }
+}
+
+}  // namespace torva
+
+namespace torva {
+
+void CAPTURE_PROFILE(const AnalysisState& st) {
+    std::vector<ProfileSegment>& out = st.RESULTS->profile;
+    out.clear();
+    for (int j = 1; j <= st.NSEG; ++j)
+        out.push_back({st.ZTOP(j), st.ZBOT(j), static_cast<int>(st.STYPE(j)), st.PHI(j), st.SIGV(1, j), st.SIGV(2, j)});
 }
 
 }  // namespace torva

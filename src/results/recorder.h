@@ -19,6 +19,9 @@ void CAPTURE_RUN_HEAD(AnalysisState& st);
 MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, const char* title, bool tension,
                             bool battered, bool plug);
 
+// The soil profile as just prepared (each pass's replaces the one before).
+void CAPTURE_PROFILE(const AnalysisState& st);
+
 // The stop of the run (the first one counts) and the result code.
 void CAPTURE_STOP(AnalysisState& st, const RunStop& stop);
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
@@ -30,6 +33,10 @@ void RUN_NOTE(AnalysisState& st, const std::string& note);
 // concerns (0: the run as a whole) and the depth (negative: none). Firings
 // of one rule for one method are gathered into one warning of the results.
 void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double depth);
+
+// A warning that holds over one depth range (from..to), kept apart from every
+// other: a rule that holds in two separate ranges gives two warnings.
+void RUN_WARNING_RANGE(AnalysisState& st, const std::string& text, int method, double from, double to);
 
 // The gathered warnings become notes of the run, on the error stream too.
 void FINISH_WARNINGS(AnalysisState& st);

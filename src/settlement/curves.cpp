@@ -6,6 +6,7 @@
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/segment_index.h"
+#include "settlement/settlement.h"
 
 namespace torva {
 
@@ -191,6 +192,13 @@ void TZ_CURVE_COHESIONLESS(AnalysisState& st, int c, double zpk) {
     }
 }
 
+int TIP_SOIL_CODE(const AnalysisState& st) {
+    // Soil at the tip: the first input point not above the embedded length.
+    for (int i = 1; i <= st.NSOIL; ++i)
+        if (st.SOIL_Z(i) >= st.L_EMB) return soil_code(st, i);
+    return st.NSOIL >= 1 ? soil_code(st, st.NSOIL) : 2;
+}
+
 void QW_CURVE(AnalysisState& st) {
     const bool eng = ENGLISH(st);
     const double tip = st.NOUT >= 1 ? st.TIP_OUT(st.NOUT) : 0.0;
@@ -207,14 +215,7 @@ void QW_CURVE(AnalysisState& st) {
     const double win[10] = {0, 0.0001f, 0.005f, 0.01f, 0.05f, 0.1f, 0.2f, 0.5f, 1.0, 2.0};
     for (int k = 1; k <= 10; ++k) st.QW_W(k) = eng ? win[k - 1] : win[k - 1] / INCHES_PER_METRE;
 
-    // Soil at the tip: the first input point not above the embedded length.
-    int code = st.NSOIL >= 1 ? soil_code(st, st.NSOIL) : 2;
-    for (int i = 1; i <= st.NSOIL; ++i) {
-        if (st.SOIL_Z(i) >= st.L_EMB) {
-            code = soil_code(st, i);
-            break;
-        }
-    }
+    const int code = TIP_SOIL_CODE(st);
     st.QW_Q(1) = 0.0;
     if (code == 1 || code == 3) {
         double wc = st.NOUT >= 1 ? st.TZ_PARM17(SEGMENT_AT(st, st.NOUT)) : 0.0;

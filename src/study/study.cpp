@@ -460,11 +460,20 @@ StudyRow run_case(const StudyCase& c, TextRun* text) {
     const std::string name = "case" + std::to_string(c.index) + ".in";
     const std::string cpt_name = "case" + std::to_string(c.index) + ".cpt";
     Results r;
+    // Cases run side by side, each on its own thread: a case starts none.
+    AnalysisRequest request;
+    request.input = name;
+    request.cpt = cpt_name;
+    request.input_text = in_text;
+    if (!cpt_text.empty()) request.cpt_text = cpt_text;
+    request.driven_capacity = c.driven;
+    request.threads = 0;
+    request.report_text = text != nullptr;
     if (text) {
-        *text = run_analysis_text(in_text, cpt_text, name, cpt_name);
+        *text = analyse(request);
         r = text->results;
     } else {
-        r = run_analysis_results(in_text, cpt_text, name, cpt_name, c.driven);
+        r = analyse(request).results;
     }
     row.result_code = r.result_code;
     row.message = r.stop_message;

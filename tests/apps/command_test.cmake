@@ -1,6 +1,7 @@
 # The torva command end to end: run with JSON and CSV, check, exit codes, and
 # nothing left under the JSON or CSV names when a run stops.
 #   cmake -DTORVA=<command> -DEXAMPLES=<examples dir> -DWORK=<scratch dir> -P command_test.cmake
+cmake_policy(SET CMP0054 NEW)  # a quoted word in if() is a word, never a variable
 function(expect_exit code)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err
                   WORKING_DIRECTORY ${WORK} TIMEOUT 120)
@@ -162,7 +163,10 @@ file(COPY ${WORK}/job.in DESTINATION ${WORK}/sub)
 file(RENAME ${WORK}/sub/job.in ${WORK}/page.html)
 file(WRITE ${WORK}/names.dat "control\n")
 file(READ ${WORK}/job.out report_before)
-foreach(case "--json;job.in;input data file" "--json;sub/../job.cpt;CPT data file"
+file(WRITE ${WORK}/ro.json "kept")
+file(CHMOD ${WORK}/ro.json PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+foreach(case "--json;job.in;input data file" "--json;sub/../job.cpt;CPT data file" "--json;ro.json;is read-only"
+             "--json;/proc/self/oom_score_adj;own descriptors"
              "--html;job.out;are both 'job.out'" "--csv;.;are both"
              "--json;names.dat;names.dat" "--json;sub;is a directory" "--report;job.plt;are both")
   list(GET case 0 option)
@@ -179,7 +183,8 @@ expect_exit(1 ${TORVA} html page.html)
 expect_in("${last_err}" "the HTML report 'page.html' is the input data file")
 file(READ ${WORK}/job.out report_after)
 file(READ ${WORK}/names.dat control_after)
-if(NOT report_after STREQUAL report_before OR NOT control_after STREQUAL "control\n")
+file(READ ${WORK}/ro.json ro_after)
+if(NOT report_after STREQUAL report_before OR NOT control_after STREQUAL "control\n" OR NOT ro_after STREQUAL "kept")
   message(FATAL_ERROR "a refused run changed the report or names.dat")
 endif()
 file(REMOVE ${WORK}/names.dat)
@@ -207,6 +212,141 @@ file(GLOB leftovers ${WORK}/*.tmp-* ${WORK}/sub/*.tmp-*)
 if(leftovers)
   message(FATAL_ERROR "temporary files left: ${leftovers}")
 endif()
+
+# The soil resistance to driving: srd.csv beside the other tables and a JSON
+# section; refused without an output that carries it, or with a factor out of range.
+expect_exit(0 ${TORVA} run job.in --srd --csv srdcsv --json srd.json)
+file(STRINGS ${WORK}/srdcsv/srd.csv srd_rows)
+list(GET srd_rows 0 srd_header)
+expect_in("${srd_header}" "governing [kN]")
+file(READ ${WORK}/srd.json srd_json)
+string(JSON srd_upper GET "${srd_json}" srd upper_factor)
+if(NOT srd_upper EQUAL 1.25)
+  message(FATAL_ERROR "JSON srd.upper_factor is '${srd_upper}', expected 1.25")
+endif()
+expect_exit(1 ${TORVA} run job.in --srd)
+expect_in("${last_err}" "--srd: the soil resistance to driving is written into")
+expect_exit(1 ${TORVA} run job.in --srd --json srd2.json --srd-upper-factor 0.5)
+expect_in("${last_err}" "upper-bound factor 0.50 is outside the allowed range: 1 to 10")
+if(EXISTS ${WORK}/srd2.json)
+  message(FATAL_ERROR "a refused --srd run wrote srd2.json")
+endif()
+
+# convert never replaces a file it read, nor the results of a run: its JSON goes
+# to JOB.input.json by default, and a file that is not a JSON input is refused
+# with the way to another name. A refused conversion writes nothing.
+file(COPY_FILE ${WORK}/out/job.json ${WORK}/job.json)
+file(READ ${WORK}/job.json results_before)
+file(READ ${WORK}/job.cpt cpt_before)
+foreach(case "1;convert job.in --to json -o job.cpt;the JSON input 'job.cpt' is the CPT data file"
+             "1;convert job.in --to json -o job.json;'job.json' exists and is not a JSON input"
+             "1;convert job.in --to in -o job.cpt;the input data file 'job.cpt' is the CPT data file"
+             "0;convert job.in --to json;torva: input job.input.json"
+             "0;convert job.in --to json;torva: input job.input.json"
+             "1;convert job.input.json --to json -o job.input.json;is the JSON input")
+  list(GET case 0 code)
+  list(GET case 1 args)
+  list(GET case 2 word)
+  separate_arguments(args)
+  expect_exit(${code} ${TORVA} ${args})
+  expect_in("${last_err}" "${word}")
+endforeach()
+file(READ ${WORK}/job.json results_after)
+file(READ ${WORK}/job.cpt cpt_after)
+file(READ ${WORK}/job.input.json converted)
+string(JSON format GET "${converted}" format)
+if(NOT results_after STREQUAL results_before OR NOT cpt_after STREQUAL cpt_before
+   OR NOT format STREQUAL "torva-input")
+  message(FATAL_ERROR "convert replaced the results, the CPT data file, or wrote when refused")
+endif()
+
+# A study that will be refused writes nothing: its kept case files are claimed
+# as one pattern (out_cases/caseN.out and .plt) before any case runs, refused
+# when one of them can be an input (the CPT data file, a link to the base).
+file(READ ${WORK}/job.in base_before)
+foreach(case "cpt;out_cases/case1.plt;would replace the CPT data file"
+             "link;out_cases/case0.out;would replace the base input"
+             "file;out_cases;is not a directory")
+  list(GET case 0 kind)
+  list(GET case 1 name)
+  list(GET case 2 word)
+  file(REMOVE_RECURSE ${WORK}/out_cases)
+  set(cpt "job.cpt")
+  if(kind STREQUAL "cpt")
+    file(MAKE_DIRECTORY ${WORK}/out_cases)
+    file(COPY_FILE ${WORK}/job.cpt ${WORK}/${name})
+    set(cpt "${name}")
+  elseif(kind STREQUAL "link")
+    file(MAKE_DIRECTORY ${WORK}/out_cases)
+    file(CREATE_LINK ../job.in ${WORK}/${name} SYMBOLIC)
+  else()
+    file(WRITE ${WORK}/${name} "a file")
+  endif()
+  file(WRITE ${WORK}/grid.json "{\"kind\": \"grid\", \"base\": \"job.in\", \"cpt\": \"${cpt}\", \"keep_files\": true,
+    \"parameters\": [{\"item\": \"TL\", \"values\": [1, 1.05, 1.1], \"factor\": true}]}")
+  expect_exit(1 ${TORVA} study grid.json -o out --jobs 2)
+  expect_in("${last_err}" "${word}")
+  file(GLOB written ${WORK}/out.* ${WORK}/out_cases/case*)
+  list(REMOVE_ITEM written ${WORK}/${name})
+  file(READ ${WORK}/job.in base_after)
+  if(written OR NOT base_after STREQUAL base_before)
+    message(FATAL_ERROR "a refused study wrote ${written} or changed its base")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK}/out_cases)
+expect_exit(0 ${TORVA} study grid.json -o out --jobs 2)
+foreach(f out.csv out.html out_cases/case0.out out_cases/case2.plt)
+  if(NOT EXISTS ${WORK}/${f})
+    message(FATAL_ERROR "the study wrote no ${f}")
+  endif()
+endforeach()
+
+# A run stopped by a catchable signal while its outputs wait under temporary
+# names leaves no temporary and keeps the old files whole; a file-size limit
+# fails the write with a message instead of ending the run (stopped_run.py).
+find_program(PYTHON3 python3)
+if(PYTHON3)
+  foreach(sig TERM HUP INT XFSZ)
+    execute_process(COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/stopped_run.py ${TORVA} ${WORK} ${sig}
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "a run stopped by SIG${sig}: ${out}${err}")
+    endif()
+  endforeach()
+endif()
+
+# The pipe of the docs: an output named /dev/stdout is the only thing on
+# standard output (what was written is said on stderr), so a JSON reader at the
+# other end of the pipe takes it whole. One row per command that names outputs.
+find_program(JSON_READER jq)
+set(reader ${JSON_READER} .)
+if(NOT JSON_READER)
+  set(reader python3 -m json.tool)
+endif()
+foreach(case "run job.in --json /dev/stdout;json;torva: report job.out, plot data job.plt, JSON /dev/stdout"
+             "convert job.in --to json -o /dev/stdout;json;torva: input /dev/stdout"
+             "cpt import two_tests.ags --test CPT02 -o /dev/stdout;0 2\n0.5 5000\n1 6000\n;torva: CPT data file /dev/stdout")
+  list(GET case 0 args)
+  list(GET case 1 expect)
+  list(GET case 2 said)
+  separate_arguments(args)
+  if(expect MATCHES "^json$")
+    execute_process(COMMAND ${TORVA} ${args} COMMAND ${reader} RESULTS_VARIABLE rcs OUTPUT_VARIABLE piped
+                    ERROR_VARIABLE err WORKING_DIRECTORY ${WORK} TIMEOUT 120)
+  else()
+    execute_process(COMMAND ${TORVA} ${args} RESULTS_VARIABLE rcs OUTPUT_VARIABLE piped ERROR_VARIABLE err
+                    WORKING_DIRECTORY ${WORK} TIMEOUT 120)
+    if(NOT piped STREQUAL expect)
+      message(FATAL_ERROR "torva ${args}: standard output holds\n${piped}")
+    endif()
+  endif()
+  foreach(rc IN LISTS rcs)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "torva ${args} piped: exit codes ${rcs}\nstdout: ${piped}\nstderr: ${err}")
+    endif()
+  endforeach()
+  expect_in("${err}" "${said}")
+endforeach()
 
 # The design summary goes to standard output (standard error when an output is
 # standard output); an --at between printed rows is refused before any output

@@ -99,8 +99,9 @@ TEST(CptSource, LongCsvSoundingRunsWithANote) {
     EXPECT_EQ(run.results.cpt.table_depth.size(), 1000u);
     EXPECT_EQ(run.results.cpt.depth.size(), 2250u);
     EXPECT_EQ(run.results.cpt.source, "CSV");
-    ASSERT_EQ(run.results.notes.size(), 1u);
-    const std::string& note = run.results.notes[0];
+    const auto notes = torva_test::notes_besides_method_warnings(run.results);
+    ASSERT_EQ(notes.size(), 1u);
+    const std::string& note = notes[0];
     for (const char* part : {"cpt-a.csv", "CSV sounding", "2250 readings read", "2250 kept",
                              "reduced to 1000 rows", "0.0450 m", "readings from 0.02 to 45.00 m", "m and kPa"})
         EXPECT_NE(note.find(part), std::string::npos) << part << " in: " << note;
@@ -118,8 +119,8 @@ TEST(CptSource, GefAndItsTableGiveTheSameCapacities) {
     ASSERT_EQ(a.results.result_code, 0) << a.results.stop_message;
     EXPECT_EQ(torva_test::without_clock(a.report), torva_test::without_clock(b.report));
     EXPECT_EQ(a.plot, b.plot);
-    EXPECT_EQ(b.results.notes.size(), 0u);
-    EXPECT_EQ(a.results.notes.size(), 1u);
+    EXPECT_EQ(torva_test::notes_besides_method_warnings(b.results).size(), 0u);
+    EXPECT_EQ(torva_test::notes_besides_method_warnings(a.results).size(), 1u);
     // Forced as CSV, the GEF file is refused with its place named.
     const auto c = torva::run_analysis_text(golden_input(), gef, "job.in", "a.gef", "csv", "");
     EXPECT_EQ(c.results.result_code, 1);

@@ -37,13 +37,15 @@ std::vector<Case> all_cases() {
     return out;
 }
 
-// The report without the two lines that differ between any two runs: the
-// directory of the files and the clock.
+// The report without the lines that differ between any two runs (the
+// directory of the files and the clock) and the version line, which a
+// control file may name (the results API reads none).
 std::string without_path_and_date(const std::string& report) {
     std::istringstream in(report);
     std::string line, out;
     while (std::getline(in, line))
-        if (line.find("Path to file locations") == std::string::npos && line.find("Date:") == std::string::npos)
+        if (line.find("Path to file locations") == std::string::npos && line.find("Date:") == std::string::npos &&
+            line.find("TORVA for Windows, Version") == std::string::npos)
             out += line + "\n";
     return out;
 }
@@ -252,11 +254,19 @@ TEST(CheckInput, TheExamplesCanBeAnalysed) {
         EXPECT_TRUE(c.ok) << ex << (c.problems.empty() ? "" : c.problems[0].message);
         EXPECT_NE(c.summary.find("Soil data points"), std::string::npos);
         // The SI example gives soil column 12 at depths its CPT table also
-        // covers: told once per such point, and nothing else.
-        for (const auto& w : c.warnings)
+        // covers: told once per such point. Both give K in sand with USACE
+        // and API RP-2A on, where USACE takes its own K: told once. Nothing else.
+        int usace = 0;
+        for (const auto& w : c.warnings) {
+            if (w.method == "usace" && w.item == "column 2") {
+                ++usace;
+                continue;
+            }
             EXPECT_TRUE(std::string(ex) == "concrete_square_si" &&
                         w.message.find("soil column 12 is used, the CPT table is not") != std::string::npos)
                 << w.message;
+        }
+        EXPECT_EQ(usace, 1) << ex;
     }
 }
 
@@ -355,8 +365,9 @@ TEST(CheckInput, MisalignedRecordsAreWarnedNamingRecordAndLine) {
     const std::string line23 = "2000.0 100000.0 0.0 28,5 0.0 0.0 0.0 0.0 0.0 1.0 1.0 0.0 0.0 0.0";
     write_file("odd.in", replace_line(example_input(), 23, line23));
     write_file("odd.cpt", "1 2\n10.0 100000.0\n130.0 200000.0\n140.0 200000.0\n");
-    const torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
+    torva::CheckResult c = torva::check_input("odd.in", "odd.cpt");
     EXPECT_TRUE(c.ok);
+    std::erase_if(c.warnings, [](const torva::Problem& w) { return !w.method.empty(); });
     ASSERT_EQ(c.warnings.size(), 2u);
     EXPECT_EQ(c.warnings[0].record, "record 10b of soil point 7");
     EXPECT_NE(c.warnings[0].message.find("odd.in, line 23:"), std::string::npos) << c.warnings[0].message;

@@ -25,6 +25,7 @@
 namespace fs = std::filesystem;
 using torva_test::lines_of;
 using torva_test::read_file;
+using torva_test::run_with_driven;
 
 namespace {
 
@@ -163,7 +164,7 @@ class DrivenCapacity : public ::testing::TestWithParam<Case> {};
 
 TEST_P(DrivenCapacity, EveryRowIsTheLastRowOfThePileCutToItsPenetration) {
     const Loaded l = load(GetParam());
-    const torva::TextRun full = torva::run_analysis_text(l.input.text(), l.cpt);
+    const torva::TextRun full = run_with_driven(l.input.text(), l.cpt, "input.in", "input.cpt", 2);
     if (full.results.methods.empty()) {
         EXPECT_NE(full.results.result_code, 0) << "only an input that stops has no tables";
         return;
@@ -228,7 +229,7 @@ TEST(DrivenCapacity, PilesDrawnAtRandomMatchTheirShortenedRuns) {
         if (!si) in.at(7, 5) = "1", in.at(8, 5) = "1", in.at(8, 6) = "1", in.at(8, 7) = "1", in.at(8, 8) = "1";
         SCOPED_TRACE("seed " + std::to_string(seed) + "\n" + in.text());
 
-        const torva::TextRun full = torva::run_analysis_text(in.text(), l.cpt);
+        const torva::TextRun full = run_with_driven(in.text(), l.cpt, "input.in", "input.cpt", 2);
         ASSERT_EQ(full.results.result_code, 0) << full.results.stop_message;
         const auto& first = full.results.methods.front();
         std::vector<std::size_t> rows = {1, first.rows.size() - 1};
@@ -258,7 +259,7 @@ TEST(DrivenCapacity, LengthIndependentMethodsOnAStraightPileEqualTheirTables) {
     for (const Case& c : cases()) {
         if (c.edits.size() && std::string(c.name).rfind("tapered", 0) == 0) continue;
         const Loaded l = load(c);
-        const torva::TextRun full = torva::run_analysis_text(l.input.text(), l.cpt);
+        const torva::TextRun full = run_with_driven(l.input.text(), l.cpt, "input.in", "input.cpt", 2);
         for (const torva::MethodResult& m : full.results.methods) {
             if (!keys.count(m.key)) continue;
             for (std::size_t i = 1; i < m.rows.size(); ++i) {
@@ -309,7 +310,7 @@ TEST(DrivenCapacity, PartsFromTheTableWhereTheFrictionOrTheTipDependsOnTheLength
             if (std::string(k.name) == e.name) c = &k;
         ASSERT_NE(c, nullptr);
         const Loaded l = load(*c);
-        const torva::Results r = torva::run_analysis_text(l.input.text(), l.cpt).results;
+        const torva::Results r = run_with_driven(l.input.text(), l.cpt, "input.in", "input.cpt", 2).results;
         for (const auto& [key, worst] : largest_parting(r)) {
             SCOPED_TRACE(std::string(e.name) + " " + key + " " + std::to_string(worst));
             if (e.parting.count(key))
@@ -390,6 +391,7 @@ TEST(DrivenCapacity, TurnedOffLeavesTheRunAsItWasWithoutDrivenRows) {
     fs::create_directories(dir);
     torva::AnalysisFiles files{(src / "job.in").string(), (src / "job.cpt").string(), (dir / "job.out").string(),
                                (dir / "job.plt").string(), "", ""};
+    files.driven_capacity = true;
     const torva::TextRun on = torva::run_analysis_files(files);
     files.driven_capacity = false;
     const torva::TextRun off = torva::run_analysis_files(files);
@@ -418,6 +420,53 @@ TEST(DrivenCapacity, TurnedOffLeavesTheRunAsItWasWithoutDrivenRows) {
             EXPECT_EQ(b.rows[i].ultimate, a.rows[i].ultimate);
             EXPECT_EQ(b.rows[i].end_bearing, a.rows[i].end_bearing);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The threads one analysis holds at once besides the calling one stay within
+// what its caller allowed, counted as the engine starts and joins them; the
+// series is the same however many it had. The offshore pile sweeps FHWA and
+// four CPT-based methods: work for more threads than allowed.
+TEST(DrivenCapacity, StartsNoMoreThreadsThanTheCallerAllowed) {
+    const std::string in = torva_test::golden("offshore_pipe_cpt_si"),
+                      cpt = torva_test::golden("offshore_pipe_cpt_si", "job.cpt");
+    std::string alone;
+    for (const unsigned allowed : {0u, 2u}) {
+        SCOPED_TRACE(std::to_string(allowed) + " threads allowed");
+        std::atomic<int> held{0}, most{0}, started{0};
+        torva::AnalysisRequest request;
+        request.input = "job.in";
+        request.cpt = "job.cpt";
+        request.input_text = in;
+        request.cpt_text = cpt;
+        request.driven_capacity = true;
+        request.threads = allowed;
+        request.on_thread = [&](bool start) {
+            if (!start) {
+                held.fetch_sub(1);
+                return;
+            }
+            started.fetch_add(1);
+            const int now = held.fetch_add(1) + 1;
+            for (int m = most.load(); now > m && !most.compare_exchange_weak(m, now);) {
+            }
+        };
+        const torva::TextRun run = torva::analyse(request);
+        ASSERT_EQ(run.results.result_code, 0) << run.results.stop_message;
+        EXPECT_LE(most.load(), static_cast<int>(allowed));
+        EXPECT_EQ(held.load(), 0);
+        // Allowed some, it used them.
+        EXPECT_EQ(started.load() > 0, allowed > 0);
+        const std::string json = torva::results_json(run.results);
+        ASSERT_NE(json.find("\"driven_ultimate\""), std::string::npos);
+        if (allowed == 0)
+            alone = json;
+        else
+            EXPECT_EQ(json, alone);
     }
 }
 

@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(Reference, GoldenAnalysis,
                          testing::Values(Golden{"pipe_open_layered_en", 0}, Golden{"concrete_square_clay_si", 0},
                                          Golden{"pipe_batter_tension_api_en", 0},
                                          Golden{"stop_shallow_profile_en", 1}, Golden{"user_general_tension_si", 0},
-                                         Golden{"offshore_pipe_cpt_si", 0}),
+                                         Golden{"offshore_pipe_cpt_si", 0},
+                                         Golden{"tension_closed_water_near_surface_si", 0}),
                          [](const testing::TestParamInfo<Golden>& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 #include "torva/analysis.h"
@@ -41,7 +42,7 @@ TEST(Plausibility, EachSlipIsNamedByRecordAndItemAndTheRunGoesOn) {
     // The reference input itself is plausible.
     const torva::TextRun base = torva::run_analysis_text(pipe, "");
     ASSERT_EQ(base.results.result_code, 0);
-    EXPECT_TRUE(base.results.notes.empty());
+    EXPECT_TRUE(torva_test::notes_besides_method_warnings(base.results).empty());
     for (const auto& c : cases) {
         const torva::TextRun run = torva::run_analysis_text(replaced(pipe, c.from, c.to), "");
         EXPECT_EQ(run.results.result_code, 0) << c.what << ": " << run.results.stop_message;
@@ -66,9 +67,12 @@ TEST(Plausibility, ConeResistanceGivenTwiceSaysWhichIsUsed) {
     torva_test::write_file(dir.path() / "job.cpt", cpt);
     const torva::CheckResult c = torva::check_input((dir.path() / "job.in").string(), (dir.path() / "job.cpt").string());
     EXPECT_TRUE(c.ok);
-    ASSERT_EQ(c.warnings.size(), 1u);
-    EXPECT_EQ(c.warnings[0].record, "record 10b of soil point 1");
-    EXPECT_EQ(c.warnings[0].item, "SOIL(1, 12)");
+    std::vector<torva::Problem> input_warnings;
+    for (const auto& w : c.warnings)
+        if (w.method.empty()) input_warnings.push_back(w);
+    ASSERT_EQ(input_warnings.size(), 1u);
+    EXPECT_EQ(input_warnings[0].record, "record 10b of soil point 1");
+    EXPECT_EQ(input_warnings[0].item, "SOIL(1, 12)");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "torva/analysis.h"
+#include "torva/driveability.h"
 
 namespace {
 
@@ -240,6 +241,32 @@ TEST_P(UnitSystemsRun, SiRunMatchesTheEnglishRun) {
             expect_same(y.points[j].movement, x.points[j].movement, move, wtop, at + " movement", TOL_CURVE);
         }
     }
+
+    // The soil resistance to driving: worked out in SI from either, it agrees
+    // within the unit constants (the table has no sleeve friction, so in the
+    // clay the shaft has no value in either).
+    const torva::Driveability dx = torva::soil_resistance_to_driving(en), dy = torva::soil_resistance_to_driving(si);
+    ASSERT_EQ(dy.rows.size(), dx.rows.size());
+    ASSERT_FALSE(dx.rows.empty());
+    double stop = 0;
+    for (const auto& r : dx.rows)
+        if (std::isfinite(r.tip_gross)) stop = std::max({stop, r.tip_gross, std::isfinite(r.coring) ? r.coring : 0.0});
+    int finite = 0;
+    for (size_t i = 0; i < dx.rows.size(); ++i) {
+        const auto &x = dx.rows[i], &y = dy.rows[i];
+        const std::string at = "SRD row " + std::to_string(i + 1);
+        EXPECT_EQ(y.mode, x.mode) << at;
+        const std::pair<double, double> pairs[] = {{x.shaft_outside, y.shaft_outside}, {x.shaft_inside, y.shaft_inside},
+                                                   {x.tip_annulus, y.tip_annulus},     {x.tip_gross, y.tip_gross},
+                                                   {x.governing, y.governing},         {x.governing_upper, y.governing_upper}};
+        for (const auto& [e, s] : pairs) {
+            ASSERT_EQ(std::isfinite(e), std::isfinite(s)) << at;
+            if (!std::isfinite(e)) continue;
+            ++finite;
+            expect_same(s, e, force, stop * force, at);
+        }
+    }
+    EXPECT_GT(finite, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -313,4 +340,38 @@ TEST(WholeRun, ALongerPileNeverHasLessSkinFriction) {
                 EXPECT_GE(m.rows[i].skin_friction, m.rows[i - 1].skin_friction) << m.key << " row " << i + 1;
         }
     }
+}
+
+// A pipe in tension with the water at the surface keeps a tenth of a foot of
+// dry pile at its head in either unit system, so its self weight (the tip
+// column of every method) is the same pile's weight after conversion. Only
+// the unit weights of steel and water differ in their last digits (0.0624 kcf
+// is 9.8023 kN/m3, against 9.8): a relative 3e-4 covers them, while a dry
+// length of 0.1 m against 0.1 ft is 4e-4 of the weight even at the tip and far
+// more near the head. The pipe is open: a closed one is buoyed up on its whole
+// section, and its weight passes through zero.
+TEST(WholeRun, SelfWeightWithTheWaterAtTheSurfaceAgreesInBothUnitSystems) {
+    const Pile p{"OpenPipeTensionWaterAtSurface", 24, 23, 0, 1, 4, 1, 1.0};
+    const auto [en_in, en_cpt] = files(p, false, 80, UNIFORM_SAND);
+    const auto [si_in, si_cpt] = files(p, true, 80, UNIFORM_SAND);
+    const torva::Results en = torva::run_analysis_text(en_in, en_cpt).results;
+    const torva::Results si = torva::run_analysis_text(si_in, si_cpt).results;
+    ASSERT_EQ(en.result_code, 0) << en.stop_message;
+    ASSERT_EQ(si.result_code, 0) << si.stop_message;
+    ASSERT_DOUBLE_EQ(en.water_table, 0.0);
+    const double force = si_per_english(en.units.force, si.units.force);
+    ASSERT_EQ(si.methods.size(), en.methods.size());
+    int compared = 0;
+    for (const auto& a : en.methods) {
+        const auto& b = method(si, a.key);
+        ASSERT_TRUE(a.tension) << a.key;
+        ASSERT_EQ(b.rows.size(), a.rows.size()) << a.key;
+        for (size_t i = 1; i < a.rows.size(); ++i) {
+            const double w = a.rows[i].end_bearing * force;
+            ASSERT_GT(w, 0.0) << a.key << " row " << i + 1;
+            EXPECT_NEAR(b.rows[i].end_bearing, w, 3e-4 * w) << a.key << " row " << i + 1;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
 }

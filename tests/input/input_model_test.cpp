@@ -14,6 +14,7 @@
 
 namespace fs = std::filesystem;
 using torva_test::read_file;
+using torva_test::run_with_driven;
 
 namespace {
 
@@ -205,7 +206,7 @@ TEST(ResultsOnly, EqualsTheFullRunBitForBit) {
     for (const fs::path& dir : all_cases()) {
         SCOPED_TRACE(dir.string());
         const std::string in = raw_file(dir / "job.in"), cpt = raw_file(dir / "job.cpt");
-        auto full = torva::run_analysis_text(in, cpt, "job.in", "job.cpt");
+        auto full = run_with_driven(in, cpt, "job.in", "job.cpt");
         const auto bare = torva::run_analysis_results(in, cpt, "job.in", "job.cpt", true);
         EXPECT_FALSE(full.report.empty());
         EXPECT_EQ(torva::results_json(full.results), torva::results_json(bare));

@@ -260,5 +260,5 @@ TEST(InputReader, ReferenceInputsRead) {
         }
         ++n;
     }
-    EXPECT_EQ(n, 6);
+    EXPECT_EQ(n, 7);
 }

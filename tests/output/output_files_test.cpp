@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -106,6 +107,41 @@ TEST(OutputGuard, RefusesInputsControlFileOtherOutputsAndDirectories) {
     EXPECT_EQ(read_file("job.in"), "input");
 }
 
+// Numbered files claimed as one pattern: an input is refused exactly when it
+// is one of the names the pattern can give (case0 .. case2, .out or .plt, in
+// that folder, any spelling), and a later output that is one of them too.
+TEST(OutputGuard, NumberedFilesAreClaimedAsOnePattern) {
+    torva_test::TempDir dir;
+    fs::create_directory("cases");
+    struct Row {
+        const char* input;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"cases/case2.plt", true}, {"cases/../cases/case0.out", true}, {"cases/case3.out", false},
+        {"cases/case01.out", false}, {"cases/case1.csv", false},         {"case1.out", false},
+        {"cases/xcase1.out", false},
+    };
+    for (const Row& r : rows) {
+        write_file(r.input, "input");
+        torva::RunFiles run;
+        run.add_input("the CPT data file", r.input);
+        const std::string refusal = run.claim_numbered("kept case files", "cases", "case", {".out", ".plt"}, 3);
+        EXPECT_EQ(!refusal.empty(), r.refused) << r.input << ": " << refusal;
+        if (r.refused) {
+            EXPECT_NE(refusal.find("the CPT data file '" + std::string(r.input) + "'"), std::string::npos);
+        }
+        fs::remove(r.input);
+    }
+    torva::RunFiles run;
+    ASSERT_EQ(run.claim_numbered("kept case files", "cases", "case", {".out", ".plt"}, 3), "");
+    EXPECT_NE(run.claim_output("JSON file", "./cases/case1.out").find("are both"), std::string::npos);
+    EXPECT_EQ(run.claim_output("JSON file", "cases/case1.json"), "");
+    write_file("plain", "a file");
+    EXPECT_NE(run.claim_numbered("kept case files", "plain", "case", {".out"}, 3).find("not a directory"),
+              std::string::npos);
+}
+
 TEST(OutputFile, ReplacesAFileOnlyWhenCommittedAndKeepsItsPermissions) {
     torva_test::TempDir dir;
     write_file("out.txt", "old");
@@ -181,6 +217,129 @@ TEST(OutputFile, PipesDevicesAndLinksAreWrittenNeverReplaced) {
         EXPECT_TRUE(fs::is_character_file(fs::symlink_status("null"))) << "the device node is not replaced";
     }
     for (const auto& name : folder()) EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
+}
+#endif
+
+#ifndef _WIN32
+// A block device under /dev, or empty when there is none.
+std::string some_block_device() {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/dev", ec))
+        if (fs::is_block_file(fs::symlink_status(e.path(), ec))) return e.path().string();
+    return {};
+}
+
+// Nothing is written to a disk or a kernel setting: under /proc only the
+// program's own descriptors, under /dev only character devices, pipes and
+// those descriptors, and a block device nowhere. The names are only claimed:
+// no case opens anything.
+TEST(OutputGuard, NoDiskAndNoKernelSetting) {
+    torva_test::TempDir dir;
+    const std::string disk = some_block_device();
+    if (!disk.empty()) fs::create_symlink(disk, "disk");
+    const bool own_block = mknod("blk", S_IFBLK | 0600, makedev(7, 0)) == 0;
+    const std::string other_process = "/proc/" + std::to_string(getppid()) + "/fd/1";
+    struct Row {
+        std::string output, refusal;
+        bool when = true;
+    };
+    const Row rows[] = {
+        {"/dev/null", ""},
+        {"/dev/stderr", ""},
+        {"/proc/self/fd/2", ""},
+        {"/proc/" + std::to_string(getpid()) + "/fd/2", ""},
+        {"/proc/sys/kernel/hostname", "only this program's own descriptors"},
+        {"/proc/self/oom_score_adj", "only this program's own descriptors"},
+        {other_process, "only this program's own descriptors"},
+        {"/dev/torva-new.json", "under /dev only character devices, pipes"},
+        {"/dev/shm", "is a directory"},
+        {disk, "block device", !disk.empty()},
+        {"disk", "block device", !disk.empty()},
+        {"blk", "block device", own_block},
+    };
+    for (const Row& r : rows) {
+        if (!r.when) continue;
+        torva::RunFiles run;
+        const std::string refusal = run.claim_output("JSON file", r.output);
+        if (r.refusal.empty()) {
+            EXPECT_EQ(refusal, "") << r.output;
+        } else {
+            EXPECT_NE(refusal.find(r.refusal), std::string::npos) << r.output << ": " << refusal;
+            EXPECT_NE(refusal.find("'" + r.output + "'"), std::string::npos) << refusal;
+        }
+    }
+}
+
+// A descriptor named as a file is judged as what it leads to: a regular file
+// there is the user's redirection, written through the descriptor in its mode
+// (appended after `>>`), and still never an input; a descriptor open for
+// reading only is refused.
+TEST(OutputFile, DescriptorsAreWrittenThroughAndJudgedAsWhatTheyLeadTo) {
+    torva_test::TempDir dir;
+    write_file("job.in", "input");
+    write_file("log.txt", "before ");
+    const int append = ::open("log.txt", O_WRONLY | O_APPEND);
+    const int into_input = ::open("job.in", O_WRONLY);
+    const int reading = ::open("log.txt", O_RDONLY);
+    ASSERT_GE(append, 0);
+    ASSERT_GE(into_input, 0);
+    ASSERT_GE(reading, 0);
+    std::string error;
+    torva::OutputFile out("JSON file", "/dev/fd/" + std::to_string(append));
+    EXPECT_TRUE(out.write("after", error) && out.commit(error)) << error;
+    EXPECT_EQ(read_file("log.txt"), "before after");
+
+    torva::RunFiles run;
+    run.add_input("the input data file", "job.in");
+    EXPECT_NE(run.claim_output("JSON file", "/proc/self/fd/" + std::to_string(into_input)).find("is the input data file"),
+              std::string::npos);
+    const std::string refusal = run.claim_output("JSON file", "/dev/fd/" + std::to_string(reading));
+    EXPECT_NE(refusal.find("open for reading only"), std::string::npos) << refusal;
+    for (int fd : {append, into_input, reading}) ::close(fd);
+    EXPECT_EQ(read_file("job.in"), "input");
+}
+
+// A program being stopped removes the temporaries of its unfinished outputs,
+// whatever made them, and makes no new one; the final names keep what they
+// held. (In a child process: the stop is for the whole process.)
+TEST(OutputFile, AStoppedProgramLeavesNoTemporary) {
+    torva_test::TempDir dir;
+    write_file("kept.json", "old");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string error;
+        torva::OutputFile a("JSON file", "kept.json"), b("CSV file", "new.csv");
+        const bool written = a.write("new", error) && b.write("new", error);
+        const bool two = folder().size() == 3;  // kept.json and the two temporaries
+        torva::remove_temporaries();
+        torva::OutputFile c("HTML report", "late.html");
+        const bool refused = !c.open(error) && error.find("being stopped") != std::string::npos;
+        _exit(written && two && refused ? 0 : 1);  // as a stopped program ends: no destructor runs
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(folder(), std::vector<std::string>{"kept.json"});
+    EXPECT_EQ(read_file("kept.json"), "old");
+}
+
+// A file its owner made read-only is refused by its permission bits, also
+// when the run has the rights of root, and is left as it was.
+TEST(OutputFile, AReadOnlyFileIsRefusedAlsoForRoot) {
+    torva_test::TempDir dir;
+    write_file("kept.json", "kept");
+    fs::permissions("kept.json", fs::perms(0444));
+    torva::RunFiles run;
+    EXPECT_NE(run.claim_output("JSON file", "kept.json").find("'kept.json' is read-only"), std::string::npos)
+        << "refused before any work is done";
+    torva::OutputFile out("JSON file", "kept.json");
+    std::string error;
+    EXPECT_FALSE(out.write("replaced", error) && out.commit(error));
+    EXPECT_NE(error.find("'kept.json'"), std::string::npos) << error;
+    EXPECT_NE(error.find("read-only"), std::string::npos) << error;
+    EXPECT_EQ(read_file("kept.json"), "kept");
+    EXPECT_EQ(folder(), std::vector<std::string>{"kept.json"});
 }
 #endif
 

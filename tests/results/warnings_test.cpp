@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 #include "torva/analysis.h"
@@ -49,11 +50,11 @@ TEST(RunWarnings, HRWarningsCarryMethodAndDepth) {
     const std::string notes = nlohmann::json::parse(torva::results_json(run.results))["notes"].dump();
     for (const char* name : {"ICP-05", "Fugro-04", "UWA-05"}) EXPECT_NE(notes.find(name), std::string::npos) << name;
 
-    // The full-length pile trips nothing.
+    // The full-length pile trips no h/R check, and nothing but the methods' rules.
     const torva::TextRun full =
         torva::run_analysis_text(golden("offshore_pipe_cpt_si"), golden("offshore_pipe_cpt_si", "job.cpt"));
-    EXPECT_TRUE(full.results.warnings.empty());
-    EXPECT_TRUE(full.results.notes.empty());
+    for (const auto& w : full.results.warnings) EXPECT_EQ(w.text.find("h/R"), std::string::npos) << w.note;
+    EXPECT_TRUE(torva_test::notes_besides_method_warnings(full.results).empty());
 }
 
 // Soil data points ending at 83.9 ft under a 24 in pile with 80 ft embedded:
@@ -65,15 +66,23 @@ TEST(RunWarnings, DepthCheckWarningReachesTheNotes) {
     in = replaced(in, "\n100.0 2.0 1.0 55.0", "\n83.9 2.0 1.0 55.0");
     const torva::TextRun run = torva::run_analysis_text(in, "");
     ASSERT_EQ(run.results.result_code, 0) << run.results.stop_message;
-    ASSERT_EQ(run.results.warnings.size(), 1u);
-    const auto& w = run.results.warnings[0];
-    EXPECT_EQ(w.method, "");
+    // The run's own warning, apart from those of the methods' rules.
+    std::vector<torva::RunWarning> of_the_run;
+    int at = -1;
+    for (std::size_t k = 0; k < run.results.warnings.size(); ++k)
+        if (run.results.warnings[k].method.empty()) {
+            of_the_run.push_back(run.results.warnings[k]);
+            at = static_cast<int>(k);
+        }
+    ASSERT_EQ(of_the_run.size(), 1u);
+    const auto& w = of_the_run[0];
     EXPECT_DOUBLE_EQ(w.depth_from, 84.0);
     EXPECT_EQ(w.count, 1);
-    ASSERT_EQ(run.results.notes.size(), 1u);
-    EXPECT_NE(run.results.notes[0].find("84.00 ft"), std::string::npos) << run.results.notes[0];
+    const auto notes = torva_test::notes_besides_method_warnings(run.results);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("84.00 ft"), std::string::npos) << notes[0];
     const auto doc = nlohmann::json::parse(torva::results_json(run.results));
-    EXPECT_EQ(doc["warnings"][0]["depth_from"], 84.0);
+    EXPECT_EQ(doc["warnings"][at]["depth_from"], 84.0);
     EXPECT_EQ(doc["units"]["depth_from"], "ft");
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "../../apps/study_pool.h"
 #include "test_util.h"
@@ -78,7 +79,7 @@ TEST(Study, GridRowsEqualSeparateSingleRuns) {
         SCOPED_TRACE(cases[k].record);
         std::string text = in;
         text.replace(text.find(record5), record5.size(), cases[k].record);
-        const auto single = torva::run_analysis_text(text, "1 0\n", "job.in", "job.cpt").results;
+        const auto single = torva_test::run_with_driven(text, "1 0\n", "job.in", "job.cpt").results;
         ASSERT_EQ(single.result_code, 0);
         const torva::StudyRow& r = rows[k];
         EXPECT_EQ(r.values, (std::vector<double>{cases[k].tl, cases[k].od, 1}));
@@ -233,3 +234,41 @@ TEST(Study, JsonBaseGivesTheSameRows) {
     const auto a = run_all(from_in, 2), b = run_all(from_json, 2);
     for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(cells_text(from_in, a[i]), cells_text(from_json, b[i])) << i;
 }
+
+#if defined(__linux__)
+namespace {
+
+// The threads of this process, as the system lists them.
+int threads_now() {
+    std::error_code ec;
+    int n = 0;
+    for (fs::directory_iterator it("/proc/self/task", ec), end; !ec && it != end; it.increment(ec)) ++n;
+    return n;
+}
+
+}  // namespace
+
+// A study on `jobs` threads never has more threads analysing: its cases run
+// on the pool's threads and start none of their own, also with the driven
+// capacity, which could use more. Watched from outside, as the system counts
+// the process's threads, by a thread of its own.
+TEST(Study, NoMoreAnalysisThreadsThanJobs) {
+    const torva::Study s = study(STEEL, R"({"kind": "grid", "base": "job.in", "penetrations": [30], "driven_capacity": true,
+        "parameters": [{"item": "TL", "values": [60, 65, 70, 75, 80, 85, 90, 95]}, {"item": "OD", "values": [24, 30]},
+                       {"item": "wall", "values": [1]}]})");
+    const int jobs = 2;
+    const int before = threads_now();
+    std::atomic<bool> running{true};
+    std::atomic<int> most{before};
+    std::thread watcher([&] {
+        while (running.load())
+            if (const int now = threads_now(); now > most.load()) most.store(now);
+    });
+    const auto rows = run_all(s, jobs);
+    running.store(false);
+    watcher.join();
+    for (const auto& r : rows) EXPECT_EQ(r.result_code, 0) << r.message;
+    // The pool starts jobs - 1 threads beside the calling one; the watcher is one more.
+    EXPECT_LE(most.load() - before - 1, jobs - 1);
+}
+#endif

@@ -93,7 +93,7 @@ add_case sounding_ags4 "$si" completed "" "" "$data/two_tests.ags" "CPT02" "$all
 add_case sounding_csv "$si" completed "" "" "$data/semicolon_comma.csv" "" "$all_cpt"
 count=$((count + 3))
 echo "];" >> "$cases"
-count=$((count + 2))  # and the form's own new input, and the design check inputs
+count=$((count + 3))  # and the form's own new input, the design check inputs and the soil resistance to driving
 
 # The module itself under node: an empty CPT data file is refused with the command's own message.
 mkdir -p "$work/empty_cpt"

@@ -6,7 +6,9 @@
         print(m.name, m.ultimate[-1], r.units["force"])
 
 Every analysis owns its state and runs without the interpreter lock, so a
-thread pool runs many analyses at once on every core.
+thread pool runs many analyses at once on every core. An analysis computes
+its results only; the report text and the driven series are made the first
+time one of them is read (see `Result`).
 """
 import os
 
@@ -34,7 +36,7 @@ def _text_of(value):
 
 
 def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.cpt", cpt_format=None,
-             cpt_test=None):
+             cpt_test=None, threads=0):
     """Runs one analysis of the text of an input data file and of a CPT data
     file (empty: no CPT rows). Nothing is read or written on disk. The CPT text
     may be the engine's table or a GEF, AGS4 or CSV sounding (recognised from
@@ -42,51 +44,89 @@ def run_text(input_text, cpt_text="", *, input_name="input.in", cpt_name="input.
     AGS4 file holding several.
 
     `input_name` and `cpt_name` are the names shown in the report and in
-    messages. Returns a Result; raises InputError when the input cannot be
-    analysed (the error's `result` holds the report up to the stop).
+    messages. `threads` is the most threads the analysis may start besides
+    the calling one (0: none); see `Result` for when it uses them. Returns a
+    Result; raises InputError when the input cannot be analysed (the error's
+    `result` holds the report up to the stop).
     """
-    raw = _core.run_text(_text_of(input_text), _text_of(cpt_text), str(input_name), str(cpt_name),
-                         cpt_format or "", cpt_test or "")
-    result = Result(raw)
+    return _analyse(_Request(_text_of(input_text), _text_of(cpt_text), str(input_name), str(cpt_name),
+                             cpt_format or "", cpt_test or "", False, int(threads)))
+
+
+class _Request:
+    """One analysis as asked for, kept by its Result to make what the first
+    run left out (the report text and the driven series) when first read."""
+    __slots__ = ("input_text", "cpt_text", "input_name", "cpt_name", "cpt_format", "cpt_test", "cpt_is_a_file",
+                 "threads")
+
+    def __init__(self, input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, cpt_is_a_file, threads):
+        if threads < 0:
+            raise ValueError("threads must be 0 or more")
+        self.input_text, self.cpt_text = input_text, cpt_text
+        self.input_name, self.cpt_name = input_name, cpt_name
+        self.cpt_format, self.cpt_test, self.cpt_is_a_file = cpt_format, cpt_test, cpt_is_a_file
+        self.threads = threads
+
+    def __getstate__(self):
+        return {k: getattr(self, k) for k in self.__slots__}
+
+    def __setstate__(self, state):
+        for k, v in state.items():
+            setattr(self, k, v)
+
+    def run(self, whole):
+        """The raw results: for the results only, or `whole` with the report
+        text and the driven series."""
+        return _core.run_text(self.input_text, self.cpt_text, self.input_name, self.cpt_name, self.cpt_format,
+                              self.cpt_test, self.cpt_is_a_file, whole, whole, self.threads if whole else 0)
+
+
+def _analyse(request, input_path="", cpt_path=""):
+    result = Result(request.run(False), input_path, cpt_path, request)
     if result.result_code != 0:
         raise InputError(result)
     return result
 
 
-def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None):
+def run(input_path, cpt_path=None, *, cpt=None, cpt_format=None, cpt_test=None, threads=0):
     """Runs one analysis of an input data file.
 
     The CPT data is `cpt` (a path, or a data frame as `torva.cpt.read` gives
     it, with its units in `frame.attrs["units"]`), else `cpt_path`, else JOB.cpt
     beside the input when there is one, else none (an empty CPT table). A CPT
     file may be the engine's table or a GEF, AGS4 or CSV sounding; a sounding
-    is converted to the CPT table and `Result.notes` says how. The files are only read: the report
-    and plot data are in the Result (`report`, `plot`, `write_report()`), and
-    the working directory is left alone. Returns a Result; raises InputError
-    when the input cannot be analysed, OSError when a file cannot be read.
+    is converted to the CPT table and `Result.notes` says how. The files are
+    only read, once: the report and plot data are in the Result (`report`,
+    `plot`, `write_report()`), and the working directory is left alone.
+    `threads` is the most threads the analysis may start besides the calling
+    one (0: none). Returns a Result; raises InputError when the input cannot
+    be analysed, OSError when a file cannot be read.
     """
     input_path = os.fspath(input_path)
     if cpt is not None and hasattr(cpt, "columns"):
-        with open(input_path, "rb") as f:
-            # No more than the engine reads of a file: one that never ends
-            # stops with the engine's message.
-            input_text = f.read(_core.input_read_limit())
-        return run_text(input_text, _frame_to_csv_text(cpt), input_name=input_path, cpt_name="CPT frame",
-                        cpt_format="csv")
+        return _analyse(_Request(_read_bounded(input_path), _frame_to_csv_text(cpt), input_path, "CPT frame",
+                                 "csv", cpt_test or "", False, int(threads)))
     if cpt is not None:
         cpt_path = cpt
     if cpt_path is None:
         beside = os.path.splitext(input_path)[0] + ".cpt"
         cpt_path = beside if os.path.isfile(beside) else ""
     cpt_path = os.fspath(cpt_path)
-    # A file that cannot be opened is an OSError; the engine itself reads the
-    # files, with its bounds on line and file length, so that a file that
-    # never ends (/dev/zero) stops with the engine's message.
-    for path in (input_path, cpt_path):
-        if path:
-            with open(path, "rb"):
-                pass
-    result = Result(_core.run_files(input_path, cpt_path, cpt_format or "", cpt_test or ""), input_path, cpt_path)
-    if result.result_code != 0:
-        raise InputError(result)
-    return result
+    # A file that cannot be opened is an OSError. No more than the engine
+    # reads of a file is read, so that a file that never ends (/dev/zero)
+    # stops with the engine's message.
+    input_text = _read_bounded(input_path)
+    cpt_text = _read_bounded(cpt_path) if cpt_path else b""
+    return _analyse(_Request(input_text, cpt_text, input_path, cpt_path, cpt_format or "", cpt_test or "",
+                             bool(cpt_path), int(threads)), input_path, cpt_path)
+
+
+def _read_bounded(path):
+    """The file's bytes, no more than the engine reads of it."""
+    limit = _core.input_read_limit()
+    with open(path, "rb") as f:
+        # A file of known size is read at its size: reading the limit would
+        # take a buffer of the limit first. A device or pipe (size 0) is read
+        # up to the limit.
+        size = os.fstat(f.fileno()).st_size
+        return f.read(size + 1 if 0 < size < limit else limit)

@@ -37,12 +37,13 @@ class Input:
     nothing was changed. `run()` analyses it, `check()` validates it.
     """
 
-    __slots__ = ("_c", "name", "cpt_name")
+    __slots__ = ("_c", "name", "cpt_name", "_read_from")
 
     def __init__(self, path=None, cpt=None):
         object.__setattr__(self, "_c", _core.Input())
         object.__setattr__(self, "name", "input.in")
         object.__setattr__(self, "cpt_name", "input.cpt")
+        object.__setattr__(self, "_read_from", ())  # the files read, which write() never replaces
         if path is None:
             return
         path = os.fspath(path)
@@ -59,8 +60,11 @@ class Input:
                                  "" if cpt is None else os.fspath(cpt))
         object.__setattr__(self, "_c", c)
         object.__setattr__(self, "name", path)
+        read_from = (("the input data file" if not path.lower().endswith(".json") else "the JSON input", path),)
         if cpt is not None:
             object.__setattr__(self, "cpt_name", os.fspath(cpt))
+            read_from += (("the CPT data file", os.fspath(cpt)),)
+        object.__setattr__(self, "_read_from", read_from)
 
     @classmethod
     def from_text(cls, input_text, cpt_text=None, *, input_name="input.in", cpt_name="input.cpt"):
@@ -95,13 +99,21 @@ class Input:
         return None if c is None else c.decode("utf-8", "surrogateescape")
 
     def write(self, path, cpt_path=None):
-        """Writes the input data file (and the CPT data file when given)."""
+        """Writes the input data file (and the CPT data file when given)
+        through the engine's output guard: a path that names a file this
+        input was read from, names.dat or the other output raises ValueError
+        and nothing is written; each file is written whole under a temporary
+        name and put in place; OSError when it cannot be written."""
         text, cpt = self._c.texts()
-        with open(path, "wb") as f:
-            f.write(text)
+        outputs = [("input data file", os.fspath(path), text)]
         if cpt_path is not None and cpt is not None:
-            with open(cpt_path, "wb") as f:
-                f.write(cpt)
+            outputs.append(("CPT data file", os.fspath(cpt_path), cpt))
+        inputs = [part for what_path in self._read_from for part in what_path]
+        outcome, message = _core.write_outputs(inputs, outputs)
+        if outcome == "refused":
+            raise ValueError(message)
+        if outcome:
+            raise OSError(message)
 
     def get(self, item):
         """One item by name, also inside the lists: `METHOD_ON(4)`, `SOIL(3, 8)`, `TZ_DEPTH(2)`."""
@@ -161,12 +173,13 @@ class Input:
         t = self._c.cpt_table
         return None if t is None else list(t)
 
-    def run(self):
-        """Analyses this input; returns a Result, raises InputError when it cannot be analysed."""
+    def run(self, *, threads=0):
+        """Analyses this input; returns a Result, raises InputError when it cannot be analysed.
+        `threads`: the most threads the analysis may start besides the calling one (0: none)."""
         from . import run_text
         text, cpt = self._c.texts()
         result = run_text(text, b"" if cpt is None else cpt, input_name=self.name,
-                          cpt_name=self.cpt_name if cpt is not None else "")
+                          cpt_name=self.cpt_name if cpt is not None else "", threads=threads)
         # A table converted from a sounding draws the sounding, as a run of the file does.
         sounding = self._c.sounding()
         if sounding is not None:
@@ -186,15 +199,17 @@ class Input:
         object.__setattr__(new, "_c", self._c.clone())
         object.__setattr__(new, "name", self.name)
         object.__setattr__(new, "cpt_name", self.cpt_name)
+        object.__setattr__(new, "_read_from", self._read_from)
         return new
 
     def __getstate__(self):
-        return {"core": self._c, "name": self.name, "cpt_name": self.cpt_name}
+        return {"core": self._c, "name": self.name, "cpt_name": self.cpt_name, "read_from": self._read_from}
 
     def __setstate__(self, state):
         object.__setattr__(self, "_c", state["core"])
         object.__setattr__(self, "name", state["name"])
         object.__setattr__(self, "cpt_name", state["cpt_name"])
+        object.__setattr__(self, "_read_from", tuple(state.get("read_from", ())))
 
     def __repr__(self):
         return f"Input({self.name!r}: TL={self.TL}, NSOIL={len(self._c.soil_table)})"

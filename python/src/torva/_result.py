@@ -44,7 +44,8 @@ class CapacityTable:
     that length): the curve to choose a length from. The table's arrays are
     the final pile's distribution. NaN (and a `driven_note`) where a row has
     no driven value, as the first row at penetration 0. Where the two differ
-    by more than 0.5 % `driven_reason` says why in one sentence."""
+    by more than 0.5 % `driven_reason` says why in one sentence. They are
+    made when one of them is first read (see `Result`)."""
     slot: int
     key: str
     name: str
@@ -73,6 +74,21 @@ class CapacityTable:
     ultimate_unfactored: np.ndarray
     factored: bool
 
+    def __getattr__(self, name):
+        # Only reached for an attribute not yet set: a driven field of a
+        # result whose driven series is made when first read.
+        later = self.__dict__.get("_later")
+        if later is None or name not in _DRIVEN:
+            raise AttributeError(name)
+        later()
+        return self.__dict__[name]
+
+    def __getstate__(self):
+        # A copy elsewhere gets the driven series made.
+        if "_later" in self.__dict__:
+            self._later()
+        return self.__dict__
+
     @property
     def capacity_label(self):
         """"factored resistance" or "ultimate capacity": what `ultimate` holds."""
@@ -81,6 +97,25 @@ class CapacityTable:
     @property
     def self_weight(self):
         return self.end_bearing if self.tension else None
+
+
+# The fields of a capacity table that hold the driven series.
+_DRIVEN = ("driven_skin_friction", "driven_end_bearing", "driven_ultimate", "driven_plug_state",
+           "driven_plug_length", "driven_note", "driven_largest_difference", "driven_reason")
+
+
+def _table_now(m, later):
+    """A capacity table of the results-only run: its driven fields left
+    unset, made by `later` when first read. Filled in place of __init__,
+    which would set every field (a table per method per analysis: this is
+    a good part of a results-only run's time in Python)."""
+    t = CapacityTable.__new__(CapacityTable)
+    d = t.__dict__
+    d.update(m)
+    for k in _DRIVEN:
+        d.pop(k, None)
+    d["_later"] = later
+    return t
 
 
 @dataclass
@@ -130,9 +165,17 @@ class Result:
     quantity: length (penetration, depth, plug length, distance), force
     (capacities and loads), side_friction (unit side friction), movement,
     load_transfer (t-z curves).
+
+    The analysis is run for its results only. The report and plot text
+    (`report`, `plot`) and the driven series (the `driven_` fields of each
+    capacity table, which the design summary, the workbook and the capacity
+    plot read) take several times as long: the first time any of them is
+    read, the same input is analysed once more with both, on as many threads
+    as the run was given, without the interpreter lock. Its results are the
+    first run's bit for bit; only what was left out is taken from it.
     """
 
-    def __init__(self, raw, input_path="", cpt_path=""):
+    def __init__(self, raw, input_path="", cpt_path="", request=None):
         self._inputs = (input_path, cpt_path)  # the files read, for the output guard
         self.result_code = raw["result_code"]
         self.stop_message = raw["stop_message"]
@@ -146,7 +189,11 @@ class Result:
         self.units = dict(raw["units"])
         self.tension = raw["tension"]
         self.load_transfer_method = raw["load_transfer_method"]
-        self.methods = {m["key"]: CapacityTable(**m) for m in raw["methods"]}
+        self._request = request  # the analysis asked for, to make what was left out; None: nothing was
+        if request is None:
+            self.methods = {m["key"]: CapacityTable(**m) for m in raw["methods"]}
+        else:
+            self.methods = {m["key"]: _table_now(m, self._make_the_rest) for m in raw["methods"]}
         # Some LRFD factor differs from 1: the capacities are factored resistances.
         self.factored = any(m.factored for m in self.methods.values())
         self.load_settlement = LoadSettlement(**raw["load_settlement"])
@@ -161,8 +208,45 @@ class Result:
         # Cone penetration data: the sounding as read (when a GEF, AGS4 or CSV
         # file was converted) and the CPT table the analysis used, as arrays.
         self.cpt = dict(raw.get("cpt", {}))
-        self.report = raw["report"]
-        self.plot = raw["plot"]
+        self._text = None if request is not None else (raw["report"], raw["plot"])
+
+    def _make_the_rest(self):
+        """Analyses the input again with the report text and the driven
+        series, and takes them from that run."""
+        if self._request is None:
+            return
+        raw = self._request.run(True)
+        for m in raw["methods"]:
+            t = self.methods.get(m["key"])
+            if t is not None:
+                for k in _DRIVEN:
+                    t.__dict__[k] = m[k]
+                t.__dict__.pop("_later", None)
+        self._text = (raw["report"], raw["plot"])
+        self._request = None
+
+    @property
+    def report(self):
+        """The text of the report."""
+        if self._text is None:
+            self._make_the_rest()
+        return self._text[0]
+
+    @property
+    def plot(self):
+        """The text of the plot data file."""
+        if self._text is None:
+            self._make_the_rest()
+        return self._text[1]
+
+    def __getstate__(self):
+        # What was left out is made first: a copy elsewhere has it.
+        if self._text is None:
+            self._make_the_rest()
+        return self.__dict__
+
+    def __setstate__(self, state):
+        self.__dict__.update(state)
 
     def __repr__(self):
         methods = ", ".join(self.methods) or "none"

@@ -499,6 +499,46 @@
     methods.forEach(function (m, index) { self.methodChart(grid, m, index, bottom, scale); });
   };
 
+  // The soil resistance to driving against penetration, best estimate and
+  // upper bound of the governing mode, with each method's static capacity of
+  // the pile driven to each depth beside it.
+  Renderer.prototype.srdChart = function (section) {
+    var doc = this.doc, srd = doc.srd;
+    var fu = unit(doc, 'governing'), pu = unit(doc, 'penetration');
+    var rows = srd.rows || [];
+    function along(field) {
+      return rows.map(function (r) { var v = r[field]; return { x: v === null || v === undefined ? null : v, y: r.penetration }; });
+    }
+    if (!rows.length) {
+      (srd.notes || []).forEach(function (n) { section.appendChild(el('p', 'torva-empty', n)); });
+      return;
+    }
+    var open = rows.some(function (r) { return r.coring !== null && r.coring !== undefined; });
+    var caption = 'Soil resistance to driving (SRD) against penetration: best estimate and upper bound (' +
+      fmt(srd.upper_factor) + ' x) of the ' + (open ? 'governing mode, the lower of coring and plugged' : 'full section') +
+      ', beside the static ' + capacityWord(doc).toLowerCase() + ' of the pile driven to each depth (thin lines)';
+    var canvas = this.chartBox(section, caption, 'wide');
+    var series = [
+      { label: 'SRD, best estimate', colour: '#1d3557', points: along('governing'), width: 2.5 },
+      { label: 'SRD, upper bound', colour: '#e63946', points: along('governing_upper'), width: 2, dash: [6, 3] }
+    ];
+    if (open) {
+      series.push({ label: 'SRD coring, best estimate', colour: '#457b9d', points: along('coring'), width: 1, pointRadius: 0 });
+      series.push({ label: 'SRD plugged, best estimate', colour: '#a8dadc', points: along('plugged'), width: 1, pointRadius: 0 });
+    }
+    (doc.methods || []).forEach(function (m) {
+      series.push({ label: methodName(m) + ' static, driven to each depth', colour: methodColour(m.slot),
+                    points: drivenPoints(m, 'ultimate'), width: 1, pointRadius: 0, dash: [2, 3] });
+    });
+    this.lineChart(canvas, {
+      id: 'srd', kind: 'srd', xTop: true,
+      x: { title: axisTitle('Resistance', fu) },
+      y: { title: axisTitle('Penetration', pu), reverse: true, min: 0, max: profileBottom(doc) },
+      tooltip: function (p) { return withUnit(p.x, fu) + ' at ' + withUnit(p.y, pu); }
+    }, series);
+    (srd.notes || []).forEach(function (n) { section.appendChild(el('p', 'torva-note', n)); });
+  };
+
   Renderer.prototype.methodChart = function (parent, m, index, bottom, scale) {
     var doc = this.doc;
     var fu = unit(doc, 'ultimate'), pu = unit(doc, 'penetration'), lu = unit(doc, 'plug_length');
@@ -902,6 +942,7 @@
     this.designSummary();
     this.inputTables();
     if (hasResults) this.capacityCharts(this.section('capacity', 'Capacity against penetration'));
+    if (doc.srd) this.srdChart(this.section('srd', 'Soil resistance to driving'));
     if ((doc.load_settlement || []).length) {
       this.settlementChart(this.section('settlement', 'Load-settlement curve'));
       this.distributionChart(this.section('distribution', 'Load distribution along the pile'));
