@@ -253,8 +253,9 @@ std::string with_factors(const std::string& text, const std::string& side, const
 // the capacities of the same run without factors, the driven pile's too.
 TEST(DesignSummary, UnfactoredEqualsTheRunWithoutFactors) {
     const std::string in = torva_test::read_file(std::string(TORVA_GOLDEN_DIR) + "/pipe_open_layered_en/job.in");
-    const torva::Results plain = torva::run_analysis_text(with_factors(in, "1.0", "1.0"), "").results;
-    const torva::Results halved = torva::run_analysis_text(with_factors(in, "1.0", "0.5"), "").results;
+    // The design summary reads the driven series: the run asks for it.
+    const torva::Results plain = torva::run_analysis_results(with_factors(in, "1.0", "1.0"), "", "job.in", "job.cpt", true);
+    const torva::Results halved = torva::run_analysis_results(with_factors(in, "1.0", "0.5"), "", "job.in", "job.cpt", true);
     ASSERT_EQ(plain.result_code, 0);
     ASSERT_EQ(halved.result_code, 0);
     const torva::DesignOptions o{{30, 60}, 0, 0, 0};
