@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "load_test_cli.h"
+#include "torva/design.h"
 #include "torva/fields.h"
 #include "torva/html_report.h"
 #include "torva/output_files.h"
@@ -111,7 +112,8 @@ bool write_json(const torva::Results& r, const std::string& path, std::string& e
 
 std::vector<std::string> csv_file_names(bool srd) {
     std::vector<std::string> names = {"capacity.csv",  "driven_capacity.csv", "load_settlement.csv",
-                                      "load_distribution.csv", "tz_curves.csv", "tip_curve.csv", "tz_listing.csv"};
+                                      "load_distribution.csv", "tz_curves.csv", "tip_curve.csv", "tz_listing.csv",
+                                      "design_summary.csv"};
     if (srd) names.push_back("srd.csv");
     return names;
 }
@@ -172,6 +174,37 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
         int k = 0;
         for (const auto& p : r.tip_curve) o << ++k << fields_cells(torva::tip_curve_fields(), p) << "\n";
     };
+    // The design summary: a row per method at the tip and each --at, the
+    // design inputs on every row; empty cells where there is no value.
+    auto design = [&](std::ostream& o) {
+        const torva::DesignSummary d = torva::design_summary(r, r.design);
+        const std::string L = " [" + u.length + "]", F = " [" + u.force + "]";
+        auto cell = [](double v) { return std::isfinite(v) ? "," + num(v) : std::string(","); };
+        auto quoted = [](std::string t) {
+            for (char& c : t)
+                if (c == '"') c = '\'';
+            return ",\"" + t + "\"";
+        };
+        o << "method,method_name,point,penetration" << L << ",basis,skin_friction" << F
+          << ",end_bearing_or_self_weight" << F << ",capacity" << F << ",capacity_kind,ultimate_unfactored" << F
+          << ",plug_state,final_pile_distribution" << F << ",resistance" << F
+          << ",utilisation,verdict,governing,required_penetration" << L << ",largest" << F << ",largest_at" << L
+          << ",design_load" << F << ",safety_factor,resistance_factor,required" << F << ",resistance_kind,warning\n";
+        for (const auto& m : d.methods)
+            for (std::size_t k = 0; k < m.points.size(); ++k) {
+                const torva::DesignPoint& p = m.points[k];
+                o << m.key << quoted(m.display_name) << (k == 0 ? ",tip" : ",at") << cell(p.penetration) << ","
+                  << (p.driven ? "driven pile" : "final pile's distribution") << cell(p.skin_friction)
+                  << cell(p.end_bearing) << cell(p.ultimate) << "," << (m.factored ? "factored" : "ultimate")
+                  << cell(p.ultimate_unfactored) << "," << p.plug_state << cell(p.final_ultimate) << cell(p.resistance)
+                  << cell(p.utilisation) << "," << p.verdict << ","
+                  << (k < d.spread.size() ? d.spread[k].min_method : std::string()) << cell(m.required_penetration)
+                  << cell(m.largest) << cell(m.largest_at) << cell(d.basis.empty() ? NAN : r.design.design_load)
+                  << cell(d.basis == "allowable" ? (r.design.safety_factor > 0 ? r.design.safety_factor : 1.0) : NAN)
+                  << cell(d.basis == "design" ? r.design.resistance_factor : NAN)
+                  << cell(d.basis.empty() ? NAN : d.required) << "," << d.basis << quoted(m.warning) << "\n";
+            }
+    };
     // The soil resistance to driving, when it was asked for.
     auto srd = [&](std::ostream& o) {
         o << first_header(torva::srd_fields(), u) << "\n";
@@ -181,8 +214,8 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
     std::vector<std::pair<fs::path, std::function<void(std::ostream&)>>> files = {
         {d / names[0], capacity},          {d / names[1], driven}, {d / names[2], settlement},
         {d / names[3], distribution},      {d / names[4], curves(r.tz_curves)}, {d / names[5], tip},
-        {d / names[6], curves(r.tz_listing)}};
-    if (r.srd.computed) files.emplace_back(d / names[7], srd);
+        {d / names[6], curves(r.tz_listing)}, {d / names[7], design}};
+    if (r.srd.computed) files.emplace_back(d / names[8], srd);
     // A load test beside the run: its tables in the same folder, written with the rest or not at all.
     const std::vector<LoadTestTable> tests = load_test_tables(r);
     for (const LoadTestTable& t : tests)

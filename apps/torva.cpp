@@ -10,12 +10,14 @@
 //   torva study S.json    a grid or Monte Carlo study on every core: rows as CSV and .xlsx, an HTML summary
 // Exit status: 0 the run completed (check: the input can be analysed), 1 the
 // input cannot be analysed, 2 usage error.
+#include <sys/stat.h>
 #include <unistd.h>
 #if defined(__linux__)
 #include <sched.h>
 #endif
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -100,7 +102,7 @@ unsigned usable_cores() {
 
 struct RunArgs {
     std::string input, cpt, report, plot, csv, json, html, cpt_format, cpt_test, xlsx;
-    bool summary = false;        // the design summary on stderr
+    bool summary = false;        // the design summary on stdout (stderr when an output is stdout)
     torva::DesignOptions design;
     bool srd = false;            // the soil resistance to driving in the outputs that carry results
     torva::SrdOptions srd_options;
@@ -127,6 +129,21 @@ bool design_options_usable(const RunArgs& a) {
     if (refusal.empty()) return true;
     std::cerr << "torva: " << refusal << "\n";
     return false;
+}
+
+// The output names standard output ("-", /dev/stdout, or the file standard
+// output is redirected to).
+bool writes_stdout(const std::string& path) {
+    if (path.empty()) return false;
+    if (path == "-") return true;
+#ifdef _WIN32
+    return false;  // no inode to compare by
+#else
+    // By device and inode: std::filesystem::equivalent refuses pipes and terminals.
+    struct stat named {}, out {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(1, &out) == 0 && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+#endif
 }
 
 struct ImportArgs {
@@ -223,8 +240,9 @@ int do_run(const RunArgs& a) {
     files.plot = a.plot.empty() ? fs::path(in).replace_extension(".plt").string() : a.plot;
     files.cpt_format = a.cpt_format;
     files.cpt_test = a.cpt_test;
-    // The driven capacity only for the outputs that read it; the report and
-    // plot data file alone need none of it.
+    // The driven capacity only for the outputs that read it (the design
+    // summary's one basis among them); the report and plot data file alone
+    // need none of it.
     files.driven_capacity = !a.json.empty() || !a.csv.empty() || !a.html.empty() || !a.xlsx.empty() || a.summary;
     // One analysis at a time: it may have every core this process may use.
     files.threads = usable_cores() - 1;
@@ -271,6 +289,14 @@ int do_run(const RunArgs& a) {
     const torva::Results& r = run.results;
     if (progress) std::cerr << "\r\033[K" << std::flush;  // the progress line is cleared
     std::cerr << errors.str();
+    // Design options the results cannot answer (a factor on factored
+    // resistances, a penetration between printed rows) are refused before any
+    // output is written.
+    if (r.result_code == 0)
+        if (const std::string refusal = torva::design_refusal(r, r.design); !refusal.empty()) {
+            std::cerr << "torva: " << refusal << "\n";
+            return EXIT_USAGE;
+        }
 
     std::string html_error;
     const bool html_ok = a.html.empty() || torva_cli::write_html(r, run.report, a.html, html_error);
@@ -288,7 +314,12 @@ int do_run(const RunArgs& a) {
         return 1;
     }
     if (!html_ok) return 1;
-    if (a.summary) std::cerr << torva::design_summary_text(torva::design_summary(r, r.design), r);
+    if (a.summary) {
+        // Standard output, unless an output of the run goes there.
+        const bool stdout_taken = writes_stdout(a.json) || writes_stdout(a.html) || writes_stdout(a.xlsx) ||
+                                  writes_stdout(files.report) || writes_stdout(files.plot);
+        (stdout_taken ? std::cerr : std::cout) << torva::design_summary_text(torva::design_summary(r, r.design), r);
+    }
     std::cerr << torva_cli::load_test_summary(r);
     std::string error;
     if (!a.json.empty() && !torva_cli::write_json(r, a.json, error)) {
@@ -372,18 +403,33 @@ int main(int argc, char** argv) {
     run->add_option("--xlsx", ra.xlsx,
                     "Write the results as an Excel workbook: summary, input, one sheet per method, "
                     "load-settlement, load distribution, t-z curves");
-    run->add_flag("--summary", ra.summary,
-                  "Print the design summary on stderr: per method at the tip (and --at), the spread, and with "
-                  "--design-load the resistance, utilisation and the penetration reaching the required capacity");
-    // The design options are checked as input items are, once the input is
-    // read and before it is analysed (check_design_options).
-    auto* at = run->add_option("--at", ra.design.at, "A penetration for the design summary besides the tip (repeatable)");
-    auto* dl = run->add_option("--design-load", ra.design.design_load, "Design load Q for the design summary (force unit)");
-    auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
-                               "Safety factor F (1 or more): allowable resistance = capacity / F");
-    auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
-                               "Resistance factor phi (over 0, at most 1): design resistance = phi x capacity");
-    sf->excludes(rf);
+    // The design options, the same for run and html; their values are checked
+    // as input items are, once the input is read and before it is analysed
+    // (check_design_options).
+    auto design_options = [](CLI::App* run, RunArgs& ra) {
+        run->add_flag("--summary", ra.summary,
+                      "Print the design summary on stdout (stderr when an output is stdout): per method at the tip (and "
+                      "--at), the spread, and with --design-load the resistance, utilisation, pass or fail, the governing "
+                      "method and the penetration from which every deeper printed row reaches the required capacity");
+        auto* at = run->add_option("--at", ra.design.at,
+                                   "A printed penetration for the design summary besides the tip (repeatable)");
+        auto* dl = run->add_option("--design-load", ra.design.design_load,
+                                   "Design load Q for the design summary (force unit)");
+        auto* sf = run->add_option("--safety-factor", ra.design.safety_factor,
+                                   "Safety factor F (1 or more): allowable resistance = capacity / F");
+        auto* rf = run->add_option("--resistance-factor", ra.design.resistance_factor,
+                                   "Resistance factor phi (over 0, at most 1): design resistance = phi x capacity");
+        sf->excludes(rf);
+        return std::array<CLI::Option*, 4>{at, dl, sf, rf};
+    };
+    // Which design options were given at all: bits --at, --design-load,
+    // --safety-factor, --resistance-factor (a zero given is refused as a value).
+    auto given = [](const std::array<CLI::Option*, 4>& o) {
+        unsigned bits = 0;
+        for (std::size_t k = 0; k < o.size(); ++k) bits |= (o[k]->count() > 0 ? 1u : 0u) << k;
+        return bits;
+    };
+    const std::array<CLI::Option*, 4> run_design = design_options(run, ra);
     run->add_flag("--srd", ra.srd,
                   "Add the soil resistance to driving (from the cone, with friction fatigue) to the JSON, CSV "
                   "(srd.csv), HTML and workbook outputs");
@@ -429,6 +475,7 @@ int main(int argc, char** argv) {
     html->add_option("--cpt-format", ha.cpt_format, "Read the CPT data file as: auto (default), table, gef, ags4, csv");
     html->add_option("--test", ha.cpt_test, "The test to read from an AGS4 file holding several");
     load_test_options(html, ha.load_test);
+    const std::array<CLI::Option*, 4> html_design = design_options(html, ha);
 
     std::string check_input, check_cpt, check_format, check_test, check_load_test;
     CLI::App* check = app.add_subcommand("check", "Read and validate an input data file (or a study file) without analysing it");
@@ -487,7 +534,8 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    ra.design_given = (at->count() > 0) | (dl->count() > 0) << 1 | (sf->count() > 0) << 2 | (rf->count() > 0) << 3;
+    ra.design_given = given(run_design);
+    ha.design_given = given(html_design);
     try {
         if (*run) return do_run(ra);
         if (*check) return do_check(check_input, check_cpt, check_format, check_test, check_load_test);

@@ -97,26 +97,65 @@ void build(lxw_workbook* wb, const torva::Results& r) {
             s.text(1, n);
             s.next();
         }
-        s.skip();
+        // The design inputs beside the check they decide.
         const torva::DesignSummary d = torva::design_summary(r, r.design);
-        s.header({"method", with("penetration", u.length), with("skin friction", u.force), with("end bearing", u.force),
-                  with(cap, u.force), "plug state", with("resistance", u.force), "utilisation",
-                  with("penetration reaching the required capacity", u.length)});
+        const torva::DesignOptions& o = r.design;
+        auto fact = [&](const std::string& name, double v, const std::string& text) {
+            s.text(0, name);
+            if (text.empty()) s.number(1, v);
+            else s.text(1, text);
+            s.next();
+        };
+        if (!d.basis.empty()) {
+            fact(with("design load", u.force), o.design_load, "");
+            if (d.basis == "design") fact("resistance factor", o.resistance_factor, "");
+            else if (d.basis == "allowable") fact("safety factor", o.safety_factor > 0 ? o.safety_factor : 1.0, "");
+            fact("resistance", 0,
+                 d.basis == "design"      ? "design: resistance factor x capacity"
+                 : d.basis == "factored" ? "the factored resistance (LRFD factors applied)"
+                                         : "allowable: capacity / safety factor");
+            fact(with((std::string("required ") + cap).c_str(), u.force), d.required, "");
+        }
+        if (!d.load_transfer_method.empty()) fact("load-settlement analysis by", 0, d.load_transfer_method);
+        for (const auto& m : d.methods)
+            if (!m.warning.empty()) fact("warning", 0, m.warning);
+        s.skip();
+        const std::string end = r.tension ? "self weight" : "end bearing";
+        s.header({"method", "basis", with("penetration", u.length), with("skin friction", u.force),
+                  with(end.c_str(), u.force), with(cap, u.force), with("unfactored capacity", u.force), "plug state",
+                  with("final pile's distribution", u.force), with("resistance", u.force), "utilisation", "verdict",
+                  with("penetration from which every deeper row reaches the required capacity", u.length),
+                  with("largest capacity", u.force), with("largest capacity at", u.length)});
         for (const auto& m : d.methods)
             for (const auto& p : m.points) {
                 s.text(0, m.display_name);
-                s.number(1, p.penetration);
-                s.number(2, p.skin_friction);
-                s.number(3, p.end_bearing);
-                s.number(4, p.ultimate);
-                s.text(5, p.plug_state);
-                s.number(6, p.resistance);
-                s.number(7, p.utilisation);
-                s.number(8, m.required_penetration);
+                s.text(1, p.driven ? "driven pile" : "final pile's distribution");
+                s.number(2, p.penetration);
+                s.number(3, p.skin_friction);
+                s.number(4, p.end_bearing);
+                s.number(5, p.ultimate);
+                s.number(6, p.ultimate_unfactored);
+                s.text(7, p.plug_state);
+                s.number(8, p.final_ultimate);
+                s.number(9, p.resistance);
+                s.number(10, p.utilisation);
+                s.text(11, p.verdict);
+                s.number(12, m.required_penetration);
+                s.number(13, m.largest);
+                s.number(14, m.largest_at);
                 s.next();
             }
+        s.skip();
+        s.header({with("penetration", u.length), "governing (lowest) method", with(cap, u.force), "verdict"});
+        for (const auto& sp : d.spread) {
+            s.number(0, sp.penetration);
+            s.text(1, sp.min_method);
+            s.number(2, sp.min);
+            s.text(3, sp.verdict);
+            s.next();
+        }
         worksheet_set_column(s.ws(), 0, 0, 22, nullptr);
-        worksheet_set_column(s.ws(), 1, 8, 16, nullptr);
+        worksheet_set_column(s.ws(), 1, 14, 16, nullptr);
     }
     // Input: the pile and the soil data points as given.
     {

@@ -157,6 +157,32 @@
     (doc.tip_curve || []).forEach(function (p, k) { lines.push([k + 1, num(p.tip_load), num(p.tip_movement)].join(',')); });
     files['tip_curve.csv'] = lines;
     files['tz_listing.csv'] = curves(doc.tz_listing);
+    // The design summary, as the command writes it from the same document.
+    var ds = doc.design_summary || {};
+    var L = ' [' + (u.penetration || '') + ']', F = ' [' + (u.ultimate || '') + ']';
+    var cell = function (v) { return v === null || v === undefined ? ',' : ',' + num(v); };
+    var quoted = function (t) { return ',"' + String(t || '').replace(/"/g, "'") + '"'; };
+    var o = ds.options || {};
+    lines = ['method,method_name,point,penetration' + L + ',basis,skin_friction' + F + ',end_bearing_or_self_weight' + F +
+             ',capacity' + F + ',capacity_kind,ultimate_unfactored' + F + ',plug_state,final_pile_distribution' + F +
+             ',resistance' + F + ',utilisation,verdict,governing,required_penetration' + L + ',largest' + F +
+             ',largest_at' + L + ',design_load' + F + ',safety_factor,resistance_factor,required' + F +
+             ',resistance_kind,warning'];
+    (ds.methods || []).forEach(function (m) {
+      m.points.forEach(function (p, k) {
+        var sp = (ds.spread || [])[k] || {};
+        lines.push(m.key + quoted(m.display_name) + (k === 0 ? ',tip' : ',at') + cell(p.penetration) + ',' +
+                   (p.driven ? 'driven pile' : "final pile's distribution") + cell(p.skin_friction) + cell(p.end_bearing) +
+                   cell(p.ultimate) + ',' + (m.factored ? 'factored' : 'ultimate') + cell(p.ultimate_unfactored) + ',' +
+                   (p.plug_state || '') + cell(p.final_ultimate) + cell(p.resistance) + cell(p.utilisation) + ',' +
+                   (p.verdict || '') + ',' + (sp.min_method || '') + cell(m.required_penetration) + cell(m.largest) +
+                   cell(m.largest_at) + cell(ds.basis ? o.design_load : null) +
+                   cell(ds.basis === 'allowable' ? (o.safety_factor > 0 ? o.safety_factor : 1) : null) +
+                   cell(ds.basis === 'design' ? o.resistance_factor : null) + cell(ds.basis ? ds.required : null) + ',' +
+                   (ds.basis || '') + quoted(m.warning));
+      });
+    });
+    files['design_summary.csv'] = lines;
     Object.keys(files).forEach(function (k) { files[k] = files[k].join('\n') + '\n'; });
     return files;
   }
@@ -228,7 +254,9 @@
     var root = $('torva-report-root');
     root.textContent = '';
     var summary = global.TorvaReport.render(root, doc, reportText);
-    if (outputs.resultCode === 0) setStatus('Analysis complete (engine ' + engine.version() + ').', false);
+    var refusal = (doc.design_summary || {}).refusal;
+    if (outputs.resultCode === 0 && refusal) setStatus('Analysis complete; the design check was not made: ' + refusal, true);
+    else if (outputs.resultCode === 0) setStatus('Analysis complete (engine ' + engine.version() + ').', false);
     else setStatus('The analysis stopped: ' + (doc.stop_message || 'see the report'), true);
     showDownloads(outputs, doc);
     return { outputs: outputs, doc: doc, summary: summary };
@@ -464,22 +492,38 @@
       else r.problems = r.problems.concat(checkCharts(state.lastRun.summary));
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     // The design check takes the command's inputs: Q = 300 with F = 2.5 needs
-    // 750; the summary holds the tip and the penetration asked for.
+    // 750; the summary holds the tip and the printed penetration asked for,
+    // each with a verdict, and the governing method. A penetration between
+    // printed rows is refused, naming the rows around it.
     chain = chain.then(function () {
       var r = { name: 'design check inputs', problems: [] };
       results.push(r);
+      var rows = ((state.lastRun.doc.methods || [])[0] || {}).rows || [];
+      if (rows.length < 3) { r.problems.push('the form input has too few rows for the design check'); return; }
+      var z = rows[1].penetration, between = (rows[1].penetration + rows[2].penetration) / 2;
       $('design-load').value = '300';
       $('safety-factor').value = '2.5';
-      $('design-at').value = '10';
+      $('design-at').value = String(z);
       state.lastRun = null;
       $('form-run').click();
       var ds = state.lastRun.doc.design_summary || {};
       if (ds.basis !== 'allowable' || ds.required !== 750) r.problems.push('design summary ' + ds.basis + ' ' + ds.required);
       (ds.methods || []).forEach(function (m) {
-        if (m.points.length !== 2 || m.points[1].penetration !== 10) r.problems.push(m.key + ': points ' + JSON.stringify(m.points));
+        if (m.points.length !== 2 || m.points[1].penetration !== z) r.problems.push(m.key + ': points ' + JSON.stringify(m.points));
+        m.points.forEach(function (p) {
+          if (p.verdict !== (p.utilisation <= 1 ? 'pass' : 'fail')) r.problems.push(m.key + ': verdict ' + p.verdict);
+        });
       });
       if (!(ds.methods || []).length) r.problems.push('no method in the design summary');
       if (!$('torva-summary-reach')) r.problems.push('the page shows no penetration reaching the required capacity');
+      var g = $('torva-summary-governing-0');
+      if (!g || g.textContent.indexOf(ds.spread[0].governing) < 0) r.problems.push('the page names no governing method');
+      $('design-at').value = String(between);
+      state.lastRun = null;
+      $('form-run').click();
+      var refused = state.lastRun.doc.design_summary || {};
+      if ((refused.refusal || '').indexOf('the nearest are') < 0 || !$('torva-summary-refusal'))
+        r.problems.push('a penetration between printed rows is not refused: ' + JSON.stringify(refused.refusal));
       ['design-load', 'safety-factor', 'design-at'].forEach(function (id) { $(id).value = ''; });
     }).catch(function (e) { results[results.length - 1].problems.push('exception: ' + (e && e.stack || e)); });
     // Design inputs the summary cannot use stop the run before it analyses,

@@ -1,8 +1,15 @@
 // The design summary of one analysis: per method the capacity at the tip and
-// at any penetration asked for, the spread between the methods and, given a
-// design load with a safety factor or a resistance factor, the allowable or
-// design resistance, its utilisation and the shallowest penetration where
-// each method reaches the required capacity.
+// at any printed penetration asked for, the spread between the methods and,
+// given a design load with a safety factor or a resistance factor, the
+// allowable or design resistance, its utilisation, a pass or fail, the
+// governing method and the shallowest printed penetration from which every
+// deeper row reaches the required capacity.
+//
+// One basis: where a method has a driven series, every capacity here is that
+// of the pile driven to the penetration (the final pile's distribution, the
+// table's row, stands beside it, labelled as such). Without a driven series
+// (not asked for), the table's row is the basis and `MethodDesign::driven` is
+// false.
 #pragma once
 
 #include <string>
@@ -15,39 +22,61 @@ namespace torva {
 
 // DesignOptions (what the summary is asked for) is in torva/results.h.
 
-// One method at one penetration. Values are NaN where the penetration lies
-// outside the method's table.
+// One method at one printed penetration. Values are NaN where the penetration
+// lies outside the method's table.
 struct DesignPoint {
     double penetration = 0;
-    bool inside = false;             // within the rows of the table
-    double skin_friction = 0;        // linear between the two rows around it
-    double end_bearing = 0;
+    bool inside = false;             // a printed row of the table
+    bool driven = false;             // the values are the driven pile's (false: the table row's, no driven value)
+    double skin_friction = 0;        // of the basis: the pile driven to this penetration
+    double end_bearing = 0;          // end bearing (compression) or the pile's self weight (tension)
     double ultimate = 0;             // a factored resistance when the method's table is factored
-    std::string plug_state;          // of the row nearest to it
-    double resistance = 0;           // allowable (capacity / F) or design (phi x capacity); NaN without Q
+    // Before the LRFD factors; NaN where they cannot be computed (a side factor
+    // other than 1). Equal to the values above for an unfactored method.
+    double end_bearing_unfactored = 0;
+    double ultimate_unfactored = 0;
+    std::string plug_state;          // of the basis
+    double final_ultimate = 0;       // the final pile's distribution: the table's row at this penetration
+    double resistance = 0;           // allowable (capacity / F), design (phi x capacity) or factored; NaN without Q
     double utilisation = 0;          // Q / resistance; NaN without Q
+    std::string verdict;             // "pass" (utilisation <= 1), "fail", or "" without Q
 };
 
 struct MethodDesign {
     std::string key, display_name;
     bool factored = false;
+    bool tension = false;              // end_bearing holds the self weight
+    bool driven = false;               // the method has a driven series: the basis is the driven pile
     std::vector<DesignPoint> points;   // the tip first, then the penetrations asked for
-    double required_penetration = 0;   // shallowest penetration where the pile driven to it reaches the
-                                       // required capacity (driven-capacity series; NaN: none)
+    // Shallowest printed penetration (above 0) from which every deeper printed
+    // row reaches the required capacity; NaN: the tip row falls short.
+    double required_penetration = 0;
+    // Where the capacity first reaches the requirement and, when it falls
+    // below it again deeper, the printed rows falling short (from, to) and the
+    // least capacity among them; NaN where there is none.
+    double first_reached = 0;
+    double short_from = 0, short_to = 0, short_least = 0, short_least_at = 0;
+    double largest = 0, largest_at = 0;  // the largest capacity over the printed rows below penetration 0
+    std::string warning;                  // the false early crossing as a sentence; empty otherwise
 };
 
-// Spread of the methods at one penetration.
+// Spread of the methods at one penetration, and the governing (lowest) method.
 struct DesignSpread {
     double penetration = 0;
     int count = 0;                     // methods with a value there
-    double min = 0, max = 0, mean = 0; // of the ultimate capacities
-    std::string min_method, max_method;
+    double min = 0, max = 0, mean = 0; // of the capacities (the basis)
+    std::string min_method, max_method;  // min_method governs
+    std::string verdict;               // the governing method's: "pass", "fail" or "" without Q
 };
 
 struct DesignSummary {
     DesignOptions options;
-    std::string basis;        // "allowable" (safety factor), "design" (resistance factor) or "" (no design load)
-    double required = 0;      // capacity needed: Q x F or Q / phi; 0 without a design load
+    // "allowable" (safety factor, or F = 1 given the design load alone),
+    // "design" (resistance factor), "factored" (LRFD-factored tables checked
+    // against the design load alone) or "" (no design load).
+    std::string basis;
+    double required = 0;      // capacity needed: Q x F, Q / phi or Q; 0 without a design load
+    std::string load_transfer_method;  // the method the load-settlement analysis used; empty: none
     std::vector<MethodDesign> methods;
     std::vector<DesignSpread> spread;  // the tip first, then the penetrations asked for
 };
@@ -82,8 +111,14 @@ extern const DesignOptionNames COMMAND_OPTION_NAMES;
 std::string check_design_options(const DesignOptions& options, const DesignPile& pile, const DesignOptionNames& names,
                                  unsigned given_zero = 0);
 
-// The summary of `results` for `options`. The tip is the deepest row of each
-// method's table.
+// Why `options` cannot be summarised for `results`; empty when they can. A
+// safety or resistance factor on LRFD-factored capacities is refused (the
+// factors are in the capacities already), and so is a penetration between
+// printed rows (the driven pile has a capacity at printed rows only).
+std::string design_refusal(const Results& results, const DesignOptions& options);
+
+// The summary of `results` for `options` (which `design_refusal` accepts).
+// The tip is the deepest row of each method's table.
 DesignSummary design_summary(const Results& results, const DesignOptions& options);
 
 // The summary as plain text lines for a terminal.

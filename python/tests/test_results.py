@@ -152,19 +152,22 @@ def test_design_options_refused_naming_the_argument(kw, says):
         r.design_summary(**kw)
 
 
-@pytest.mark.parametrize("options", [
-    ["--at", "50"],
-    ["--at", "50", "--at", "90", "--design-load", "300", "--safety-factor", "2.5"],
-    ["--design-load", "300", "--resistance-factor", "0.45"],
-], ids=["at", "safety-factor", "resistance-factor"])
-def test_design_summary_equals_the_command(options, command, tmp_path, monkeypatch):
-    job = ROOT / "examples" / "steel_pipe_english"
+@pytest.mark.parametrize("job,options", [
+    ("examples/steel_pipe_english", ["--at", "50"]),
+    ("examples/steel_pipe_english", ["--at", "50", "--at", "90", "--design-load", "300", "--safety-factor", "2.5"]),
+    ("examples/steel_pipe_english", ["--design-load", "300", "--resistance-factor", "0.45"]),
+    # The driven pile differs from the table (friction fatigue, z/L) and the
+    # user method's capacity falls below the requirement again.
+    ("tests/golden/offshore_pipe_cpt_si", ["--at", "20", "--design-load", "10500", "--resistance-factor", "0.7"]),
+], ids=["at", "safety-factor", "resistance-factor", "driven-differs"])
+def test_design_summary_equals_the_command(job, options, command, tmp_path, monkeypatch):
+    job = ROOT / job
     work = tmp_path / "case"
     shutil.copytree(job, work)
     proc = subprocess.run([str(command), "run", "job.in", "--json", "job.json", "--summary", *options], cwd=work,
                           capture_output=True, text=True, timeout=120)
     assert proc.returncode == 0, proc.stderr
-    assert "Design summary" in proc.stderr
+    assert "Design summary" in proc.stdout and "Design summary" not in proc.stderr
     want = json.loads((work / "job.json").read_text(encoding="utf-8"))["design_summary"]
     kw = {"at": [float(v) for k, v in zip(options, options[1:]) if k == "--at"]}
     for flag, name in (("--design-load", "design_load"), ("--safety-factor", "safety_factor"),
@@ -173,6 +176,18 @@ def test_design_summary_equals_the_command(options, command, tmp_path, monkeypat
             kw[name] = float(options[options.index(flag) + 1])
     got = torva.run(str(work / "job.in")).design_summary(**kw)
     assert got == want
+
+
+def test_design_summary_refuses_as_the_command(command, tmp_path):
+    """An at between printed rows is refused with the command's reason."""
+    work = tmp_path / "case"
+    shutil.copytree(ROOT / "examples" / "steel_pipe_english", work)
+    proc = subprocess.run([str(command), "run", "job.in", "--at", "11"], cwd=work, capture_output=True, text=True,
+                          timeout=120)
+    assert proc.returncode == 2
+    assert "the nearest are 10.00 and 12.00 ft" in proc.stderr
+    with pytest.raises(ValueError, match="the nearest are 10.00 and 12.00 ft"):
+        torva.run(str(work / "job.in")).design_summary(at=[11])
 
 
 def test_report_and_driven_series_come_from_the_input_as_first_read(tmp_path):

@@ -57,11 +57,18 @@ def check_against_json(path, doc):
     assert len(rows) == sum(len(d["segments"]) for d in doc["load_distribution"])
     # The design summary rows: one per method and penetration asked for.
     summary = wb["Summary"]
-    design = [r for r in summary.iter_rows(values_only=True) if r[0] in names and isinstance(r[1], (int, float))]
+    design = [r for r in summary.iter_rows(values_only=True) if r[0] in names and isinstance(r[2], (int, float))]
     want = [(m["display_name"], p) for m in doc["design_summary"]["methods"] for p in m["points"]]
     assert len(design) == len(want)
     for got, (name, p) in zip(design, want):
-        assert got[0] == name and close(got[4], p["ultimate"]) and close(got[7], p["utilisation"])
+        assert got[0] == name and close(got[5], p["ultimate"]) and close(got[10], p["utilisation"])
+        assert got[11] == (p["verdict"] or None) and close(got[8], p["final_ultimate"])
+    # The design inputs are recorded beside the check.
+    facts = {r[0]: r[1] for r in summary.iter_rows(values_only=True) if r[0] and len(r) > 1}
+    ds = doc["design_summary"]
+    if ds["basis"]:
+        assert close(facts[f"design load [{units['ultimate']}]"], ds["options"]["design_load"])
+        assert facts["load-settlement analysis by"] == ds["load_transfer_method"]
     return wb
 
 

@@ -1,4 +1,4 @@
-// The design summary: capacities per method at chosen penetrations, their
+// The design summary: capacities per method at printed penetrations, their
 // spread, and the check of a design load against them.
 #include "torva/design.h"
 
@@ -12,42 +12,65 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
+// The report prints penetrations with two decimals: a penetration asked for
+// names a printed row when it rounds to it.
+constexpr double PRINTED_HALF_STEP = 0.005;
+
+// The row printed at `z`, or -1.
+long printed_row(const MethodResult& m, double z) {
+    for (std::size_t i = 0; i < m.rows.size(); ++i)
+        if (std::fabs(m.rows[i].penetration - z) <= PRINTED_HALF_STEP) return static_cast<long>(i);
+    return -1;
+}
+
+bool has_driven(const MethodResult& m, std::size_t i) { return i < m.driven.size() && m.driven[i].has_value; }
+
+// The capacity of the basis at row i: the pile driven to it where the series
+// has a value there, else the table's row.
+double capacity(const MethodResult& m, std::size_t i) {
+    return has_driven(m, i) ? m.driven[i].ultimate : m.rows[i].ultimate;
+}
+
 DesignPoint point_at(const MethodResult& m, double z) {
     DesignPoint p;
     p.penetration = z;
-    p.skin_friction = p.end_bearing = p.ultimate = p.resistance = p.utilisation = NaN;
-    const auto& rows = m.rows;
-    if (rows.empty() || z < rows.front().penetration || z > rows.back().penetration) return p;
-    std::size_t k = 0;
-    while (k + 1 < rows.size() && rows[k + 1].penetration < z) ++k;
-    const CapacityRow& a = rows[k];
-    const CapacityRow& b = k + 1 < rows.size() ? rows[k + 1] : rows[k];
-    const double span = b.penetration - a.penetration;
-    const double t = span > 0 ? (z - a.penetration) / span : 0.0;
-    auto lerp = [t](double x, double y) { return x + (y - x) * t; };
+    p.skin_friction = p.end_bearing = p.ultimate = p.end_bearing_unfactored = p.ultimate_unfactored =
+        p.final_ultimate = p.resistance = p.utilisation = NaN;
+    const long k = printed_row(m, z);
+    if (k < 0) return p;
+    const CapacityRow& row = m.rows[static_cast<std::size_t>(k)];
+    p.penetration = row.penetration;
     p.inside = true;
-    p.skin_friction = lerp(a.skin_friction, b.skin_friction);
-    p.end_bearing = lerp(a.end_bearing, b.end_bearing);
-    p.ultimate = lerp(a.ultimate, b.ultimate);
-    p.plug_state = t <= 0.5 ? a.plug_state : b.plug_state;
-    return p;
-}
-
-// The shallowest penetration where the capacity of the pile driven to it
-// first reaches `need`, linear between the rows around it. A row without a
-// driven value (the first, or a shortened pile that stops) takes the table's.
-double reach(const MethodResult& m, double need) {
-    const auto& rows = m.rows;
-    auto capacity = [&](std::size_t i) {
-        return i < m.driven.size() && m.driven[i].has_value ? m.driven[i].ultimate : rows[i].ultimate;
-    };
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (capacity(i) < need) continue;
-        if (i == 0) return rows[0].penetration;
-        const double ua = capacity(i - 1), ub = capacity(i);
-        return rows[i - 1].penetration + (rows[i].penetration - rows[i - 1].penetration) * (need - ua) / (ub - ua);
+    p.final_ultimate = row.ultimate;
+    if (!has_driven(m, static_cast<std::size_t>(k))) {
+        p.skin_friction = row.skin_friction;
+        p.end_bearing = row.end_bearing;
+        p.ultimate = row.ultimate;
+        p.plug_state = row.plug_state;
+        p.end_bearing_unfactored = m.factored ? row.end_bearing_unfactored : row.end_bearing;
+        p.ultimate_unfactored = m.factored ? row.ultimate_unfactored : row.ultimate;
+        return p;
     }
-    return NaN;
+    const DrivenRow& d = m.driven[static_cast<std::size_t>(k)];
+    p.driven = true;
+    p.skin_friction = d.skin_friction;
+    p.end_bearing = d.end_bearing;
+    p.ultimate = d.ultimate;
+    p.plug_state = d.plug_state;
+    if (!m.factored) {
+        p.end_bearing_unfactored = d.end_bearing;
+        p.ultimate_unfactored = d.ultimate;
+    } else if (row.end_bearing_unfactored > 0 && std::isfinite(row.end_bearing_unfactored)) {
+        // The driven pile's tip sits in the same soil as the table row's, so
+        // the same bearing factor applies; without side factors the skin
+        // friction is unfactored itself.
+        p.end_bearing_unfactored = d.end_bearing * (row.end_bearing_unfactored / row.end_bearing);
+        if (std::isfinite(row.ultimate_unfactored)) p.ultimate_unfactored = d.skin_friction + p.end_bearing_unfactored;
+    } else if (row.end_bearing == 0 && std::isfinite(row.ultimate_unfactored)) {
+        p.end_bearing_unfactored = d.end_bearing;
+        p.ultimate_unfactored = d.ultimate;
+    }
+    return p;
 }
 
 std::string num(double v, int decimals) {
@@ -62,6 +85,42 @@ std::string readable(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.6g", v);
     return buf;
+}
+
+// Conservatively, the required penetration is a printed row from which every
+// deeper printed row holds the requirement; nothing is interpolated and the
+// row at penetration 0 (no embedded pile) never counts.
+void find_reach(const MethodResult& m, double need, MethodDesign& d, const std::string& length,
+                const std::string& force) {
+    d.required_penetration = d.first_reached = d.short_from = d.short_to = d.short_least = d.short_least_at = NaN;
+    d.largest = d.largest_at = NaN;
+    const auto& rows = m.rows;
+    std::size_t from = rows.size();
+    while (from > 0 && rows[from - 1].penetration > 0 && capacity(m, from - 1) >= need) --from;
+    if (from < rows.size()) d.required_penetration = rows[from].penetration;
+    std::size_t first = rows.size();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].penetration <= 0) continue;
+        const double c = capacity(m, i);
+        if (!(c <= d.largest)) d.largest = c, d.largest_at = rows[i].penetration;
+        if (first == rows.size() && c >= need) first = i;
+    }
+    if (first == rows.size()) return;
+    d.first_reached = rows[first].penetration;
+    for (std::size_t i = first; i < from; ++i) {
+        const double c = capacity(m, i);
+        if (c >= need) continue;
+        if (!std::isfinite(d.short_from)) d.short_from = rows[i].penetration;
+        d.short_to = rows[i].penetration;
+        if (!(c >= d.short_least)) d.short_least = c, d.short_least_at = rows[i].penetration;
+    }
+    if (std::isfinite(d.short_from))
+        d.warning = d.display_name + " first reaches the required " + num(need, 1) + " " + force + " at penetration " +
+                    num(d.first_reached, 2) + " " + length + ", then falls below it " +
+                    (d.short_from == d.short_to ? "at " + num(d.short_from, 2)
+                                                : "from " + num(d.short_from, 2) + " to " + num(d.short_to, 2)) +
+                    " " + length + " (least " + num(d.short_least, 1) + " " + force +
+                    " at " + num(d.short_least_at, 2) + " " + length + ")";
 }
 
 }  // namespace
@@ -123,22 +182,54 @@ std::string check_design_options(const DesignOptions& o, const DesignPile& pile,
     return {};
 }
 
+std::string design_refusal(const Results& r, const DesignOptions& o) {
+    bool factored = false;
+    for (const MethodResult& m : r.methods) factored = factored || m.factored;
+    if (factored && (o.safety_factor > 0 || o.resistance_factor > 0))
+        return std::string("the capacities are factored resistances (the soil profile's LRFD factors are applied): ") +
+               (o.safety_factor > 0 ? "--safety-factor" : "--resistance-factor") +
+               " would factor them twice; give the factored design load with --design-load alone, or set the "
+               "LRFD factors to 1 in the input to check ultimate capacities";
+    const std::string& L = r.units.length;
+    for (double z : o.at)
+        for (const MethodResult& m : r.methods) {
+            if (m.rows.empty() || printed_row(m, z) >= 0) continue;
+            if (z < m.rows.front().penetration || z > m.rows.back().penetration) continue;  // outside: no value
+            std::size_t k = 0;
+            while (k + 1 < m.rows.size() && m.rows[k + 1].penetration < z) ++k;
+            return "--at " + num(z, 2) + " " + L + ": no printed penetration there (" + m.display_name +
+                   "'s table); the capacity of the driven pile is known at printed penetrations only, the nearest are " +
+                   num(m.rows[k].penetration, 2) + " and " + num(m.rows[k + 1].penetration, 2) + " " + L;
+        }
+    return {};
+}
+
 DesignSummary design_summary(const Results& r, const DesignOptions& o) {
     DesignSummary s;
     s.options = o;
+    bool factored = false;
+    for (const MethodResult& m : r.methods) factored = factored || m.factored;
     const double q = o.design_load > 0 ? o.design_load : 0.0;
+    const double f = o.safety_factor > 0 ? o.safety_factor : 1.0;
     if (q > 0 && o.resistance_factor > 0) {
         s.basis = "design";
         s.required = q / o.resistance_factor;
+    } else if (q > 0 && factored && !(o.safety_factor > 0)) {
+        s.basis = "factored";
+        s.required = q;
     } else if (q > 0) {
         s.basis = "allowable";
-        s.required = q * (o.safety_factor > 0 ? o.safety_factor : 1.0);
+        s.required = q * f;
     }
+    for (const MethodResult& m : r.methods)
+        if (m.slot == r.load_transfer_method) s.load_transfer_method = m.display_name.empty() ? m.name : m.display_name;
     for (const MethodResult& m : r.methods) {
         MethodDesign d;
         d.key = m.key;
         d.display_name = m.display_name.empty() ? m.name : m.display_name;
         d.factored = m.factored;
+        d.tension = m.tension;
+        for (std::size_t i = 0; i < m.driven.size(); ++i) d.driven = d.driven || m.driven[i].has_value;
         std::vector<double> depths;
         if (!m.rows.empty()) depths.push_back(m.rows.back().penetration);
         for (double z : o.at) depths.push_back(z);
@@ -146,12 +237,20 @@ DesignSummary design_summary(const Results& r, const DesignOptions& o) {
             DesignPoint p = point_at(m, z);
             if (!s.basis.empty() && p.inside) {
                 p.resistance = s.basis == "design" ? o.resistance_factor * p.ultimate
-                                                   : p.ultimate / (o.safety_factor > 0 ? o.safety_factor : 1.0);
+                               : s.basis == "factored" ? p.ultimate
+                                                       : p.ultimate / f;
                 p.utilisation = p.resistance > 0 ? q / p.resistance : NaN;
+                // Pass in full precision: a utilisation printed as 1.000 may fail.
+                p.verdict = p.utilisation <= 1.0 ? "pass" : "fail";
             }
             d.points.push_back(p);
         }
-        d.required_penetration = s.basis.empty() ? NaN : reach(m, s.required);
+        if (s.basis.empty()) {
+            d.required_penetration = d.first_reached = d.short_from = d.short_to = d.short_least = NaN;
+            d.short_least_at = d.largest = d.largest_at = NaN;
+        } else {
+            find_reach(m, s.required, d, r.units.length, r.units.force);
+        }
         s.methods.push_back(std::move(d));
     }
     const std::size_t npoints = s.methods.empty() ? 0 : s.methods.front().points.size();
@@ -163,7 +262,7 @@ DesignSummary design_summary(const Results& r, const DesignOptions& o) {
         for (const MethodDesign& d : s.methods) {
             if (k >= d.points.size() || !d.points[k].inside) continue;
             const double u = d.points[k].ultimate;
-            if (sp.count == 0 || u < sp.min) sp.min = u, sp.min_method = d.display_name;
+            if (sp.count == 0 || u < sp.min) sp.min = u, sp.min_method = d.display_name, sp.verdict = d.points[k].verdict;
             if (sp.count == 0 || u > sp.max) sp.max = u, sp.max_method = d.display_name;
             sum += u;
             ++sp.count;
@@ -177,34 +276,70 @@ DesignSummary design_summary(const Results& r, const DesignOptions& o) {
 std::string design_summary_text(const DesignSummary& s, const Results& r) {
     const std::string& L = r.units.length;
     const std::string& F = r.units.force;
-    bool factored = false;
-    for (const auto& m : s.methods) factored = factored || m.factored;
-    const char* cap = factored ? "factored" : "ultimate";
+    bool factored = false, driven = false, tension = false, table_rows = false;
+    for (const auto& m : s.methods) {
+        factored = factored || m.factored;
+        driven = driven || m.driven;
+        tension = tension || m.tension;
+        for (const auto& p : m.points) table_rows = table_rows || (p.inside && !p.driven && m.driven);
+    }
+    const std::string cap = factored ? "factored" : "ultimate";
     std::string out = "Design summary (" + std::string(factored ? "factored resistances, LRFD factors applied" :
-                                                                  "ultimate capacities") + ")\n";
+                                                                  "ultimate capacities") +
+                      (driven ? ", of the pile driven to each penetration)\n"
+                              : ", the final pile's distribution: no driven series)\n");
+    if (!s.load_transfer_method.empty())
+        out += "  load-settlement analysis by " + s.load_transfer_method + "\n";
+    if (!s.basis.empty()) {
+        out += "  design load " + num(s.options.design_load, 1) + " " + F + ", " +
+               (s.basis == "design"     ? "resistance factor " + num(s.options.resistance_factor, 3)
+                : s.basis == "factored" ? std::string("against the factored resistance")
+                                        : "safety factor " + num(s.options.safety_factor > 0 ? s.options.safety_factor : 1.0, 3)) +
+               ": required " + cap + " capacity " + num(s.required, 1) + " " + F + "\n";
+    }
     const std::size_t npoints = s.methods.empty() ? 0 : s.methods.front().points.size();
+    const std::string end = tension ? "self weight" : "end";
     for (std::size_t k = 0; k < npoints; ++k) {
         const double z = s.methods.front().points[k].penetration;
         out += (k == 0 ? "  at the tip, penetration " : "  at penetration ") + num(z, 2) + " " + L + ":\n";
-        char line[256];
-        std::snprintf(line, sizeof line, "    %-16s %15s %15s %15s  %-8s", "method", ("skin [" + F + "]").c_str(),
-                      ("end [" + F + "]").c_str(), (std::string(cap) + " [" + F + "]").c_str(), "plug");
+        char line[320];
+        std::snprintf(line, sizeof line, "    %-16s %13s %17s %17s  %-8s", "method", ("skin [" + F + "]").c_str(),
+                      (end + " [" + F + "]").c_str(), (cap + " [" + F + "]").c_str(), "plug");
         out += line;
+        if (factored) {
+            std::snprintf(line, sizeof line, " %19s", ("unfactored [" + F + "]").c_str());
+            out += line;
+        }
+        if (driven) {
+            std::snprintf(line, sizeof line, " %19s", ("final pile [" + F + "]").c_str());
+            out += line;
+        }
         if (!s.basis.empty()) {
-            std::snprintf(line, sizeof line, " %17s %11s", (s.basis + " [" + F + "]").c_str(), "utilisation");
+            std::snprintf(line, sizeof line, " %17s %11s  %s",
+                          ((s.basis == "factored" ? std::string("design") : s.basis) + " [" + F + "]").c_str(),
+                          "utilisation", "verdict");
             out += line;
         }
         out += "\n";
         for (const auto& m : s.methods) {
             if (k >= m.points.size()) continue;
             const DesignPoint& p = m.points[k];
-            std::snprintf(line, sizeof line, "    %-16s %15s %15s %15s  %-8s", m.display_name.c_str(),
-                          num(p.skin_friction, 1).c_str(), num(p.end_bearing, 1).c_str(), num(p.ultimate, 1).c_str(),
+            std::snprintf(line, sizeof line, "    %-16s %13s %17s %17s  %-8s", m.display_name.c_str(),
+                          num(p.skin_friction, 1).c_str(), num(p.end_bearing, 1).c_str(),
+                          (num(p.ultimate, 1) + (p.inside && m.driven && !p.driven ? "*" : "")).c_str(),
                           p.inside ? (p.plug_state.empty() ? "-" : p.plug_state.c_str()) : "outside");
             out += line;
+            if (factored) {
+                std::snprintf(line, sizeof line, " %19s", num(p.ultimate_unfactored, 1).c_str());
+                out += line;
+            }
+            if (driven) {
+                std::snprintf(line, sizeof line, " %19s", num(p.final_ultimate, 1).c_str());
+                out += line;
+            }
             if (!s.basis.empty()) {
-                std::snprintf(line, sizeof line, " %17s %11s", num(p.resistance, 1).c_str(),
-                              num(p.utilisation, 3).c_str());
+                std::snprintf(line, sizeof line, " %17s %11s  %s", num(p.resistance, 1).c_str(),
+                              num(p.utilisation, 3).c_str(), p.verdict.empty() ? "-" : p.verdict.c_str());
                 out += line;
             }
             out += "\n";
@@ -213,18 +348,28 @@ std::string design_summary_text(const DesignSummary& s, const Results& r) {
         if (sp.count > 1)
             out += "    spread: " + num(sp.min, 1) + " (" + sp.min_method + ") to " + num(sp.max, 1) + " (" +
                    sp.max_method + ") " + F + ", mean " + num(sp.mean, 1) + " " + F + "\n";
+        if (sp.count > 0 && !s.basis.empty())
+            out += "    governing (lowest): " + sp.min_method + ", " + sp.verdict + "\n";
     }
+    if (tension) out += "  under tension the end column is the pile's self weight\n";
+    if (table_rows) out += "  * the final pile's distribution: the driven pile has no value at this penetration\n";
+    if (driven)
+        out += "  final pile: the final pile's distribution (its skin friction above the penetration plus the end "
+               "bearing there), for comparison\n";
+    if (factored) out += "  unfactored: before the LRFD factors; - where a side factor other than 1 applies\n";
     if (!s.basis.empty()) {
-        out += "  design load " + num(s.options.design_load, 1) + " " + F + ", " +
-               (s.basis == "design" ? "resistance factor " + num(s.options.resistance_factor, 3)
-                                    : "safety factor " + num(s.options.safety_factor > 0 ? s.options.safety_factor : 1.0, 3)) +
-               ": required " + cap + " capacity " + num(s.required, 1) + " " + F + "\n";
+        out += "  required " + cap + " capacity " + num(s.required, 1) + " " + F +
+               ", held at every printed penetration from:\n";
+        for (const auto& m : s.methods) {
+            out += "    " + m.display_name + ": ";
+            if (std::isfinite(m.required_penetration))
+                out += "penetration " + num(m.required_penetration, 2) + " " + L + "\n";
+            else
+                out += "not reached within " + num(m.points.empty() ? NaN : m.points.front().penetration, 2) + " " +
+                       L + "; largest " + num(m.largest, 1) + " " + F + " at " + num(m.largest_at, 2) + " " + L + "\n";
+        }
         for (const auto& m : s.methods)
-            out += "    " + m.display_name + ": " +
-                   (std::isfinite(m.required_penetration)
-                        ? "reached at penetration " + num(m.required_penetration, 2) + " " + L
-                        : std::string("not reached within the table")) +
-                   "\n";
+            if (!m.warning.empty()) out += "  warning: " + m.warning + "\n";
     }
     return out;
 }

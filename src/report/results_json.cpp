@@ -168,6 +168,67 @@ void write_object(JsonStream& w, std::vector<Member> members) {
     w.end_object();
 }
 
+// A number, or null where the run keeps none.
+json json_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+json design_summary_json(const DesignSummary& s) {
+    json methods = json::array();
+    for (const MethodDesign& m : s.methods) {
+        json points = json::array();
+        for (const DesignPoint& p : m.points)
+            points.push_back({{"penetration", p.penetration},
+                              {"inside", p.inside},
+                              {"driven", p.driven},
+                              {"skin_friction", json_or_null(p.skin_friction)},
+                              {"end_bearing", json_or_null(p.end_bearing)},
+                              {"ultimate", json_or_null(p.ultimate)},
+                              {"end_bearing_unfactored", json_or_null(p.end_bearing_unfactored)},
+                              {"ultimate_unfactored", json_or_null(p.ultimate_unfactored)},
+                              {"plug_state", p.plug_state},
+                              {"final_ultimate", json_or_null(p.final_ultimate)},
+                              {"resistance", json_or_null(p.resistance)},
+                              {"utilisation", json_or_null(p.utilisation)},
+                              {"verdict", p.verdict}});
+        methods.push_back({{"key", m.key},
+                           {"display_name", m.display_name},
+                           {"factored", m.factored},
+                           {"tension", m.tension},
+                           {"end_bearing_label", m.tension ? "self weight" : "end bearing"},
+                           {"basis", m.driven ? "driven pile" : "final pile's distribution"},
+                           {"points", points},
+                           {"required_penetration", json_or_null(m.required_penetration)},
+                           {"first_reached", json_or_null(m.first_reached)},
+                           {"short_from", json_or_null(m.short_from)},
+                           {"short_to", json_or_null(m.short_to)},
+                           {"short_least", json_or_null(m.short_least)},
+                           {"short_least_at", json_or_null(m.short_least_at)},
+                           {"largest", json_or_null(m.largest)},
+                           {"largest_at", json_or_null(m.largest_at)},
+                           {"warning", m.warning}});
+    }
+    json spread = json::array();
+    for (const DesignSpread& sp : s.spread)
+        spread.push_back({{"penetration", sp.penetration},
+                          {"count", sp.count},
+                          {"min", json_or_null(sp.min)},
+                          {"max", json_or_null(sp.max)},
+                          {"mean", json_or_null(sp.mean)},
+                          {"min_method", sp.min_method},
+                          {"max_method", sp.max_method},
+                          {"governing", sp.min_method},
+                          {"verdict", sp.verdict}});
+    json opts = {{"at", s.options.at},
+                 {"design_load", s.options.design_load},
+                 {"safety_factor", s.options.safety_factor},
+                 {"resistance_factor", s.options.resistance_factor}};
+    return {{"options", opts},
+            {"basis", s.basis},
+            {"required", s.required},
+            {"load_transfer_method", s.load_transfer_method},
+            {"methods", methods},
+            {"spread", spread}};
+}
+
 // The fields of a table in the order of their JSON keys, each with its key as
 // written, and the position of one member more (`extra`, a nested table) among
 // them: field -1 stands for it.
@@ -240,55 +301,6 @@ void write_curves(JsonStream& w, const std::vector<TzCurve>& curves) {
     w.end_array();
 }
 
-void write_design_summary(JsonStream& w, const DesignSummary& s) {
-    write_object(
-        w, {{"options",
-             [&] {
-                 w.value(json{{"at", s.options.at},
-                              {"design_load", s.options.design_load},
-                              {"safety_factor", s.options.safety_factor},
-                              {"resistance_factor", s.options.resistance_factor}});
-             }},
-            {"basis", [&] { w.value(s.basis); }},
-            {"required", [&] { w.value(s.required); }},
-            {"methods",
-             [&] {
-                 w.begin_array();
-                 for (const MethodDesign& m : s.methods)
-                     write_object(
-                         w, {{"key", [&] { w.value(m.key); }},
-                             {"display_name", [&] { w.value(m.display_name); }},
-                             {"factored", [&] { w.value(m.factored); }},
-                             {"points",
-                              [&] {
-                                  w.begin_array();
-                                  for (const DesignPoint& p : m.points)
-                                      write_object(w, {{"penetration", [&] { w.value(p.penetration); }},
-                                                       {"inside", [&] { w.value(p.inside); }},
-                                                       {"skin_friction", [&] { w.finite_or_null(p.skin_friction); }},
-                                                       {"end_bearing", [&] { w.finite_or_null(p.end_bearing); }},
-                                                       {"ultimate", [&] { w.finite_or_null(p.ultimate); }},
-                                                       {"plug_state", [&] { w.value(p.plug_state); }},
-                                                       {"resistance", [&] { w.finite_or_null(p.resistance); }},
-                                                       {"utilisation", [&] { w.finite_or_null(p.utilisation); }}});
-                                  w.end_array();
-                              }},
-                             {"required_penetration", [&] { w.finite_or_null(m.required_penetration); }}});
-                 w.end_array();
-             }},
-            {"spread", [&] {
-                 w.begin_array();
-                 for (const DesignSpread& sp : s.spread)
-                     write_object(w, {{"penetration", [&] { w.value(sp.penetration); }},
-                                      {"count", [&] { w.value(sp.count); }},
-                                      {"min", [&] { w.finite_or_null(sp.min); }},
-                                      {"max", [&] { w.finite_or_null(sp.max); }},
-                                      {"mean", [&] { w.finite_or_null(sp.mean); }},
-                                      {"min_method", [&] { w.value(sp.min_method); }},
-                                      {"max_method", [&] { w.value(sp.max_method); }}});
-                 w.end_array();
-             }}});
-}
 
 void write_methods(JsonStream& w, const std::vector<MethodResult>& methods) {
     const std::vector<Slot> capacity_order = key_order(w, capacity_fields());
@@ -376,6 +388,13 @@ std::string results_json(const Results& r) {
     }
     doc["warnings"] = warnings;
     add_input_summary_json(r, doc);
+    // Options the results cannot answer give no summary but the refusal (the
+    // command refuses them before writing; the web page shows it).
+    const std::string why = design_refusal(r, r.design);
+    DesignSummary refused;
+    refused.options = r.design;
+    doc["design_summary"] = design_summary_json(why.empty() ? design_summary(r, r.design) : refused);
+    doc["design_summary"]["refusal"] = why;
     add_cpt_json(r, doc);
     add_load_test_json(r, doc);
 
@@ -395,7 +414,6 @@ std::string results_json(const Results& r) {
         const json& value = it.value();
         members.push_back({it.key(), [&w, &value] { w.value(value); }});
     }
-    const DesignSummary design = design_summary(r, r.design);
     const std::vector<Slot> distribution_order = key_order(w, distribution_fields(), "segments");
     members.push_back({"methods", [&] { write_methods(w, r.methods); }});
     members.push_back({"load_settlement", [&] { write_table(w, settlement_fields(), r.load_settlement); }});
@@ -409,7 +427,6 @@ std::string results_json(const Results& r) {
     members.push_back({"tip_curve", [&] { write_table(w, tip_curve_fields(), r.tip_curve); }});
     members.push_back({"tz_curves", [&] { write_curves(w, r.tz_curves); }});
     members.push_back({"tz_listing", [&] { write_curves(w, r.tz_listing); }});
-    members.push_back({"design_summary", [&] { write_design_summary(w, design); }});
     // The soil resistance to driving, when it was asked for.
     if (r.srd.computed)
         members.push_back({"srd", [&] {

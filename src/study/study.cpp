@@ -281,6 +281,12 @@ bool apply(const StudyParameter& p, const Input& base, Input& in, double v, std:
         }
         return true;
     }
+    if (p.item == "penetration") {
+        // The pile's length below ground: the total length is the stickup (as
+        // the case has it, set before this) plus the penetration.
+        in.TL = in.PSL + (p.factor ? (base.TL - base.PSL) * v : v);
+        return true;
+    }
     if (p.item == "wall") {
         // The wall thickness sets the inside diameter from the outside one as
         // the case has it (a varied OD applies first when listed first).
@@ -445,7 +451,8 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
                 if (!p["item"].is_string()) throw StudyError(where + "\"item\" must name an input item");
                 sp.item = p["item"].get<std::string>();
                 double v;
-                if (sp.item != "wall" && !get_input_value(s.base, sp.item, v, err)) throw StudyError(where + err);
+                if (sp.item != "wall" && sp.item != "penetration" && !get_input_value(s.base, sp.item, v, err))
+                    throw StudyError(where + err);
             } else {
                 sp.soil_column = soil_column_of(p["soil_column"], where);
                 sp.from_depth = number(p, "from_depth", where);
@@ -549,16 +556,19 @@ StudyCase make_case(const Study& s, int64_t index) {
     c.label = "study case " + std::to_string(index) + ": " + values;
     c.base_name = s.base_path;
     c.cpt_name = s.cpt_path;
-    for (std::size_t k = 0; k < s.parameters.size(); ++k) {
-        std::string err;
-        const StudyParameter& p = s.parameters[k];
-        if (!apply(p, s.base, c.input, c.values[k], err)) {
-            const std::string record = input_item_record(s.base, p.item);
-            c.error = "input data file " + s.base_path + " (" + c.label + ")" + (record.empty() ? "" : ", " + record) +
-                      ", item " + p.item + ": " + err;
-            break;
+    // A penetration applies last, so that the total length follows a stickup
+    // varied in the same case whatever the order of the parameters.
+    for (const bool penetration : {false, true})
+        for (std::size_t k = 0; k < s.parameters.size() && c.error.empty(); ++k) {
+            const StudyParameter& p = s.parameters[k];
+            if ((p.item == "penetration") != penetration) continue;
+            std::string err;
+            if (!apply(p, s.base, c.input, c.values[k], err)) {
+                const std::string record = input_item_record(s.base, p.item);
+                c.error = "input data file " + s.base_path + " (" + c.label + ")" +
+                          (record.empty() ? "" : ", " + record) + ", item " + p.item + ": " + err;
+            }
         }
-    }
     return c;
 }
 
@@ -688,7 +698,7 @@ std::string parameter_unit(const Study& s, const StudyParameter& p) {
             default: return "";
         }
     }
-    if (it == "TL" || it == "PSL" || it == "ZFL" || it == "DZ" || it == "PROFILE_DEPTH" || it == "ENH_LEN" ||
+    if (it == "TL" || it == "penetration" || it == "PSL" || it == "ZFL" || it == "DZ" || it == "PROFILE_DEPTH" || it == "ENH_LEN" ||
         it == "CRIT_DEPTH" || starts("SOIL_Z") || starts("TZ_DEPTH") || starts("AREA_DIST") || starts("CPT_Z"))
         return len;
     if (it == "OD" || it == "ID" || it == "wall" || it == "ENH_ID" || it == "PERIMETER") return dia;

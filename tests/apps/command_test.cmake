@@ -9,6 +9,7 @@ function(expect_exit code)
     message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${code}\nstdout: ${out}\nstderr: ${err}")
   endif()
   set(last_err "${err}" PARENT_SCOPE)
+  set(last_out "${out}" PARENT_SCOPE)
 endfunction()
 
 function(expect_in text what)
@@ -374,7 +375,7 @@ file(READ ${WORK}/job.in job_text)
 string(REPLACE " 0.0 0.0 1.0 1.0 0.0 0.0 0.0" " 0.0 0.0 0.8 0.8 0.0 0.0 0.0" lrfd_text "${job_text}")
 file(WRITE ${WORK}/lrfd.in "${lrfd_text}")
 expect_exit(0 ${TORVA} run lrfd.in --cpt job.cpt --summary --design-load 300)
-expect_in("${last_err}" "factored resistances")
+expect_in("${last_out}" "factored resistances")
 
 # A JSON input says what it does not use: an unknown key with the nearest
 # known name, a repeated key; a Latin-1 title cannot become JSON.
@@ -512,6 +513,24 @@ file(COPY_FILE ${WORK}/load_test.csv ${WORK}/cal/x_cases.csv)
 file(WRITE ${WORK}/cal/x.json "{\"cases\": [{\"input\": \"../job.in\", \"load_test\": \"x_cases.csv\"}]}")
 expect_exit(1 ${TORVA} calibrate cal/x.json)
 expect_in("${last_err}" "load-test file of case x_cases")
+# The design summary goes to standard output (standard error when an output is
+# standard output); an --at between printed rows is refused before any output
+# is written; torva html takes the same design options.
+file(REMOVE ${WORK}/job.html)
+expect_exit(0 ${TORVA} run job.in --summary --design-load 300 --safety-factor 2.5 --at 10)
+expect_in("${last_out}" "governing (lowest): USACE, pass")
+expect_in("${last_out}" "required ultimate capacity 750.0 kN, held at every printed penetration from:")
+expect_exit(0 ${TORVA} run job.in --summary --json /dev/stdout)
+expect_in("${last_err}" "Design summary (ultimate capacities, of the pile driven to each penetration)")
+expect_exit(2 ${TORVA} run job.in --at 10.5 --json at.json --html at.html)
+expect_in("${last_err}" "--at 10.50 m: no printed penetration there")
+expect_in("${last_err}" "the nearest are 10.00 and 11.00 m")
+if(EXISTS ${WORK}/at.json OR EXISTS ${WORK}/at.html)
+  message(FATAL_ERROR "a refused design option left JSON or HTML behind")
+endif()
+expect_exit(0 ${TORVA} html job.in --design-load 300 --resistance-factor 0.5 --at 10)
+file(READ ${WORK}/job.html page)
+expect_in("${page}" "\"resistance_factor\": 0.5")
 
 # Without names.dat the command keeps the front end's behaviour: ITORVA(2) stops.
 expect_exit(1 ${TORVA})

@@ -96,6 +96,26 @@ TEST(Study, GridRowsEqualSeparateSingleRuns) {
     }
 }
 
+// A penetration sets the total length to the stickup plus the penetration,
+// also with the stickup varied after it; its row equals the row of the total
+// length given as TL.
+TEST(Study, PenetrationIsTheLengthBelowTheStickup) {
+    const torva::Study s = study(STEEL, R"({"kind": "grid", "base": "job.in",
+        "parameters": [{"item": "penetration", "values": [70, 90]}, {"item": "PSL", "values": [0, 5]},
+                       {"item": "OD", "values": [24]}, {"item": "wall", "values": [1]}]})");
+    ASSERT_EQ(torva::case_count(s), 4);
+    const double total[] = {70, 75, 90, 95};  // the first parameter varies slowest
+    for (int64_t i = 0; i < 4; ++i) EXPECT_EQ(torva::make_case(s, i).input.TL, total[i]) << i;
+    const torva::Study by_tl = study(STEEL, R"({"kind": "grid", "base": "job.in",
+        "parameters": [{"item": "TL", "values": [95]}, {"item": "PSL", "values": [5]}, {"item": "OD", "values": [24]}, {"item": "wall", "values": [1]}]})");
+    const torva::StudyRow a = torva::run_case(s, torva::make_case(s, 3)), b = torva::run_case(by_tl, torva::make_case(by_tl, 0));
+    ASSERT_EQ(a.result_code, 0);
+    for (int slot : torva::study_methods(s)) EXPECT_EQ(torva::capacity_at_tip(a, slot), torva::capacity_at_tip(b, slot));
+    const torva::Study scaled = study(STEEL, R"({"kind": "grid", "base": "job.in",
+        "parameters": [{"item": "penetration", "factor": true, "values": [0.5]}]})");
+    EXPECT_EQ(torva::make_case(scaled, 0).input.TL, 47.5);  // half of 95 ft below a stickup of 0
+}
+
 // The same seed gives the same rows on 1 and on 8 threads, and any case made
 // alone equals its row; another seed gives other numbers.
 TEST(Study, MonteCarloReproducibleFromSeedAndIndex) {

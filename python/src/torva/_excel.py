@@ -40,16 +40,43 @@ def workbook_bytes(result, design):
         ws.append([k, v])
     for n in result.notes:
         ws.append(["note", n])
+    # The design inputs beside the check they decide.
+    if design["basis"]:
+        o = design["options"]
+        ws.append([_with("design load", u["force"]), _num(o["design_load"])])
+        if design["basis"] == "design":
+            ws.append(["resistance factor", _num(o["resistance_factor"])])
+        elif design["basis"] == "allowable":
+            ws.append(["safety factor", _num(o["safety_factor"] or 1.0)])
+        ws.append(["resistance", {"design": "design: resistance factor x capacity",
+                                  "factored": "the factored resistance (LRFD factors applied)"}.get(
+                                      design["basis"], "allowable: capacity / safety factor")])
+        ws.append([_with(f"required {cap}", u["force"]), _num(design["required"])])
+    if design["load_transfer_method"]:
+        ws.append(["load-settlement analysis by", design["load_transfer_method"]])
+    for m in design["methods"]:
+        if m["warning"]:
+            ws.append(["warning", m["warning"]])
     ws.append([])
-    header(ws, ["method", _with("penetration", u["length"]), _with("skin friction", u["force"]),
-                _with("end bearing", u["force"]), _with(cap, u["force"]), "plug state",
-                _with("resistance", u["force"]), "utilisation",
-                _with("penetration reaching the required capacity", u["length"])])
+    end = "self weight" if result.tension else "end bearing"
+    header(ws, ["method", "basis", _with("penetration", u["length"]), _with("skin friction", u["force"]),
+                _with(end, u["force"]), _with(cap, u["force"]), _with("unfactored capacity", u["force"]),
+                "plug state", _with("final pile's distribution", u["force"]), _with("resistance", u["force"]),
+                "utilisation", "verdict",
+                _with("penetration from which every deeper row reaches the required capacity", u["length"]),
+                _with("largest capacity", u["force"]), _with("largest capacity at", u["length"])])
     for m in design["methods"]:
         for p in m["points"]:
-            ws.append([m["display_name"], _num(p["penetration"]), _num(p["skin_friction"]), _num(p["end_bearing"]),
-                       _num(p["ultimate"]), p["plug_state"], _num(p["resistance"]), _num(p["utilisation"]),
-                       _num(m["required_penetration"])])
+            ws.append([m["display_name"], "driven pile" if p["driven"] else "final pile's distribution",
+                       _num(p["penetration"]), _num(p["skin_friction"]), _num(p["end_bearing"]),
+                       _num(p["ultimate"]), _num(p["ultimate_unfactored"]), p["plug_state"] or None,
+                       _num(p["final_ultimate"]), _num(p["resistance"]), _num(p["utilisation"]),
+                       p["verdict"] or None, _num(m["required_penetration"]), _num(m["largest"]),
+                       _num(m["largest_at"])])
+    ws.append([])
+    header(ws, [_with("penetration", u["length"]), "governing (lowest) method", _with(cap, u["force"]), "verdict"])
+    for sp in design["spread"]:
+        ws.append([_num(sp["penetration"]), sp["governing"] or None, _num(sp["min"]), sp["verdict"] or None])
 
     ws = wb.create_sheet("Input")
     header(ws, ["item", "value", "unit"])

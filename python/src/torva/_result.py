@@ -289,13 +289,20 @@ class Result:
     def design_summary(self, at=(), design_load=None, safety_factor=None, resistance_factor=None):
         """The design summary as a dict, the same as the JSON "design_summary"
         of `torva run --json --at ... --design-load Q --safety-factor F`
-        (or `--resistance-factor phi`): per method the capacity at the tip and
-        at each penetration in `at` (skin friction, end bearing, ultimate or
-        factored capacity, plug state), the spread between the methods, and
-        with a design load the allowable (capacity / F) or design (phi x
-        capacity) resistance, its utilisation and the shallowest penetration
-        where the capacity reaches Q x F (or Q / phi). None where there is no
-        value."""
+        (or `--resistance-factor phi`). One basis: where a method has a driven
+        series every capacity is that of the pile driven to the penetration
+        (`final_ultimate` is the table's row beside it). Per method at the tip
+        and at each printed penetration in `at`: skin friction, end bearing
+        (self weight under tension), ultimate or factored capacity and the
+        unfactored one where it can be computed, plug state; with a design
+        load the allowable (capacity / F), design (phi x capacity) or factored
+        resistance, its utilisation and a verdict ("pass" where it is at most
+        1), the governing (lowest) method per penetration in `spread`, and the
+        shallowest printed penetration from which every deeper printed row
+        reaches the required capacity, with a warning where it falls below it
+        again. None where there is no value. Raises ValueError where the
+        command refuses the options (a penetration between printed rows, a
+        factor on factored resistances)."""
         from . import _design
         return _design.summary(self, at, design_load, safety_factor, resistance_factor)
 

@@ -898,33 +898,58 @@
   }
 
   // The design summary: per method at the tip and the penetrations asked
-  // for, the spread, and the check of a design load.
+  // for, the spread, and the check of a design load: one basis (the pile
+  // driven to each penetration), a pass or fail, the governing method.
   Renderer.prototype.designSummary = function () {
     var doc = this.doc;
     var ds = doc.design_summary;
+    if (ds && ds.refusal && doc.result_code === 0) {
+      var refused = this.section('summary', 'Design summary');
+      var why = el('p', 'torva-note torva-warning', 'The design check was not made: ' + ds.refusal + '.');
+      why.id = 'torva-summary-refusal';
+      refused.appendChild(why);
+      return;
+    }
     if (!ds || !(ds.methods || []).length || doc.result_code !== 0) return;
     var s = this.section('summary', 'Design summary');
     var fu = unit(doc, 'ultimate'), lu = unit(doc, 'penetration');
     var cap = capacityWord(doc);
     var basis = ds.basis;
     var opts = ds.options || {};
+    var driven = ds.methods.some(function (m) { return m.basis === 'driven pile'; });
+    var factored = ds.methods.some(function (m) { return m.factored; });
+    var tension = ds.methods.some(function (m) { return m.tension; });
+    s.appendChild(el('p', 'torva-note', driven
+      ? 'Every capacity here is that of the pile driven to the penetration; the final pile\u2019s distribution (the table\u2019s row) stands beside it for comparison.'
+      : 'No driven series was computed: the capacities are the final pile\u2019s distribution (the table\u2019s rows).'));
+    if (ds.load_transfer_method)
+      s.appendChild(el('p', 'torva-note', 'Load-settlement analysis by ' + ds.load_transfer_method + '.'));
     if (basis) {
       s.appendChild(el('p', 'torva-note', 'Design load ' + withUnit(opts.design_load, fu) + ', ' +
         (basis === 'design' ? 'resistance factor ' + fmt(opts.resistance_factor) + ': design resistance = factor \u00d7 capacity'
-                            : 'safety factor ' + fmt(opts.safety_factor || 1) + ': allowable resistance = capacity / factor') +
-        '; required capacity ' + withUnit(ds.required, fu) + '.'));
+         : basis === 'factored' ? 'checked against the factored resistance (LRFD factors applied)'
+         : 'safety factor ' + fmt(opts.safety_factor || 1) + ': allowable resistance = capacity / factor') +
+        '; required ' + cap.toLowerCase() + ' ' + withUnit(ds.required, fu) + '. Pass: utilisation \u2264 1.'));
     }
     var npoints = ds.methods[0].points.length;
     for (var k = 0; k < npoints; k++) {
       var z = ds.methods[0].points[k].penetration;
       s.appendChild(el('h3', null, (k === 0 ? 'At the tip, penetration ' : 'At penetration ') + withUnit(z, lu)));
-      var head = ['Method', axisTitle('Skin friction', fu), axisTitle('End bearing', fu), axisTitle(cap, fu), 'Plug state'];
-      if (basis) head.push(axisTitle(basis === 'design' ? 'Design resistance' : 'Allowable resistance', fu), 'Utilisation');
+      var head = ['Method', axisTitle('Skin friction', fu), axisTitle(tension ? 'Self weight' : 'End bearing', fu),
+                  axisTitle(cap, fu)];
+      if (factored) head.push(axisTitle('Unfactored capacity', fu));
+      head.push('Plug state');
+      if (driven) head.push(axisTitle('Final pile\u2019s distribution', fu));
+      if (basis) head.push(axisTitle(basis === 'design' ? 'Design resistance' : basis === 'factored' ? 'Factored resistance' : 'Allowable resistance', fu),
+                           'Utilisation', 'Verdict');
       var rows = ds.methods.map(function (m) {
         var p = m.points[k];
-        var row = [m.display_name, p.skin_friction, p.end_bearing, p.ultimate,
-                   p.inside ? (p.plug_state || '\u2014') : 'outside the table'];
-        if (basis) row.push(p.resistance, p.utilisation);
+        var row = [m.display_name + (p.inside && m.basis === 'driven pile' && !p.driven ? ' (final pile\u2019s distribution: no driven value)' : ''),
+                   p.skin_friction, p.end_bearing, p.ultimate];
+        if (factored) row.push(p.ultimate_unfactored);
+        row.push(p.inside ? (p.plug_state || '\u2014') : 'outside the table');
+        if (driven) row.push(p.final_ultimate);
+        if (basis) row.push(p.resistance, p.utilisation, p.verdict || '\u2014');
         return row;
       });
       var t = table('torva-table torva-summary-table', head, rows);
@@ -934,14 +959,24 @@
       if (sp && sp.count > 1)
         s.appendChild(el('p', 'torva-note', 'Spread between the methods: ' + withUnit(sp.min, fu) + ' (' + sp.min_method +
           ') to ' + withUnit(sp.max, fu) + ' (' + sp.max_method + '), mean ' + withUnit(sp.mean, fu) + '.'));
+      if (sp && sp.count > 0 && basis) {
+        var g = el('p', 'torva-note torva-governing', 'Governing (lowest): ' + sp.governing + ', ' + sp.verdict + '.');
+        g.id = 'torva-summary-governing-' + k;
+        s.appendChild(g);
+      }
     }
     if (basis) {
-      s.appendChild(el('h3', null, 'Shallowest penetration reaching the required capacity'));
-      var t2 = table('torva-table', ['Method', axisTitle('Penetration', lu)], ds.methods.map(function (m) {
-        return [m.display_name, m.required_penetration];
+      s.appendChild(el('h3', null, 'Penetration from which every deeper printed row reaches the required capacity'));
+      var t2 = table('torva-table', ['Method', axisTitle('Penetration', lu), 'Where not reached'], ds.methods.map(function (m) {
+        return [m.display_name, m.required_penetration,
+                m.required_penetration === null ? 'not reached within ' + withUnit(m.points[0].penetration, lu) +
+                  '; largest ' + withUnit(m.largest, fu) + ' at ' + withUnit(m.largest_at, lu) : ''];
       }));
       t2.id = 'torva-summary-reach';
       s.appendChild(t2);
+      ds.methods.forEach(function (m) {
+        if (m.warning) s.appendChild(el('p', 'torva-note torva-warning', 'Warning: ' + m.warning + '.'));
+      });
     }
   };
 
