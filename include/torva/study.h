@@ -33,6 +33,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,7 @@ struct Study {
     uint64_t seed = 0;
     std::vector<double> penetrations;
     bool driven = false;  // capacities at penetrations from the driven pile
+    bool srd = false;     // a column of the soil resistance to driving at the tip
     bool keep_files = false;
     std::string output;  // prefix of the output files, with its directory
     std::string base_path, cpt_path;
@@ -98,6 +100,7 @@ struct StudyCase {
     Input input;
     std::string error;
     bool driven = false;  // compute the driven capacity
+    bool srd = false;     // work out the soil resistance to driving
     // How messages name the case: "study case 3: TL = 80, OD = 24", with the
     // base input's and CPT data file's names in place of the case's own text.
     std::string label, base_name, cpt_name;
@@ -120,6 +123,9 @@ struct StudyRow {
     std::string message;  // the stop message of a refused case
     std::vector<CapacityCurve> curves;
     std::string length_unit, force_unit;
+    // The governing best-estimate soil resistance to driving at the final
+    // penetration, when the case worked it out (NaN otherwise or without value).
+    double srd_at_tip = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Runs one case for its results only (with its report and plot text when

@@ -226,6 +226,21 @@ py::dict cpt_dict(const torva::CptProfile& c) {
     return d;
 }
 
+// The request of an analysis of the given texts (the views are the caller's
+// strings): a CPT text empty and not a file's reads no CPT rows.
+torva::AnalysisRequest text_request(const std::string& input_text, const std::string& cpt_text,
+                                    const std::string& input_name, const std::string& cpt_name,
+                                    const std::string& cpt_format, const std::string& cpt_test, bool cpt_is_a_file) {
+    torva::AnalysisRequest request;
+    request.input = input_name;
+    request.cpt = cpt_name;
+    request.input_text = input_text;
+    if (!cpt_text.empty() || cpt_is_a_file) request.cpt_text = cpt_text;
+    request.cpt_format = cpt_format;
+    request.cpt_test = cpt_test;
+    return request;
+}
+
 // One analysis of the given texts. The engine runs without the interpreter
 // lock, so analyses on several Python threads run at the same time; it never
 // throws, a stopped run is told by result_code. `report` makes the report
@@ -234,13 +249,8 @@ py::dict cpt_dict(const torva::CptProfile& c) {
 py::dict run_text(std::string input_text, std::string cpt_text, std::string input_name, std::string cpt_name,
                   std::string cpt_format, std::string cpt_test, bool cpt_is_a_file, bool report, bool driven,
                   unsigned threads) {
-    torva::AnalysisRequest request;
-    request.input = input_name;
-    request.cpt = cpt_name;
-    request.input_text = input_text;
-    if (!cpt_text.empty() || cpt_is_a_file) request.cpt_text = cpt_text;
-    request.cpt_format = cpt_format;
-    request.cpt_test = cpt_test;
+    torva::AnalysisRequest request =
+        text_request(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, cpt_is_a_file);
     request.report_text = report;
     request.driven_capacity = driven;
     request.threads = threads;
@@ -262,13 +272,8 @@ py::dict srd_text(std::string input_text, std::string cpt_text, std::string inpu
                   double inside_factor, double area_ratio) {
     const torva::SrdOptions o{upper_factor, inside_factor, area_ratio};
     if (const std::string why = torva::check_srd_options(o); !why.empty()) throw py::value_error(why);
-    torva::AnalysisRequest request;
-    request.input = input_name;
-    request.cpt = cpt_name;
-    request.input_text = input_text;
-    if (!cpt_text.empty() || cpt_is_a_file) request.cpt_text = cpt_text;
-    request.cpt_format = cpt_format;
-    request.cpt_test = cpt_test;
+    torva::AnalysisRequest request =
+        text_request(input_text, cpt_text, input_name, cpt_name, cpt_format, cpt_test, cpt_is_a_file);
     request.report_text = false;
     torva::Driveability d;
     {

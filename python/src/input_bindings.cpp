@@ -69,6 +69,7 @@ py::dict row_dict(const torva::StudyRow& r) {
     py::list curves;
     for (const auto& c : r.curves) curves.append(py::make_tuple(c.slot, c.penetration, c.ultimate, c.driven));
     d["curves"] = curves;
+    d["srd_at_tip"] = r.srd_at_tip;
     return d;
 }
 
@@ -78,6 +79,7 @@ torva::StudyRow row_of(const py::dict& d) {
     r.values = d["values"].cast<std::vector<double>>();
     r.result_code = d["result_code"].cast<int>();
     r.message = d["message"].cast<std::string>();
+    if (d.contains("srd_at_tip")) r.srd_at_tip = d["srd_at_tip"].cast<double>();
     for (const auto& c : d["curves"]) {
         auto t = c.cast<py::tuple>();
         r.curves.push_back({t[0].cast<int>(), t[1].cast<std::vector<double>>(), t[2].cast<std::vector<double>>(),
@@ -87,9 +89,10 @@ torva::StudyRow row_of(const py::dict& d) {
 }
 
 py::dict run_study_case(const torva::Input& in, int64_t index, std::vector<double> values, std::string error,
-                        bool driven, const py::tuple& names) {
+                        bool driven, const py::tuple& names, bool srd) {
     torva::StudyCase c;
     c.driven = driven;
+    c.srd = srd;
     // How messages name the case: its label, the base input and CPT data file.
     if (names.size() == 3) {
         c.label = names[0].cast<std::string>();
@@ -266,7 +269,8 @@ void register_inputs(py::module_& m) {
              })
         .def_readonly("monte_carlo", &torva::Study::monte_carlo)
         .def_readonly("driven", &torva::Study::driven)
+        .def_readonly("srd", &torva::Study::srd)
         .def_readonly("output", &torva::Study::output);
     m.def("run_study_case", &run_study_case, py::arg("input"), py::arg("index"), py::arg("values"), py::arg("error"),
-          py::arg("driven") = false, py::arg("names") = py::tuple());
+          py::arg("driven") = false, py::arg("names") = py::tuple(), py::arg("srd") = false);
 }

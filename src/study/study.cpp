@@ -1,6 +1,7 @@
 // Studies: reading a study file, making each case from its index, running it
 // for its results only and the columns of the rows.
 #include "torva/study.h"
+#include "torva/driveability.h"
 
 #include "cpt/source.h"
 #include "input/json_read.h"
@@ -311,7 +312,7 @@ namespace {
 // The keys a study file and a parameter may hold; any other is refused.
 const std::vector<std::string> STUDY_KEYS = {"base",       "cpt",        "kind",   "samples",    "seed",
                                              "penetrations", "keep_files", "output", "parameters", "description",
-                                             "driven_capacity", "cpt_format", "cpt_test"};
+                                             "driven_capacity", "cpt_format", "cpt_test", "srd"};
 const std::vector<std::string> PARAMETER_KEYS = {"item", "soil_column", "from_depth", "to_depth", "values", "from",
                                                  "to",   "count",       "factor",     "name",     "distribution",
                                                  "mean", "sd",          "cov",        "lower",    "upper",
@@ -406,6 +407,7 @@ bool read_study(std::string_view text, const std::string& dir, const std::string
         if (j.contains("penetrations")) s.penetrations = numbers(j["penetrations"], where0 + "\"penetrations\"");
         s.keep_files = flag_item(j, "keep_files", where0, false);
         s.driven = flag_item(j, "driven_capacity", where0, false);
+        s.srd = flag_item(j, "srd", where0, false);
         text_item(j, "description", where0, "");
         s.output = (d / text_item(j, "output", where0, fs::path(name).stem().string())).string();
         if (s.monte_carlo) {
@@ -534,6 +536,7 @@ StudyCase make_case(const Study& s, int64_t index) {
     c.index = index;
     c.input = s.base;
     c.driven = s.driven;
+    c.srd = s.srd;
     if (s.monte_carlo) {
         CaseRandom rng(s.seed, index);
         for (const auto& p : s.parameters) c.values.push_back(draw(*p.distribution, rng));
@@ -638,6 +641,13 @@ StudyRow run_case(const StudyCase& c, TextRun* text) {
         if (cv.driven.size() != cv.penetration.size()) cv.driven.clear();
         row.curves.push_back(std::move(cv));
     }
+    if (c.srd && r.result_code == 0) {
+        // The case's table came from a sounding: its sleeve friction and u2
+        // beside the rows, as a run of the sounding file has them.
+        add_sounding(c.input, r.cpt);
+        const Driveability d = soil_resistance_to_driving(r);
+        if (!d.rows.empty()) row.srd_at_tip = d.rows.back().governing;
+    }
     return row;
 }
 
@@ -727,6 +737,7 @@ std::vector<std::string> study_columns(const Study& s) {
             out.push_back(key + (s.driven ? " ultimate, pile driven to " : " ultimate of the final pile at ") + num(pen) +
                           " " + len + " (" + force + ")");
     }
+    if (s.srd) out.push_back("soil resistance to driving at tip, governing best estimate (" + force + ")");
     return out;
 }
 
@@ -741,6 +752,7 @@ std::vector<Cell> study_cells(const Study& s, const StudyRow& row) {
         out.push_back({false, capacity_at_tip(row, slot), {}});
         for (double pen : s.penetrations) out.push_back({false, capacity_at(row, slot, pen), {}});
     }
+    if (s.srd) out.push_back({false, row.srd_at_tip, {}});
     return out;
 }
 

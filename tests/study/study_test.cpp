@@ -13,6 +13,8 @@
 #include "../../apps/study_pool.h"
 #include "test_util.h"
 #include "torva/analysis.h"
+#include "torva/driveability.h"
+#include "torva/input.h"
 #include "torva/study.h"
 
 namespace fs = std::filesystem;
@@ -345,3 +347,39 @@ TEST(Study, NoMoreAnalysisThreadsThanJobs) {
     EXPECT_LE(most.load() - before - 1, jobs - 1);
 }
 #endif
+
+// A study asked for the soil resistance to driving has its column, each row
+// the governing best estimate at the tip of that case run alone; without the
+// key there is no such column.
+TEST(Study, SoilResistanceToDrivingColumnEqualsTheCaseRunAlone) {
+    const fs::path dir = fs::temp_directory_path() / ("torva_study_srd_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(CONCRETE / "job.in", dir / "job.in", fs::copy_options::overwrite_existing);
+    std::ostringstream cpt;
+    cpt << "Depth (m),qc (MPa),fs (kPa)\n";
+    for (int i = 1; i <= 750; ++i) {
+        const double z = 0.04 * i;
+        cpt << z << ',' << (z < 12 ? 0.8 + 0.05 * z : 9 + 0.3 * (z - 12)) << ',' << 30 + z << '\n';
+    }
+    torva_test::write_file(dir / "s.csv", cpt.str());
+    const std::string grid = R"("kind": "grid", "base": "job.in", "cpt": "s.csv",
+        "parameters": [{"item": "penetration", "values": [15, 19]}])";
+    const torva::Study s = study(dir, "{" + grid + R"(, "srd": true})");
+    const torva::Study plain = study(dir, "{" + grid + "}");
+    const std::vector<std::string> columns = torva::study_columns(s);
+    ASSERT_EQ(columns.size(), torva::study_columns(plain).size() + 1);
+    EXPECT_EQ(columns.back(), "soil resistance to driving at tip, governing best estimate (kN)");
+    const auto rows = run_all(s, 2);
+    for (int64_t i = 0; i < 2; ++i) {
+        std::string text, err;
+        ASSERT_TRUE(torva::write_input_text(torva::make_case(s, i).input, text, err)) << err;
+        const torva::Results alone =
+            torva::run_analysis_text(text, cpt.str(), "job.in", "s.csv", "csv", "").results;
+        const torva::Driveability d = torva::soil_resistance_to_driving(alone);
+        ASSERT_FALSE(d.rows.empty());
+        EXPECT_GT(d.rows.back().governing, 0.0);
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)].srd_at_tip, d.rows.back().governing) << i;
+        EXPECT_EQ(torva::study_cells(s, rows[static_cast<std::size_t>(i)]).back().number, d.rows.back().governing);
+    }
+    fs::remove_all(dir);
+}

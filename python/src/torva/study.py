@@ -16,11 +16,11 @@ from . import _core
 from ._input import Input
 
 
-def _run_cases(cases, driven=False):
+def _run_cases(cases, driven=False, srd=False):
     """Runs a batch of cases where it lands; returns their rows as plain values."""
     out = []
     for index, values, inp, error, names in cases:
-        out.append(_core.run_study_case(inp._c, index, values, error, driven, names))
+        out.append(_core.run_study_case(inp._c, index, values, error, driven, names, srd))
     return out
 
 
@@ -69,10 +69,10 @@ def study(study_file, executor=None, *, batch=16, progress=None):
             own = executor = ThreadPoolExecutor(os.cpu_count() or 1)
         if _is_dask_client(executor):
             from distributed import as_completed
-            futures = as_completed(executor.submit(_run_cases, b, s.driven, pure=False) for b in batches())
+            futures = as_completed(executor.submit(_run_cases, b, s.driven, s.srd, pure=False) for b in batches())
         else:
             from concurrent.futures import as_completed
-            futures = as_completed([executor.submit(_run_cases, b, s.driven) for b in batches()])
+            futures = as_completed([executor.submit(_run_cases, b, s.driven, s.srd) for b in batches()])
         for f in futures:
             for row in f.result():
                 rows[row["index"]] = s.cells(row)
