@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <tuple>
@@ -49,9 +50,14 @@ void add_fields(py::dict& md, std::span<const torva::Field<Row>> fields, const s
         if (f.kind == torva::FieldKind::number) {
             md[f.python] = column<double>(rows, [&f](const Row& x) { return torva::field_number(f, x); });
         } else if (f.kind == torva::FieldKind::text) {
+            // At least the width of "plugged", as wide as the longest word.
             py::list words;
-            for (const auto& x : rows) words.append(text(f.text(x)));
-            md[f.python] = py::module_::import("numpy").attr("array")(words, "U7");
+            std::size_t width = 7;
+            for (const auto& x : rows) {
+                words.append(text(f.text(x)));
+                width = std::max(width, f.text(x).size());
+            }
+            md[f.python] = py::module_::import("numpy").attr("array")(words, "U" + std::to_string(width));
         } else {
             py::list notes;
             for (const auto& x : rows) notes.append(f.text(x));
