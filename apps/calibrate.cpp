@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "html_text.h"
 #include "input_cli.h"
 #include "study_pool.h"
 #include "torva/analysis.h"
@@ -23,13 +24,6 @@
 #ifdef TORVA_HAVE_XLSX
 #include "xlsx_sheet.h"
 #endif
-
-namespace torva {
-namespace assets {
-extern const char chart_js[];
-extern const std::size_t chart_js_size;
-}  // namespace assets
-}  // namespace torva
 
 namespace torva_cli {
 
@@ -87,34 +81,6 @@ std::string quoted(std::string s) {
     for (char& c : s)
         if (c == '"') c = '\'';
     return "\"" + s + "\"";
-}
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-// A JSON document inside a script element: nothing in it can end the element.
-std::string script_json(const json& j) {
-    std::string out;
-    for (char c : j.dump(-1, ' ', false, json::error_handler_t::replace)) {
-        switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
-        }
-    }
-    return out;
 }
 
 // Reads the calibration file; false with a message naming the file and item.

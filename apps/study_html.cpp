@@ -5,12 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-namespace torva {
-namespace assets {
-extern const char chart_js[];
-extern const std::size_t chart_js_size;
-}  // namespace assets
-}  // namespace torva
+#include "html_text.h"
 
 namespace torva_cli {
 
@@ -19,34 +14,6 @@ namespace {
 using nlohmann::json;
 
 json number_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
-
-// A JSON document inside a script element: no "</script" or "<!--" can end it.
-std::string script_json(const json& j) {
-    std::string out;
-    for (char c : j.dump()) {
-        switch (c) {
-            case '<': out += "\\u003c"; break;
-            case '>': out += "\\u003e"; break;
-            case '&': out += "\\u0026"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 constexpr std::string_view PAGE_SCRIPT = R"JS(
 (function () {
