@@ -8,7 +8,7 @@
 #include "capacity/cpt_common.h"
 #include "model/constants.h"
 #include "model/output.h"
-#include "results/recorder.h"
+#include "model/warnings.h"
 
 namespace torva {
 

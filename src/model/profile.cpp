@@ -11,7 +11,7 @@
 #include "model/constants.h"
 #include "model/grid.h"
 #include "model/output.h"
-#include "results/recorder.h"
+#include "model/warnings.h"
 
 namespace torva {
 

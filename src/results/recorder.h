@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/state.h"
+#include "model/warnings.h"
 #include "torva/results.h"
 
 namespace torva {
@@ -26,17 +27,7 @@ void CAPTURE_PROFILE(const AnalysisState& st);
 void CAPTURE_STOP(AnalysisState& st, const RunStop& stop);
 void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
 
-// A note of the run: to the error stream, and to the results when captured.
-void RUN_NOTE(AnalysisState& st, const std::string& note);
-
-// One firing of a warning rule: `text` as printed, the method index it
-// concerns (0: the run as a whole) and the depth (negative: none). Firings
-// of one rule for one method are gathered into one warning of the results.
-void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double depth);
-
-// A warning that holds over one depth range (from..to), kept apart from every
-// other: a rule that holds in two separate ranges gives two warnings.
-void RUN_WARNING_RANGE(AnalysisState& st, const std::string& text, int method, double from, double to);
+// RUN_NOTE, RUN_WARNING and RUN_WARNING_RANGE: declared in model/warnings.h.
 
 // The gathered warnings become notes of the run, on the error stream too.
 void FINISH_WARNINGS(AnalysisState& st);

@@ -9,7 +9,7 @@
 #include "model/finite.h"
 #include "model/input.h"
 #include "model/output.h"
-#include "results/recorder.h"
+#include "model/warnings.h"
 #include "settlement/curves.h"
 #include "settlement/settlement.h"
 
