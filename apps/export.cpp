@@ -179,7 +179,12 @@ bool write_csv(const torva::Results& r, const std::string& dir, std::string& err
     auto design = [&](std::ostream& o) {
         const torva::DesignSummary d = torva::design_summary(r, r.design);
         const std::string L = " [" + u.length + "]", F = " [" + u.force + "]";
-        auto cell = [](double v) { return std::isfinite(v) ? "," + num(v) : std::string(","); };
+        // Built by appending: GCC 12 at -O3 warns falsely (restrict) on "," + a temporary.
+        auto cell = [](double v) {
+            std::string c(",");
+            if (std::isfinite(v)) c += num(v);
+            return c;
+        };
         auto quoted = [](std::string t) {
             for (char& c : t)
                 if (c == '"') c = '\'';
