@@ -14,6 +14,7 @@
 #include "model/constants.h"
 #include "model/freeformat.h"
 #include "model/input.h"
+#include "model/pile_types.h"
 #include "model/profile.h"
 #include "torva/analysis.h"
 
@@ -61,6 +62,19 @@ double file_value(const AnalysisState& st, int i, int k) {
     }
 }
 
+// Codes the summary names in words, with the code the input file holds
+// beside it so that the reader can find it there; an unknown code as read.
+std::string pile_type_words(const AnalysisState& st) {
+    const char* name = PILE_TYPE_NAME(st);
+    const std::string code = "pile type " + std::to_string(st.PILE_TYPE);
+    return *name ? std::string(name) + " (" + code + ")" : code;
+}
+
+std::string method_words(int slot) {
+    const MethodRow* row = slot >= 1 && slot <= 9 ? SLOT_ROW(slot) : nullptr;
+    return row ? std::string(row->display_name) + " (" + std::to_string(slot) + ")" : std::to_string(slot);
+}
+
 void summarise(const AnalysisState& st, std::ostringstream& s) {
     const bool en = st.NUNIT == 1;
     const char* L = en ? "ft" : "m";
@@ -79,14 +93,14 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
           << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
     s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L << ", batter "
       << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
-      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
+      << "  " << pile_type_words(st) << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
       << fmt(st.DZ) << " " << L << "\n\n";
     s << "Options\n"
       << "  loading " << (st.LOAD_TYPE == 1 ? "tension, reduction factor " + fmt(st.TENSION_FACTOR) : "compression")
       << "\n  clay " << (st.DRAINED == 1 ? "drained" : "undrained") << ", plug option " << st.PLUG_OPTION
       << ", long pile " << st.LONG_PILE << ", critical depth option " << st.CRIT_DEPTH_OPTION
       << "\n  CPT methods " << st.CPT_METHODS << ", LRFD factors " << st.LRFD_SWITCH
-      << ", method for the load-settlement analysis " << st.LT_METHOD << "\n"
+      << ", method for the load-settlement analysis " << method_words(st.LT_METHOD) << "\n"
       << "  profile depth " << fmt(st.PROFILE_DEPTH) << " " << L << ", output every " << st.NPRINT
       << " increment(s), t-z listing depths " << st.NTZ << ", cross-section rows " << st.AREA_ROWS << "\n\n";
     s << "Methods selected:";
