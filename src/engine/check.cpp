@@ -1,10 +1,12 @@
 // Validation of an input without analysing it: the readers, the depth checks
 // and the segment count run on a fresh state with the report kept in memory.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "capacity/methods.h"
 #include "cpt/source.h"
@@ -17,6 +19,7 @@
 #include "model/pile_types.h"
 #include "model/profile.h"
 #include "torva/analysis.h"
+#include "torva/soil_columns.h"
 
 namespace torva {
 
@@ -112,32 +115,34 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
         }
     s << (any ? "" : " none") << "\n\n";
 
+    // The headings come from the soil-column table; a column is as wide as
+    // its heading and unit need, ten characters at least.
     struct Col {
         int k;
-        const char* name;
-        std::string unit;
+        std::string name, unit;
+        std::size_t width;
     };
-    const Col cols[] = {{0, "depth", L},         {1, "type", "-"},       {2, "K", "-"},
-                        {3, "unit wt", en ? "pcf" : "kN/m3"}, {4, "phi", "deg"}, {5, "Nq", "-"},
-                        {6, "f max", S},         {7, "q max", S},        {8, "su", S},
-                        {9, "sur/N", en ? "psf/-" : "kPa/-"}, {10, "YSR", "-"}, {11, "PI", "%"},
-                        {12, "qc", S},           {13, "f user", S},      {14, "q user", S},
-                        {15, "LRFD f", "-"},     {16, "LRFD q", "-"},    {17, "tz 17", "-"},
-                        {18, "tz 18", en ? "in" : "mm"}, {19, "tz 19", "-"}};
+    std::vector<Col> cols = {{0, "depth", L, 10}};
+    for (int k = 1; k <= 19; ++k) {
+        const std::string unit = SOIL_COLUMN_UNIT(k, en);
+        Col c{k, SOIL_COLUMN_NAME(k)->brief, unit.empty() ? "-" : unit, 10};
+        c.width = std::max({c.width, c.name.size() + 1, c.unit.size() + 3});
+        cols.push_back(c);
+    }
     s << "Soil data points (" << st.NSOIL << "), as written in the file\n";
-    for (const Col& c : cols) s << pad(c.name, 10);
+    for (const Col& c : cols) s << pad(c.name, c.width);
     s << "\n";
-    for (const Col& c : cols) s << pad("[" + c.unit + "]", 10);
+    for (const Col& c : cols) s << pad("[" + c.unit + "]", c.width);
     s << "\n";
     for (int i = 1; i <= st.NSOIL; ++i) {
         for (const Col& c : cols) {
             if (c.k == 0)
-                s << pad(fmt(st.SOIL_Z(i)), 10);
+                s << pad(fmt(st.SOIL_Z(i)), c.width);
             else if (c.k == 1)
                 s << pad(st.SOIL(i, 1) == 1.0 ? "sand" : st.SOIL(i, 1) == 2.0 ? "clay"
-                                             : st.SOIL(i, 1) == 3.0 ? "silt" : gfmt(st.SOIL(i, 1)), 10);
+                                             : st.SOIL(i, 1) == 3.0 ? "silt" : gfmt(st.SOIL(i, 1)), c.width);
             else
-                s << pad(gfmt(file_value(st, i, c.k)), 10);
+                s << pad(gfmt(file_value(st, i, c.k)), c.width);
         }
         s << "\n";
     }

@@ -261,6 +261,10 @@ TEST(CheckInput, TheExamplesCanBeAnalysed) {
             << c.summary;
         EXPECT_NE(c.summary.find("load-settlement analysis API RP-2A (4)\n"), std::string::npos)
             << c.summary;
+        // The soil columns are headed by name and unit, the shared column of
+        // a clay's remolded strength and a sand's blow count by both units.
+        EXPECT_NE(c.summary.find(si ? "[kPa or blows]" : "[psf or blows]"), std::string::npos) << c.summary;
+        EXPECT_NE(c.summary.find("  tz chart   tz peak  tz resid\n"), std::string::npos) << c.summary;
         // The SI example gives soil column 12 at depths its CPT table also
         // covers: told once, naming the points. Both give K in sand with USACE
         // and API RP-2A on, where USACE takes its own K: told once. Nothing else.
