@@ -8,6 +8,7 @@
 #include "load_test_cli.h"
 #include "torva/design.h"
 #include "torva/output_files.h"
+#include "torva/soil_columns.h"
 
 #ifdef TORVA_HAVE_XLSX
 #include <xlsxwriter.h>
@@ -186,7 +187,8 @@ void build(lxw_workbook* wb, const torva::Results& r) {
         }
         s.skip();
         std::vector<std::string> h = {with("depth", u.length)};
-        for (int k = 1; k <= 19; ++k) h.push_back("column " + std::to_string(k));
+        for (int k = 1; k <= 19; ++k)
+            h.push_back(with(torva::SOIL_COLUMN_NAME(k)->name, torva::SOIL_COLUMN_UNIT(k, r.unit_system == 1)));
         s.header(h);
         for (const auto& pt : r.soil_points) {
             s.number(0, pt.depth);

@@ -45,7 +45,7 @@ def capacity_at_tip(base, length):
     inp = base.copy()
     inp.TL = length  # total length including the stickup, m
     r = inp.run()
-    return {m.name: (m.penetration[-1], m.ultimate[-1]) for m in r.methods.values()}, r.units
+    return {m.display_name: (m.penetration[-1], m.ultimate[-1]) for m in r.methods.values()}, r.units
 
 
 def main():

@@ -7,6 +7,7 @@ import pickle
 import re
 import shutil
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -75,6 +76,7 @@ def assert_matches_json(r, d):
             assert same(mine.movement, [p["movement"] for p in theirs["points"]])
     assert r.notes == d["notes"]
     assert r.warnings == d["warnings"]
+    assert r.capacity_at_tip() == {m["display_name"]: m["rows"][-1]["ultimate"] for m in d["methods"] if m["rows"]}
 
 
 @pytest.mark.parametrize("job", OUTPUT_CASES, ids=OUTPUT_CASE_IDS)
@@ -215,3 +217,26 @@ def test_report_and_driven_series_come_from_the_input_as_first_read(tmp_path):
             assert m.driven_note == t.driven_note and m.driven_reason == t.driven_reason, key
     with pytest.raises(ValueError):
         torva.run(job, threads=-1)
+
+
+def test_capacity_at_tip_old_title_keys_warn_for_one_release():
+    """The report's table titles, the keys of earlier releases, still find
+    their capacity with a DeprecationWarning; the display names do silently
+    and are the only keys listed."""
+    job = next(p for p in CASES if p.parent.name == "offshore_pipe_cpt_si")
+    r = torva.run(job)
+    caps = r.capacity_at_tip()
+    assert "ICP-05" in caps and set(caps) == {t.display_name for t in r.methods.values()}
+    renamed = [t for t in r.methods.values() if t.name != t.display_name]
+    assert renamed
+    for t in renamed:
+        with pytest.warns(DeprecationWarning, match=re.escape(repr(t.display_name))):
+            assert caps[t.name] == caps[t.display_name]
+        with pytest.warns(DeprecationWarning):
+            assert caps.get(t.name) == caps[t.display_name]
+        with pytest.warns(DeprecationWarning):
+            assert t.name in caps
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            assert caps[t.display_name] == caps.get(t.display_name) and t.display_name in caps
+    assert caps.get("no such method", -1.0) == -1.0

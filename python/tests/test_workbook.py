@@ -83,7 +83,14 @@ def test_command_workbook_equals_its_json(case, command, tmp_path):
         pytest.skip("this torva was built without libxlsxwriter")
     assert proc.returncode == 0, proc.stderr
     doc = json.loads((work / "job.json").read_text(encoding="utf-8"))
-    check_against_json(work / "out" / "job.xlsx", doc)
+    wb = check_against_json(work / "out" / "job.xlsx", doc)
+    # The soil data points are headed by name and unit, as the JSON names the columns.
+    rows = list(wb["Input"].iter_rows(values_only=True))
+    k = next(i for i, r in enumerate(rows) if (r[0] or "").startswith("depth ["))
+    want = [c["name"] + (f" [{c['unit']}]" if c["unit"] else "") for c in doc["soil_columns"]]
+    assert list(rows[k][1:20]) == want
+    assert rows[k][3] == "effective unit weight [" + ("pcf]" if case.endswith("english") else "kN/m3]")
+    assert len(rows) - k - 1 >= len(doc["soil_points"]) and rows[k + 1][1:20] == tuple(doc["soil_points"][0]["columns"])
 
 
 def test_python_workbook_equals_the_command(command, tmp_path):

@@ -1,10 +1,12 @@
 // Validation of an input without analysing it: the readers, the depth checks
 // and the segment count run on a fresh state with the report kept in memory.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "capacity/methods.h"
 #include "cpt/source.h"
@@ -14,8 +16,10 @@
 #include "model/constants.h"
 #include "model/freeformat.h"
 #include "model/input.h"
+#include "model/pile_types.h"
 #include "model/profile.h"
 #include "torva/analysis.h"
+#include "torva/soil_columns.h"
 
 namespace torva {
 
@@ -61,6 +65,19 @@ double file_value(const AnalysisState& st, int i, int k) {
     }
 }
 
+// Codes the summary names in words, with the code the input file holds
+// beside it so that the reader can find it there; an unknown code as read.
+std::string pile_type_words(const AnalysisState& st) {
+    const char* name = PILE_TYPE_NAME(st);
+    const std::string code = "pile type " + std::to_string(st.PILE_TYPE);
+    return *name ? std::string(name) + " (" + code + ")" : code;
+}
+
+std::string method_words(int slot) {
+    const MethodRow* row = slot >= 1 && slot <= 9 ? SLOT_ROW(slot) : nullptr;
+    return row ? std::string(row->display_name) + " (" + std::to_string(slot) + ")" : std::to_string(slot);
+}
+
 void summarise(const AnalysisState& st, std::ostringstream& s) {
     const bool en = st.NUNIT == 1;
     const char* L = en ? "ft" : "m";
@@ -79,14 +96,14 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
           << fmt(st.OD_INPUT) << " " << D << ", inside diameter " << fmt(st.ID) << " " << D << "\n";
     s << "  total length " << fmt(st.TL) << " " << L << ", stickup " << fmt(st.PSL) << " " << L << ", batter "
       << fmt(st.BATTER_DEG) << " deg, modulus " << gfmt(st.EPILE) << " " << (en ? "psi" : "kPa") << "\n"
-      << "  pile type " << st.PILE_TYPE << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
+      << "  " << pile_type_words(st) << ", zero-friction length " << fmt(st.ZFL) << " " << L << ", length increment "
       << fmt(st.DZ) << " " << L << "\n\n";
     s << "Options\n"
       << "  loading " << (st.LOAD_TYPE == 1 ? "tension, reduction factor " + fmt(st.TENSION_FACTOR) : "compression")
       << "\n  clay " << (st.DRAINED == 1 ? "drained" : "undrained") << ", plug option " << st.PLUG_OPTION
       << ", long pile " << st.LONG_PILE << ", critical depth option " << st.CRIT_DEPTH_OPTION
       << "\n  CPT methods " << st.CPT_METHODS << ", LRFD factors " << st.LRFD_SWITCH
-      << ", method for the load-settlement analysis " << st.LT_METHOD << "\n"
+      << ", method for the load-settlement analysis " << method_words(st.LT_METHOD) << "\n"
       << "  profile depth " << fmt(st.PROFILE_DEPTH) << " " << L << ", output every " << st.NPRINT
       << " increment(s), t-z listing depths " << st.NTZ << ", cross-section rows " << st.AREA_ROWS << "\n\n";
     s << "Methods selected:";
@@ -98,32 +115,34 @@ void summarise(const AnalysisState& st, std::ostringstream& s) {
         }
     s << (any ? "" : " none") << "\n\n";
 
+    // The headings come from the soil-column table; a column is as wide as
+    // its heading and unit need, ten characters at least.
     struct Col {
         int k;
-        const char* name;
-        std::string unit;
+        std::string name, unit;
+        std::size_t width;
     };
-    const Col cols[] = {{0, "depth", L},         {1, "type", "-"},       {2, "K", "-"},
-                        {3, "unit wt", en ? "pcf" : "kN/m3"}, {4, "phi", "deg"}, {5, "Nq", "-"},
-                        {6, "f max", S},         {7, "q max", S},        {8, "su", S},
-                        {9, "sur/N", en ? "psf/-" : "kPa/-"}, {10, "YSR", "-"}, {11, "PI", "%"},
-                        {12, "qc", S},           {13, "f user", S},      {14, "q user", S},
-                        {15, "LRFD f", "-"},     {16, "LRFD q", "-"},    {17, "tz 17", "-"},
-                        {18, "tz 18", en ? "in" : "mm"}, {19, "tz 19", "-"}};
+    std::vector<Col> cols = {{0, "depth", L, 10}};
+    for (int k = 1; k <= 19; ++k) {
+        const std::string unit = SOIL_COLUMN_UNIT(k, en);
+        Col c{k, SOIL_COLUMN_NAME(k)->brief, unit.empty() ? "-" : unit, 10};
+        c.width = std::max({c.width, c.name.size() + 1, c.unit.size() + 3});
+        cols.push_back(c);
+    }
     s << "Soil data points (" << st.NSOIL << "), as written in the file\n";
-    for (const Col& c : cols) s << pad(c.name, 10);
+    for (const Col& c : cols) s << pad(c.name, c.width);
     s << "\n";
-    for (const Col& c : cols) s << pad("[" + c.unit + "]", 10);
+    for (const Col& c : cols) s << pad("[" + c.unit + "]", c.width);
     s << "\n";
     for (int i = 1; i <= st.NSOIL; ++i) {
         for (const Col& c : cols) {
             if (c.k == 0)
-                s << pad(fmt(st.SOIL_Z(i)), 10);
+                s << pad(fmt(st.SOIL_Z(i)), c.width);
             else if (c.k == 1)
                 s << pad(st.SOIL(i, 1) == 1.0 ? "sand" : st.SOIL(i, 1) == 2.0 ? "clay"
-                                             : st.SOIL(i, 1) == 3.0 ? "silt" : gfmt(st.SOIL(i, 1)), 10);
+                                             : st.SOIL(i, 1) == 3.0 ? "silt" : gfmt(st.SOIL(i, 1)), c.width);
             else
-                s << pad(gfmt(file_value(st, i, c.k)), 10);
+                s << pad(gfmt(file_value(st, i, c.k)), c.width);
         }
         s << "\n";
     }

@@ -1,5 +1,7 @@
 #include "report/summary_json.h"
 
+#include "torva/soil_columns.h"
+
 namespace torva {
 
 void add_input_summary_json(const Results& r, nlohmann::json& doc) {
@@ -26,23 +28,9 @@ void add_input_summary_json(const Results& r, nlohmann::json& doc) {
     doc["water_table"] = r.water_table;
     // The soil data points with the name and unit of each column.
     const bool en = r.unit_system == 1;
-    const char* stress = en ? "psf" : "kPa";
-    const char* move = en ? "in" : "mm";
-    const std::pair<const char*, const char*> COLUMNS[19] = {
-        {"soil type (1 sand, 2 clay, 3 silt)", ""}, {"lateral earth pressure coefficient K", ""},
-        {"effective unit weight", en ? "pcf" : "kN/m3"}, {"friction angle", "deg"}, {"bearing capacity factor Nq", ""},
-        {"maximum unit side friction", stress}, {"maximum unit end bearing", stress},
-        {"undrained shear strength", stress}, {"remolded strength (clay) or SPT blow count (sand)", ""},
-        {"yield stress ratio", ""}, {"plasticity index", "%"}, {"cone tip resistance", stress},
-        {"user unit side friction", stress}, {"user unit end bearing", stress}, {"LRFD factor, side", ""},
-        {"LRFD factor, end bearing", ""}, {"adhesion chart or tip movement at failure", ""},
-        {"movement at peak side resistance", move}, {"residual side resistance ratio", ""}};
     nlohmann::json cols = nlohmann::json::array();
-    for (int k = 0; k < 19; ++k) {
-        std::string u = COLUMNS[k].second;
-        if (k == 8) u = en ? "psf or blows" : "kPa or blows";
-        cols.push_back({{"column", k + 1}, {"name", COLUMNS[k].first}, {"unit", u}});
-    }
+    for (int k = 1; k <= 19; ++k)
+        cols.push_back({{"column", k}, {"name", SOIL_COLUMN_NAME(k)->name}, {"unit", SOIL_COLUMN_UNIT(k, en)}});
     doc["soil_columns"] = cols;
     nlohmann::json points = nlohmann::json::array();
     for (const SoilDataPoint& pt : r.soil_points) points.push_back({{"depth", pt.depth}, {"columns", pt.columns}});

@@ -253,6 +253,18 @@ TEST(CheckInput, TheExamplesCanBeAnalysed) {
         const torva::CheckResult c = torva::check_input((d / "job.in").string(), (d / "job.cpt").string());
         EXPECT_TRUE(c.ok) << ex << (c.problems.empty() ? "" : c.problems[0].message);
         EXPECT_NE(c.summary.find("Soil data points"), std::string::npos);
+        // Codes are named in words, the code of the input file beside them.
+        const bool si = std::string(ex) == "concrete_square_si";
+        EXPECT_NE(c.summary.find(si ? "  Precast concrete pile (Square/Rectangular/Orthogonal) (pile type 3),"
+                                    : "  Steel pipe pile or non-tapered portion of monotube pile (pile type 1),"),
+                  std::string::npos)
+            << c.summary;
+        EXPECT_NE(c.summary.find("load-settlement analysis API RP-2A (4)\n"), std::string::npos)
+            << c.summary;
+        // The soil columns are headed by name and unit, the shared column of
+        // a clay's remolded strength and a sand's blow count by both units.
+        EXPECT_NE(c.summary.find(si ? "[kPa or blows]" : "[psf or blows]"), std::string::npos) << c.summary;
+        EXPECT_NE(c.summary.find("  tz chart   tz peak  tz resid\n"), std::string::npos) << c.summary;
         // The SI example gives soil column 12 at depths its CPT table also
         // covers: told once, naming the points. Both give K in sand with USACE
         // and API RP-2A on, where USACE takes its own K: told once. Nothing else.

@@ -3,7 +3,7 @@
     import torva
     r = torva.run("examples/steel_pipe_english/job.in")
     for m in r.methods.values():
-        print(m.name, m.ultimate[-1], r.units["force"])
+        print(m.display_name, m.ultimate[-1], r.units["force"])
 
 Every analysis owns its state and runs without the interpreter lock, so a
 thread pool runs many analyses at once on every core. An analysis computes

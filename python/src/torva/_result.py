@@ -1,5 +1,6 @@
 """Results of one analysis as numpy arrays, with data frames and plots."""
 import os
+import warnings
 from dataclasses import dataclass, field
 
 import numpy as np
@@ -158,6 +159,31 @@ def _tz(items):
     return [TzCurve(c["number"], c["depth"], c["listed"], c["load"], c["movement"]) for c in items]
 
 
+class _TipCapacities(dict):
+    """capacity_at_tip's dict. Its keys were the report's table titles until
+    the display names replaced them; an old title still finds its value, with
+    a DeprecationWarning, for one release. Only the new keys are listed."""
+
+    _old_keys = {}
+
+    def _new_key(self, key):
+        new = self._old_keys.get(key) if isinstance(key, str) and not dict.__contains__(self, key) else None
+        if new is not None:
+            warnings.warn(f"capacity_at_tip() key {key!r} (the report's table title) is deprecated; "
+                          f"use the display name {new!r}", DeprecationWarning, stacklevel=3)
+            return new
+        return key
+
+    def __getitem__(self, key):
+        return dict.__getitem__(self, self._new_key(key))
+
+    def get(self, key, default=None):
+        return dict.get(self, self._new_key(key), default)
+
+    def __contains__(self, key):
+        return dict.__contains__(self, self._new_key(key))
+
+
 class Result:
     """Everything one analysis produced.
 
@@ -282,9 +308,14 @@ class Result:
         return self.result_code == 0
 
     def capacity_at_tip(self):
-        """{method name: ultimate capacity (factored resistance when
-        `factored`) at the deepest printed penetration}."""
-        return {m.name: float(m.ultimate[-1]) for m in self.methods.values() if len(m.ultimate)}
+        """{method display name ("FHWA", "NGI-05", ...): ultimate capacity
+        (factored resistance when `factored`) at the deepest printed
+        penetration}. The report's table titles, the keys of earlier
+        releases, are still read for one release with a DeprecationWarning."""
+        tables = [m for m in self.methods.values() if len(m.ultimate)]
+        caps = _TipCapacities((m.display_name or m.name, float(m.ultimate[-1])) for m in tables)
+        caps._old_keys = {m.name: m.display_name or m.name for m in tables if m.name != (m.display_name or m.name)}
+        return caps
 
     def design_summary(self, at=(), design_load=None, safety_factor=None, resistance_factor=None):
         """The design summary as a dict, the same as the JSON "design_summary"
