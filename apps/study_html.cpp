@@ -113,7 +113,7 @@ std::string study_html(const torva::Study& s, const std::vector<SummaryCase>& ca
     json jm = json::array();
     for (std::size_t mi = 0; mi < methods.size(); ++mi) {
         json m;
-        m["name"] = torva::METHOD_KEYS[static_cast<std::size_t>(methods[mi] - 1)];
+        m["name"] = torva::method_key(methods[mi]);
         if (s.monte_carlo) {
             std::vector<double> v;
             for (const SummaryCase& c : cases)

@@ -31,7 +31,7 @@
 
   // The method names by switch slot, as the engine's method rows name them (a
   // test holds the two together).
-  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP-2A', 'user-specified', 'NGI-05', 'ICP-05',
+  var METHOD_NAMES = ['FHWA', 'USACE', 'Revised Lambda', 'API RP-2A', 'user values', 'NGI-05', 'ICP-05',
                       'Fugro-04', 'UWA-05'];
 
   var FIELDS = [

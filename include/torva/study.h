@@ -78,8 +78,9 @@ struct Study {
 // are made as they run, so a study's memory grows with the cases finished.
 constexpr int64_t MAX_STUDY_CASES = 1000000000;
 
-// Method keys by switch slot (slot k is METHOD_KEYS[k - 1]).
-extern const std::array<const char*, 9> METHOD_KEYS;
+// The results key of the method in switch slot 1..9 ("fhwa", "user", ...):
+// the name of its columns and of its summary; "" for another slot.
+const char* method_key(int slot);
 
 // Reads a study file and its base input; names resolve against the study's
 // folder. False with a message naming the study file and the item.

@@ -84,17 +84,8 @@ void take_last_row(void* context, AnalysisState& s, int slot) {
 }
 
 // Why the driven pile's capacity is not the table's row, for one method.
-std::string parting_reason(const std::string& key, bool tapered) {
-    std::string why;
-    if (key == "fhwa")
-        why = "the FHWA clay adhesion takes the penetration ratio of the whole pile and the sand end-bearing factor "
-              "the pile's length over its diameter, so each row of the table carries the final length";
-    else if (key == "ngi")
-        why = "the NGI unit friction depends on the depth relative to the pile's length (z/L), which grows as the "
-              "pile is driven";
-    else if (key == "icp" || key == "fugro" || key == "uwa")
-        why = "the unit friction falls with the distance to the tip (friction fatigue), so a shorter pile has more "
-              "friction along its upper part than the final pile has there";
+std::string parting_reason(const MethodRow* row, bool tapered) {
+    std::string why = row && row->parting_reason ? row->parting_reason : "";
     if (tapered) {
         const std::string taper = "the pile tapers, and each row of the table bears on the final tip's diameter "
                                   "while the driven pile bears on its own, wider, tip";
@@ -327,9 +318,9 @@ void DrivenSeries::no_value(std::size_t i, double penetration, const std::string
     refused_[reason].push_back(penetration);
 }
 
-// API RP-2A, Revised Lambda, USACE and the user method take nothing from the
-// pile's length below a point on a straight pile: their table row is already
-// the driven pile's. Only the other methods, or a taper, need the shortened
+// The length-independent methods (API RP-2A, Revised Lambda, USACE, the user
+// method) take nothing from the pile's length below a point on a straight
+// pile: their table row is already the driven pile's. Only the other methods, or a taper, need the shortened
 // piles analysed. The rows of every method start as their table's: a
 // shortened pile analysed anyway gives the same numbers.
 void DrivenSeries::take_table_rows() {
@@ -338,7 +329,8 @@ void DrivenSeries::take_table_rows() {
         if (!m.driven.empty()) m.driven.front().note = "no embedded pile at penetration 0";
     }
     for (const MethodResult& m : r_.methods) {
-        const bool fixed = m.key == "api" || m.key == "lambda" || m.key == "usace" || m.key == "user";
+        const MethodRow* row = SLOT_ROW(m.slot);
+        const bool fixed = row && row->length_independent;
         if (!fixed || !only_) slots_ |= 1u << m.slot;
     }
     for (MethodResult& m : r_.methods)
@@ -474,7 +466,7 @@ void DrivenSeries::compare_with_tables() {
             if (m.driven[i].has_value && m.rows[i].ultimate != 0)
                 worst = std::max(worst, std::fabs(m.driven[i].ultimate / m.rows[i].ultimate - 1));
         m.driven_largest_difference = worst;
-        m.driven_reason = worst > 0.005f ? parting_reason(m.key, !only_) : std::string();
+        m.driven_reason = worst > 0.005f ? parting_reason(SLOT_ROW(m.slot), !only_) : std::string();
     }
 }
 

@@ -30,6 +30,14 @@ const std::string BLANKS_53 = "10X, \"" + std::string(53, ' ') + "\"";
 // reader keeps square feet), square metres in SI.
 double tip_area_as_given(const AnalysisState& st) { return st.NUNIT == 1 ? st.TIP_AREA * 144 : st.TIP_AREA; }
 
+// The tension reduction factor and the taper angle are echoed when a method
+// whose row asks for them is on.
+bool echoes_tension_and_taper(const AnalysisState& st) {
+    for (const MethodRow& row : METHODS())
+        if (row.echo_tension_and_taper && st.METHOD_ON(row.slot) == 1) return true;
+    return false;
+}
+
 void write_methods(const AnalysisState& st) {
     WRITE_REPORT(st, "/, /, 10X, \"METHOD FOR UNIT LOAD TRANSFERS : \", /");
     if (const MethodRow* row = SLOT_ROW(st.LT_METHOD)) WRITE_REPORT(st, row->echo);
@@ -76,7 +84,7 @@ void write_methods(const AnalysisState& st) {
 void write_loading(const AnalysisState& st) {
     if (st.LOAD_TYPE == 1) {
         WRITE_REPORT(st, "/, /, 10X, \"TYPE OF LOADING : \", /, 10X, \"- TENSION  \"");
-        if (st.METHOD_ON(4) == 1)
+        if (echoes_tension_and_taper(st))
             WRITE_REPORT(st, "10X, \"  REDUCTION FACTOR FOR TENSION LOADING =\", F10.2", {st.TENSION_FACTOR});
     } else {
         WRITE_REPORT(st, "/, /, 10X, \"TYPE OF LOADING : \", /, 10X, \"- COMPRESSION  \"");
@@ -98,7 +106,7 @@ void write_pile_type(const AnalysisState& st) {
         if (CIRCULAR_WITH_ID(st)) write_end_condition(st);
     }
     const bool tapered = row && row->tapered;
-    if (st.METHOD_ON(4) == 1 && tapered && st.TAPER_ANGLE > 0)
+    if (echoes_tension_and_taper(st) && tapered && st.TAPER_ANGLE > 0)
         WRITE_REPORT(st, "10X, \"Angle of taper for a tapered pile  (degrees) =\", F10.2", {st.TAPER_ANGLE});
 }
 

@@ -18,6 +18,14 @@ std::string bare_title(const char* title) {
     return t.substr(first, last - first + 1);
 }
 
+// The method of a results key as engineers write it ("ICP-05"); the key
+// itself for an unknown one.
+std::string display_name(const std::string& key) {
+    for (const MethodRow& row : METHODS())
+        if (key == row.key) return row.display_name;
+    return key;
+}
+
 }  // namespace
 
 void CAPTURE_RUN_HEAD(AnalysisState& st) {
@@ -39,7 +47,7 @@ MethodResult& CAPTURE_TABLE(const AnalysisState& st, int slot, const char* key, 
     m.slot = slot;
     m.key = key;
     m.name = bare_title(title);
-    m.display_name = METHOD_DISPLAY_NAME(key);
+    m.display_name = display_name(key);
     m.tension = tension;
     m.battered = battered;
     m.plug_column = plug;
@@ -69,16 +77,6 @@ void RUN_NOTE(AnalysisState& st, const std::string& note) {
 }  // namespace torva
 
 namespace torva {
-
-std::string METHOD_DISPLAY_NAME(const std::string& key) {
-    static const std::pair<const char*, const char*> NAMES[] = {
-        {"fhwa", "FHWA"},     {"usace", "USACE"},   {"lambda", "Revised Lambda"},
-        {"api", "API RP-2A"}, {"user", "user values"}, {"ngi", "NGI-05"},
-        {"icp", "ICP-05"},    {"fugro", "Fugro-04"},  {"uwa", "UWA-05"}};
-    for (const auto& [k, name] : NAMES)
-        if (key == k) return name;
-    return key;
-}
 
 void RUN_WARNING(AnalysisState& st, const std::string& text, int method, double depth) {
     if (!st.RESULTS) return;
@@ -114,7 +112,7 @@ void FINISH_WARNINGS(AnalysisState& st) {
     for (RunWarning& w : r.warnings) {
         if (!w.note.empty()) continue;
         std::string where;
-        if (!w.method.empty()) where = METHOD_DISPLAY_NAME(w.method);
+        if (!w.method.empty()) where = display_name(w.method);
         if (w.depth_from >= 0) {
             if (!where.empty()) where += ", ";
             where += w.depth_to > w.depth_from ? "depths " + depth(w.depth_from) + " to " + depth(w.depth_to)

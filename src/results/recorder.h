@@ -32,8 +32,4 @@ void CAPTURE_RESULT_CODE(AnalysisState& st, int result);
 // The gathered warnings become notes of the run, on the error stream too.
 void FINISH_WARNINGS(AnalysisState& st);
 
-// The method of a results key as engineers write it ("ICP-05"); the key
-// itself for an unknown one.
-std::string METHOD_DISPLAY_NAME(const std::string& key);
-
 }  // namespace torva

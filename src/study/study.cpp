@@ -3,6 +3,7 @@
 #include "torva/study.h"
 #include "torva/driveability.h"
 
+#include "capacity/methods.h"
 #include "cpt/source.h"
 #include "input/json_read.h"
 #include "model/freeformat.h"
@@ -18,8 +19,10 @@
 
 namespace torva {
 
-const std::array<const char*, 9> METHOD_KEYS = {"fhwa", "usace", "lambda", "api", "user",
-                                                "ngi",  "icp",   "fugro",  "uwa"};
+const char* method_key(int slot) {
+    const MethodRow* row = SLOT_ROW(slot);
+    return row ? row->key : "";
+}
 
 namespace {
 
@@ -731,7 +734,7 @@ std::vector<std::string> study_columns(const Study& s) {
     const bool en = s.base.NUNIT == 1;
     const std::string len = en ? "ft" : "m", force = en ? "kips" : "kN";
     for (int slot : study_methods(s)) {
-        const std::string key = METHOD_KEYS[static_cast<std::size_t>(slot - 1)];
+        const std::string key = method_key(slot);
         out.push_back(key + " ultimate at tip (" + force + ")");
         for (double pen : s.penetrations)
             out.push_back(key + (s.driven ? " ultimate, pile driven to " : " ultimate of the final pile at ") + num(pen) +

@@ -82,18 +82,23 @@ TEST(MethodRows, EveryMethodRunsInOrderAndTheNamedOneIsHandedOver) {
 
 // The web form lists the methods by switch slot under the names of their
 // rows: the list in the form's script, read as text, against the rows.
+// The web form and the HTML report name each method as the rows do, so the
+// user method is "user values" in the form, the report, the JSON and the check.
 TEST(MethodRows, TheWebFormNamesTheMethodsAsTheRowsDo) {
-    const std::string form = torva_test::read_file(std::filesystem::path(TORVA_WEB_DIR) / "form.js");
-    std::smatch list;
-    ASSERT_TRUE(std::regex_search(form, list, std::regex(R"(var METHOD_NAMES = \[([^\]]*)\])")));
-    const std::string items = list[1].str();
-    std::vector<std::string> names;
-    const std::regex quoted("'([^']*)'");
-    for (std::sregex_iterator it(items.begin(), items.end(), quoted), end; it != end; ++it)
-        names.push_back((*it)[1].str());
-    ASSERT_EQ(names.size(), 9u);
-    for (int slot = 1; slot <= 9; ++slot)
-        EXPECT_EQ(names[slot - 1], torva::SLOT_ROW(slot)->display_name) << "slot " << slot;
+    const std::filesystem::path web(TORVA_WEB_DIR);
+    for (const std::filesystem::path& file : {web / "form.js", web / ".." / "src" / "report" / "html" / "report.js"}) {
+        const std::string text = torva_test::read_file(file);
+        std::smatch list;
+        ASSERT_TRUE(std::regex_search(text, list, std::regex(R"(var METHOD_NAMES = \[([^\]]*)\])"))) << file;
+        const std::string items = list[1].str();
+        std::vector<std::string> names;
+        const std::regex quoted("'([^']*)'");
+        for (std::sregex_iterator it(items.begin(), items.end(), quoted), end; it != end; ++it)
+            names.push_back((*it)[1].str());
+        ASSERT_EQ(names.size(), 9u) << file;
+        for (int slot = 1; slot <= 9; ++slot)
+            EXPECT_EQ(names[slot - 1], torva::SLOT_ROW(slot)->display_name) << file << " slot " << slot;
+    }
 }
 
 }  // namespace

@@ -304,6 +304,11 @@ TEST(DrivenCapacity, PartsFromTheTableWhereTheFrictionOrTheTipDependsOnTheLength
         {"clay_square", {"fhwa"}, 0.001f},
         {"tapered_timber", {"fhwa", "usace", "lambda", "api"}, 0.005f},
     };
+    const std::map<std::string, std::string> reason_word = {{"fhwa", "penetration ratio"},
+                                                            {"ngi", "(z/L)"},
+                                                            {"icp", "friction fatigue"},
+                                                            {"fugro", "friction fatigue"},
+                                                            {"uwa", "friction fatigue"}};
     for (const auto& e : expect) {
         const Case* c = nullptr;
         for (const Case& k : cases())
@@ -321,6 +326,14 @@ TEST(DrivenCapacity, PartsFromTheTableWhereTheFrictionOrTheTipDependsOnTheLength
             for (const torva::MethodResult& m : r.methods)
                 if (m.key == key) {
                     EXPECT_EQ(m.driven_reason.empty(), !(worst > 0.005f)) << m.driven_reason;
+                    if (m.driven_reason.empty()) continue;
+                    // The reason names what in the method depends on the length.
+                    if (const auto w = reason_word.find(key); w != reason_word.end()) {
+                        EXPECT_NE(m.driven_reason.find(w->second), std::string::npos) << m.driven_reason;
+                    }
+                    if (std::string(e.name) == "tapered_timber") {
+                        EXPECT_NE(m.driven_reason.find("the pile tapers"), std::string::npos) << m.driven_reason;
+                    }
                 }
         }
     }
