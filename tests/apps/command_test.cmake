@@ -308,7 +308,7 @@ find_program(PYTHON3 python3)
 if(PYTHON3)
   foreach(sig TERM HUP INT XFSZ)
     execute_process(COMMAND ${PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/stopped_run.py ${TORVA} ${WORK} ${sig}
-                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 400)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "a run stopped by SIG${sig}: ${out}${err}")
     endif()

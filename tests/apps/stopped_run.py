@@ -42,7 +42,8 @@ else:
     os.mkfifo(os.path.join(csv, "tz_listing.csv"))
     run = subprocess.Popen([torva, "run", "job.in", "--report", "stopped.out", "--plot", "stopped.plt",
                             "--csv", csv], stderr=subprocess.PIPE, text=True)
-    deadline = time.time() + 30
+    # A sanitizer build on a loaded machine takes a while to get there.
+    deadline = time.time() + 240
     while not temporaries() and time.time() < deadline:
         time.sleep(0.02)
     if not temporaries():
