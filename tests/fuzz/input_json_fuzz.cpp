@@ -17,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string error;
     if (!torva::input_from_json(text, in, error)) {
         if (error.empty()) std::abort();
+        // The library's wording, unless the input holds it too: a message
+        // names the key the user gave, whatever that key says.
         for (const char* library : {"json.exception", "parse error", "syntax error", "type must be", "type_error"})
-            if (error.find(library) != std::string::npos) std::abort();
+            if (error.find(library) != std::string::npos && text.find(library) == std::string_view::npos) std::abort();
         return 0;
     }
     // What was read from UTF-8 text writes back as JSON, and reads back the same.

@@ -23,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string error;
     if (!torva::read_study(text, TORVA_FUZZ_STUDY_DIR, "fuzz.json", s, error)) {
         if (error.rfind("study file fuzz.json: ", 0) != 0) std::abort();
+        // The library's wording, unless the file holds it too: a message
+        // names the key the user gave, whatever that key says.
         for (const char* library : {"json.exception", "parse error", "syntax error", "type must be", "type_error"})
-            if (error.find(library) != std::string::npos) std::abort();
+            if (error.find(library) != std::string::npos && text.find(library) == std::string_view::npos) std::abort();
         return 0;
     }
     const int64_t n = torva::case_count(s);
