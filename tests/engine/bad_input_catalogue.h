@@ -148,8 +148,14 @@ inline std::vector<Case> catalogue() {
         {"batter_20", EN, {{I, 6, 3, "20.0"}}, 0, {}},
         // ---- outputs that are not files ----
         {"report_names_a_directory", EN, {{N, 6, 0, "."}}, 1, {"report file '.'", "is a directory"}},
+#ifdef _WIN32
+        // No kernel settings under /proc there: the name is a file that cannot be opened.
+        {"report_on_a_kernel_setting", EN, {{N, 6, 0, "/proc/self/oom_score_adj"}}, 1,
+         {"report file '/proc/self/oom_score_adj'"}},
+#else
         {"report_on_a_kernel_setting", EN, {{N, 6, 0, "/proc/self/oom_score_adj"}}, 1,
          {"report file '/proc/self/oom_score_adj'", "only this program's own descriptors"}},
+#endif
         {"plot_names_a_directory", SI, {{N, 7, 0, ".."}}, 1, {"plot data file '..'", "is a directory"}},
         // ---- documented ranges and physical bounds ----
         {"stickup_negative", EN, {{I, 5, 7, "-1.0"}}, 1, {"record 5", "PSL", "0 or more"}, "PSL"},
