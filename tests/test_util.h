@@ -175,4 +175,25 @@ inline std::vector<std::string> notes_besides_method_warnings(const torva::Resul
     return out;
 }
 
+// An input data file's text with the LRFD factors (soil columns 15 and 16,
+// items 10 and 11 of every record 10b) set to `side` and `tip`.
+inline std::string with_lrfd_factors(const std::string& text, const std::string& side, const std::string& tip) {
+    std::string out;
+    for (const std::string& line : lines_of(text)) {
+        std::istringstream items(line);
+        std::vector<std::string> v;
+        for (std::string x; items >> x;) v.push_back(x);
+        if (v.size() == 14) {
+            v[9] = side;
+            v[10] = tip;
+            std::string joined;
+            for (const auto& x : v) joined += (joined.empty() ? "" : " ") + x;
+            out += joined + "\n";
+        } else {
+            out += line + "\n";
+        }
+    }
+    return out;
+}
+
 }  // namespace torva_test

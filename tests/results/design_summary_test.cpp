@@ -229,33 +229,14 @@ TEST(DesignSummary, SpreadAndOutOfReachInTheJson) {
     EXPECT_TRUE(doc["design_summary"]["methods"][0]["points"][1]["ultimate"].is_null());
 }
 
-// The layered open pipe with the LRFD factors (soil columns 15 and 16) set.
-std::string with_factors(const std::string& text, const std::string& side, const std::string& tip) {
-    std::string out;
-    for (const std::string& line : torva_test::lines_of(text)) {
-        std::istringstream items(line);
-        std::vector<std::string> v;
-        for (std::string x; items >> x;) v.push_back(x);
-        if (v.size() == 14) {
-            v[9] = side;
-            v[10] = tip;
-            std::string joined;
-            for (const auto& x : v) joined += (joined.empty() ? "" : " ") + x;
-            out += joined + "\n";
-        } else {
-            out += line + "\n";
-        }
-    }
-    return out;
-}
 
 // The values before the factors of a run with a bearing factor of 0.5 are
 // the capacities of the same run without factors, the driven pile's too.
 TEST(DesignSummary, UnfactoredEqualsTheRunWithoutFactors) {
     const std::string in = torva_test::read_file(std::string(TORVA_GOLDEN_DIR) + "/pipe_open_layered_en/job.in");
     // The design summary reads the driven series: the run asks for it.
-    const torva::Results plain = torva::run_analysis_results(with_factors(in, "1.0", "1.0"), "", "job.in", "job.cpt", true);
-    const torva::Results halved = torva::run_analysis_results(with_factors(in, "1.0", "0.5"), "", "job.in", "job.cpt", true);
+    const torva::Results plain = torva::run_analysis_results(torva_test::with_lrfd_factors(in, "1.0", "1.0"), "", "job.in", "job.cpt", true);
+    const torva::Results halved = torva::run_analysis_results(torva_test::with_lrfd_factors(in, "1.0", "0.5"), "", "job.in", "job.cpt", true);
     ASSERT_EQ(plain.result_code, 0);
     ASSERT_EQ(halved.result_code, 0);
     const torva::DesignOptions o{{30, 60}, 0, 0, 0};

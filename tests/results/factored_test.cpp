@@ -17,22 +17,7 @@ namespace {
 // items 10 and 11 of every record 10b) set to `side` and `tip`.
 std::string with_factors(const std::string& side, const std::string& tip) {
     const std::string in = torva_test::read_file(std::string(TORVA_GOLDEN_DIR) + "/pipe_open_layered_en/job.in");
-    std::string out;
-    for (const std::string& line : torva_test::lines_of(in)) {
-        std::istringstream items(line);
-        std::vector<std::string> v;
-        for (std::string x; items >> x;) v.push_back(x);
-        if (v.size() == 14) {
-            v[9] = side;
-            v[10] = tip;
-            std::string joined;
-            for (const auto& x : v) joined += (joined.empty() ? "" : " ") + x;
-            out += joined + "\n";
-        } else {
-            out += line + "\n";
-        }
-    }
-    return out;
+    return torva_test::with_lrfd_factors(in, side, tip);
 }
 
 torva::Results run(const std::string& side, const std::string& tip) {
